@@ -1,0 +1,31 @@
+#include "project.h"
+
+#include <QFileInfo>
+
+namespace vtm {
+
+PictureEntry newPictureEntry(const QString &folder, const QString &fileName)
+{
+    return PictureEntry{folder, fileName, fileName, QString()};
+}
+
+// The old converter's default install place; it never exists on this platform, so a new
+// project starts with an empty converter path unless a user put the program there.
+static const QString kDefaultIrfanView = QStringLiteral("C:\\Programme\\IrfanView\\i_view32.exe");
+
+ProjectSettings defaultSettings(const QString &programFolder, const QString &previousTemplate)
+{
+    ProjectSettings s;
+    s.cboPattern = QFileInfo::exists(programFolder + QStringLiteral("/vtmdesign/Standard.vtmdesign"))
+                       ? QStringLiteral("Standard")
+                       : previousTemplate;
+    s.txtBtnIdx = programFolder + QStringLiteral("/buttons/grau_uebersicht.png");
+    s.txtBtnNext = programFolder + QStringLiteral("/buttons/grau_naechstes.png");
+    s.txtBtnPrev = programFolder + QStringLiteral("/buttons/grau_vorheriges.png");
+    s.SaveDir = programFolder;
+    s.txtIrfanView = QFileInfo::exists(kDefaultIrfanView) ? kDefaultIrfanView : QString();
+    s.txtLinkWeb = QStringLiteral("https://www.example.org/");
+    return s;
+}
+
+} // namespace vtm
