@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace vtm {
+
+// The one shared open/save dialog. Its settings keep their values from one use to the next;
+// each caller sets what it needs, then reads the results.
+class FileDialog {
+public:
+    enum class Kind { Open, Save };
+
+    // What a dialog implementation is asked and answers: the chosen full paths, or an empty
+    // list on cancel. Tests replace the real dialog with a scripted one.
+    struct Request {
+        Kind kind;
+        QWidget *owner;
+        QString title, filter, initDir, defaultExt, fileName;
+        int filterIndex;
+        bool fileMustExist, allowMultiselect, overwritePrompt;
+    };
+    using Backend = std::function<QStringList(const Request &)>;
+
+    static FileDialog &instance();
+
+    // Settings
+    QString DialogTitle;
+    QString Filter; // "description|pattern;pattern|description|pattern|"
+    int FilterIndex = 0;
+    QString InitDir;
+    QString DefaultExt;
+    QString FileName; // before: proposed name; after a choice: the chosen full path
+    bool Flag_Explorer = true;
+    bool Flag_FileMustExist = false;
+    bool Flag_AllowMultiselect = false;
+    bool Flag_OverwritePrompt = false;
+
+    // Results
+    QString FileTitle;
+    QString FilePath; // folder of the choice without trailing '/'
+    QStringList FileList;
+    bool MultiSelect = false;
+
+    void ShowOpen(QWidget *owner) { show(Kind::Open, owner); }
+    void ShowSave(QWidget *owner) { show(Kind::Save, owner); }
+
+    // The "desc|pattern|" form as name filters for a Qt dialog.
+    static QStringList nameFilters(const QString &filter);
+
+    void setBackend(Backend backend); // empty: the real dialog
+    void resetForTest();              // every setting and result back to a fresh instance's
+
+private:
+    void show(Kind kind, QWidget *owner);
+    Backend m_backend;
+};
+
+// The folder browse dialog. Returns the chosen folder or "" on cancel.
+class FolderDialog {
+public:
+    using Backend =
+        std::function<QString(QWidget *owner, const QString &caption, const QString &defaultPath)>;
+    static FolderDialog &instance();
+    QString Caption;
+    QString DefaultPath;
+    QString BrowseForFolder(QWidget *owner, const QString &instruction);
+    void setBackend(Backend backend);
+
+private:
+    Backend m_backend;
+};
+
+} // namespace vtm
