@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMultiHash>
 #include <QString>
@@ -73,7 +72,10 @@ private:
         bool hasHeader = false;
         Line header;
         QList<Line> lines;
-        QMultiHash<size_t, int> keyIndex; // folded key hash -> line number
+        // Folded key hash -> line number; made at the first look-up, since most sections of a
+        // damaged file are never asked for.
+        mutable QMultiHash<size_t, int> keyIndex;
+        mutable bool indexed = false;
     };
 
     QStringView lineText(const Line &line) const;
@@ -88,7 +90,7 @@ private:
     QString m_text;
     QStringList m_owned;
     QList<Section> m_sections;
-    QHash<QString, int> m_sectionIndex; // folded name -> first section
+    QMultiHash<size_t, int> m_sectionIndex; // folded name hash -> section
     bool m_windows1252 = false;
 };
 
