@@ -344,6 +344,21 @@ void IniFile::removeSection(const QString &section)
         rebuildSectionIndex();
 }
 
+void IniFile::clearSection(const QString &section)
+{
+    const QStringView s = QStringView(section).trimmed();
+    const int first = findSectionIndex(s);
+    if (first < 0)
+        return;
+    Section kept;
+    kept.name = m_sections.at(first).name;
+    kept.hasHeader = true;
+    kept.header = m_sections.at(first).header;
+    removeSection(section);
+    m_sections.insert(first, std::move(kept));
+    rebuildSectionIndex();
+}
+
 QByteArray IniFile::toBytes() const
 {
     const QLatin1StringView crlf("\r\n");

@@ -45,6 +45,9 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
     // Removes the section with all its keys, every copy of it; a missing section changes nothing.
     void removeSection(const QString &section);
+    // Removes every key and line of the section but keeps its place in the file, so that a
+    // rewritten section does not wander; further copies of it go.
+    void clearSection(const QString &section);
 
     // The file's bytes as they would be written.
     QByteArray toBytes() const;

@@ -1,3 +1,4 @@
+#include "printers.h"
 #include "project/colour.h"
 
 #include <gtest/gtest.h>

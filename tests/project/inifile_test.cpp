@@ -1,3 +1,4 @@
+#include "printers.h"
 #include "project/inifile.h"
 #include "testsupport.h"
 
@@ -153,6 +154,13 @@ TEST(IniFile, EditsKeepTheRestOfTheFile)
          [](IniFile &ini) { ini.removeSection(QStringLiteral("GFXFILES")); },
          crlf("; made by hand\n[Settings]\ntxtTitle = "
               "Alt\nunknownKey=stays\n\n[FTP]\nServer=ftp.example.org\n")},
+        {"clearing a section keeps its place",
+         [](IniFile &ini) {
+             ini.clearSection(QStringLiteral("gfxFiles"));
+             ini.setValue(QStringLiteral("GfxFiles"), QStringLiteral("Count"), QStringLiteral("0"));
+         },
+         crlf("; made by hand\n[Settings]\ntxtTitle = Alt\nunknownKey=stays\n\n[GfxFiles]\nCount=0\n"
+              "[FTP]\nServer=ftp.example.org\n")},
         {"removing a missing section changes nothing",
          [](IniFile &ini) { ini.removeSection(QStringLiteral("Nowhere")); }, original},
         {"a value with line breaks stays one line",
