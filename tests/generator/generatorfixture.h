@@ -83,11 +83,17 @@ public:
 
     void setTemplate(const QByteArray &bytes) { writeFile(input.settings.txtPattern, bytes); }
 
-    // A JPEG picture in the source folder (or another folder below the fixture).
-    void addPicture(const QString &name, int width = 64, int height = 48, const QString &folder = {})
+    // A JPEG picture in the source folder (or another folder below the fixture), padded after
+    // its end marker to exactly kPictureBytes, so that pages can show a known file size.
+    static constexpr int kPictureBytes = 2048;
+    void addPicture(const QString &name, int width = 16, int height = 12, const QString &folder = {})
     {
         const QString dir = folder.isEmpty() ? src() : path(folder);
-        writePicture(dir + QLatin1Char('/') + name, width, height, "JPEG");
+        const QString file = dir + QLatin1Char('/') + name;
+        writePicture(file, width, height, "JPEG");
+        QByteArray bytes = readFile(file);
+        if (bytes.size() < kPictureBytes)
+            writeFile(file, bytes + QByteArray(kPictureBytes - bytes.size(), '\0'));
         input.pictures.append({dir, name, QStringLiteral("Titel ") + name, QString()});
     }
     void addPictures(const QStringList &names)
