@@ -12,6 +12,7 @@
 #include "outputlayout.h"
 #include "picturepage.h"
 #include "pictureworkqueue.h"
+#include "project/colour.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -49,17 +49,6 @@ QString addressText(const QString &fileName)
     return attributeText(out);
 }
 
-QString colourText(int value)
-{
-    const auto v = static_cast<quint32>(value) & 0xFFFFFFu;
-    const quint32 red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
-    return QStringLiteral("#%1%2%3")
-        .arg(red, 2, 16, QLatin1Char('0'))
-        .arg(green, 2, 16, QLatin1Char('0'))
-        .arg(blue, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 QString kilobyteText(qint64 bytes, const QLocale &locale)
 {
     // Hundredths of a kilobyte, exact: bytes * 100 / 1024 = bytes * 25 / 256.

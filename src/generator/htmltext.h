@@ -12,9 +12,6 @@ QString attributeText(const QString &text);
 // percent-encoded; the result is attribute-escaped as well.
 QString addressText(const QString &fileName);
 
-// A colour value (blue * 65536 + green * 256 + red) as "#RRGGBB", upper-case digits.
-QString colourText(int value);
-
 // Bytes / 1024 rounded to two decimals (halfway to even), shortest form, with the locale's
 // decimal separator and no grouping, followed by " KB": 1536 gives "1.5 KB", 2048 "2 KB".
 QString kilobyteText(qint64 bytes, const QLocale &locale);

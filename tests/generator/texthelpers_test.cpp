@@ -52,16 +52,6 @@ TEST(FolderAndFileExists, TellFoldersFromFilesAndToleratesBlanksAndOneSlash)
     EXPECT_FALSE(fileExists(dir.filePath(QStringLiteral("fehlt.jpg"))));
 }
 
-TEST(ColourText, RedComesFirst)
-{
-    const std::pair<int, const char *> cases[] = {
-        {255, "#FF0000"},   {16711680, "#0000FF"}, {0, "#000000"},         {16777215, "#FFFFFF"},
-        {65280, "#00FF00"}, {0x123456, "#563412"}, {0x1FFFFFF, "#FFFFFF"}, {-1, "#FFFFFF"},
-    };
-    for (const auto &[value, text] : cases)
-        EXPECT_EQ(colourText(value), QLatin1String(text)) << value;
-}
-
 TEST(KilobyteText, TwoDecimalsHalfToEvenShortestForm)
 {
     const QLocale c(QLocale::C);
