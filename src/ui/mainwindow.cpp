@@ -44,6 +44,8 @@ MainWindow::MainWindow(QWidget *parent)
     buildMenus();
     buildTabs();
     layout->addWidget(m_tabs);
+    // Fixed to what the content needs, at any scale.
+    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillTemplateList();
     connectRules();
     enableFrameOf(0);

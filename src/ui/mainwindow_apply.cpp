@@ -1,8 +1,8 @@
 // Placing a full project into the window: the fixed order makes every rule run, so the enabled
 // states end as the rules give them for the new values.
 
-#include "colortext.h"
 #include "mainwindow.h"
+#include "project/colour.h"
 #include "project/programfolder.h"
 #include "settingsrules.h"
 #include "tabs.h"
@@ -108,9 +108,9 @@ void MainWindow::applyValues(const Project &values)
     d->txtBtnNext->setText(v.txtBtnNext);
     d->txtBtnIdx->setText(v.txtBtnIdx);
 
-    d->txtTextColor->setText(colorValueToText(v.newTextColor));
+    d->txtTextColor->setText(colourText(v.newTextColor));
     d->txtBG->setText(v.BGfx);
-    d->txtBGColor->setText(colorValueToText(v.newBGColor));
+    d->txtBGColor->setText(colourText(v.newBGColor));
     placeOption(group(G::Language), v.optLanguage);
     placeOption(group(G::BG), v.optBG);
     placeOption(group(G::Pattern), v.optPattern);

@@ -3,10 +3,10 @@
 
 #include "colorpicker.h"
 #include "colorswatch.h"
-#include "colortext.h"
 #include "filedialog.h"
 #include "mainwindow.h"
 #include "numberfield.h"
+#include "project/colour.h"
 #include "project/programfolder.h"
 #include "settingsrules.h"
 #include "tabs.h"
@@ -263,7 +263,7 @@ void MainWindow::qualityChanged(QLineEdit *text, int value, int ProjectSettings:
 void MainWindow::textColorChanged(bool background)
 {
     QLineEdit *text = background ? m_design->txtBGColor : m_design->txtTextColor;
-    const int value = colorTextToValue(text->text());
+    const int value = colourValue(text->text());
     (background ? m_design->picBGColor : m_design->picTextColor)->setColorValue(value);
     (background ? m_project.Settings.newBGColor : m_project.Settings.newTextColor) = value;
     markModified();
@@ -296,7 +296,7 @@ void MainWindow::colorPicked(int value, int usage)
 {
     const bool background = usage == 0;
     (background ? m_design->picBGColor : m_design->picTextColor)->setColorValue(value);
-    (background ? m_design->txtBGColor : m_design->txtTextColor)->setText(colorValueToText(value));
+    (background ? m_design->txtBGColor : m_design->txtTextColor)->setText(colourText(value));
     markModified();
 }
 

@@ -2,7 +2,6 @@
 
 #include "ui/colorpicker.h"
 #include "ui/colorswatch.h"
-#include "ui/colortext.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -10,40 +9,6 @@
 
 using namespace vtm;
 using namespace vtm::test;
-
-TEST(ColorText, TextToValue)
-{
-    const struct {
-        const char *text;
-        int value;
-    } rows[] = {
-        {"#FF0000", 255},
-        {"#0000FF", 16711680},
-        {"#ffffff", 16777215},
-        {"#000000", 0},
-        {"FF0000", 0},      // no leading '#'
-        {"#FFF", 0xFFF0FF}, // digits FF, F0, FF for blue, green, red
-        {"#12G456", 0x56},  // 56G412: reading stops at the G
-        {"#", 0},
-        {"", 0},
-        {"#1", 0}, // its last two characters are "#1"
-        {"#12345678", 0x783412},
-        {"#00ff7f", 0x7FFF00},
-    };
-    for (const auto &row : rows)
-        EXPECT_EQ(colorTextToValue(QLatin1String(row.text)), row.value) << row.text;
-}
-
-TEST(ColorText, ValueToText)
-{
-    const struct {
-        qint64 value;
-        const char *text;
-    } rows[] = {{255, "#FF0000"},       {0, "#000000"},  {16777215, "#FFFFFF"}, {16711680, "#0000FF"},
-                {0x1FF0000, "#0000FF"}, {-1, "#FFFFFF"}, {0x7FFF00, "#00FF7F"}};
-    for (const auto &row : rows)
-        EXPECT_EQ(colorValueToText(row.value), QLatin1String(row.text)) << row.value;
-}
 
 using MainWindowColors = WindowTest;
 
