@@ -40,6 +40,7 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
     left->addWidget(buildThumbnailSize());
     left->addWidget(buildLayout());
     left->addStretch();
+    right->addWidget(buildThumbnailFiles());
     right->addWidget(buildOriginals());
     right->addWidget(buildLinks());
     right->addStretch();
@@ -83,6 +84,25 @@ QWidget *PresentationTab::buildLayout()
     txtMaxPicsPerLine = edit(box, name("txtMaxPicsPerLine"), 3);
     chkPicsOwnFolder =
         check(box, name("chkPicsOwnFolder"), QStringLiteral("(Vorschau-) Bilder von HTML-Seiten trennen"));
+    chkBorder = check(box, name("chkBorder"), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(label(box, name("lblChoose(8)"),
+                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Seite:"), txtMaxPicsPerPage),
+                    0, 0);
+    grid->addWidget(txtMaxPicsPerPage, 0, 1);
+    grid->addWidget(label(box, name("lblChoose(10)"),
+                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Zeile:"), txtMaxPicsPerLine),
+                    1, 0);
+    grid->addWidget(txtMaxPicsPerLine, 1, 1);
+    grid->addWidget(chkPicsOwnFolder, 2, 0, 1, 3);
+    grid->addWidget(chkBorder, 3, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildThumbnailFiles()
+{
+    auto *box = group(this, name("fraThumbnails"));
     chkGenThumbnails =
         check(box, name("chkGenThumbnails"), QStringLiteral("Eigenständige Vorschaubilder generieren"));
     txtTNQuality = readOnlyEdit(box, name("txtTNQuality"), 3);
@@ -91,28 +111,16 @@ QWidget *PresentationTab::buildLayout()
         label(box, name("lblChoose(15)"), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
     chkThumbsOnly = check(box, name("chkThumbsOnly"),
                           QStringLiteral("Nur Vorschaugalerie ohne Originalbilder erstellen"));
-    chkBorder = check(box, name("chkBorder"), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
-
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
-    grid->addWidget(label(box, name("lblChoose(8)"),
-                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Seite:"), txtMaxPicsPerPage),
-                    0, 0, 1, 2);
-    grid->addWidget(txtMaxPicsPerPage, 0, 2);
-    grid->addWidget(label(box, name("lblChoose(10)"),
-                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Zeile:"), txtMaxPicsPerLine),
-                    1, 0, 1, 2);
-    grid->addWidget(txtMaxPicsPerLine, 1, 2);
-    grid->addWidget(chkPicsOwnFolder, 2, 0, 1, 4);
-    grid->addWidget(chkGenThumbnails, 3, 0, 1, 4);
+    grid->addWidget(chkGenThumbnails, 0, 0, 1, 4);
     auto *quality = new QHBoxLayout;
     quality->setSpacing(0);
     quality->addWidget(txtTNQuality);
     quality->addWidget(scrTNQuality);
-    grid->addWidget(lblTNQuality, 4, 1);
-    grid->addLayout(quality, 4, 2, 1, 2, Qt::AlignLeft);
-    grid->addWidget(chkThumbsOnly, 5, 1, 1, 3);
-    grid->addWidget(chkBorder, 6, 0, 1, 4);
+    grid->addWidget(lblTNQuality, 1, 1);
+    grid->addLayout(quality, 1, 2, Qt::AlignLeft);
+    grid->addWidget(chkThumbsOnly, 2, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     return box;
 }

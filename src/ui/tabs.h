@@ -51,6 +51,7 @@ protected:
 private:
     QWidget *buildThumbnailSize();
     QWidget *buildLayout();
+    QWidget *buildThumbnailFiles();
     QWidget *buildOriginals();
     QWidget *buildLinks();
     void placeMetaRefField();
