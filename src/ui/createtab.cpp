@@ -46,6 +46,9 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
     bottom->addWidget(lblProgBarPos, 1);
     bottom->addWidget(cmdCreateGal);
     layout->addLayout(bottom);
+    tabOrder({optPattern->button(0), cboPattern, optPattern->button(1), txtPattern, cmdPattern, txtBaseName,
+              txtTNPrefix, optGFXConverter->button(0), optGFXConverter->button(1), txtIrfanView,
+              optGFXConverter->button(2), txtSaveDir, cmdSaveDir, cmdCreateGal});
 }
 
 QWidget *CreateTab::buildTemplate()

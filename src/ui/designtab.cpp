@@ -25,6 +25,34 @@ DesignTab::DesignTab(QWidget *parent) : QWidget(parent)
     right->addWidget(buildButtons());
     right->addWidget(buildLinks());
     right->addStretch();
+    tabOrder({txtTitle,
+              txtTextColor,
+              txtFont,
+              optBG->button(0),
+              txtBGColor,
+              optBG->button(1),
+              txtBG,
+              cmdBG,
+              optLanguage->button(0),
+              optLanguage->button(1),
+              optLanguage->button(2),
+              optLanguage->button(3),
+              chkBtnPrev,
+              txtBtnPrev,
+              cmdBtnPrev,
+              chkBtnNext,
+              txtBtnNext,
+              cmdBtnNext,
+              chkBtnIdx,
+              txtBtnIdx,
+              cmdBtnIdx,
+              chkNewWin,
+              chkUseJS,
+              chkToolTips,
+              chkShowFileName[0],
+              chkShowFileName[1],
+              chkPicInSite,
+              chkLinkPics});
 }
 
 static ColorSwatch *swatch(QWidget *parent, const QString &objectName)

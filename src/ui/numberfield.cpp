@@ -14,7 +14,7 @@ namespace vtm {
 
 bool isNumberText(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(,\\d*)?|,\\d+)\\s*$"));
+    static const QRegularExpression number(QStringLiteral("^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+) *$"));
     return number.match(text).hasMatch();
 }
 

@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace vtm {
 
-// True when `text` reads as a number: blanks around, an optional sign, digits and at most one
+// True when `text` reads as a number: blanks (spaces) around, an optional sign, digits and at most one
 // decimal comma, with at least one digit.
 bool isNumberText(const QString &text);
 

@@ -44,6 +44,11 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
     right->addWidget(buildOriginals());
     right->addWidget(buildLinks());
     right->addStretch();
+    tabOrder({optSize->button(0), txtSize[0],       txtSize[1],        chkRelativity,     chkRelativityH2B,
+              optSize->button(1), txtSize[2],       txtMaxPicsPerPage, txtMaxPicsPerLine, chkPicsOwnFolder,
+              chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkConvertOPics,
+              txtSize[4],         txtSize[3],       chkORelativity,    txtOPicQuality,    chkLinkWeb,
+              txtLinkWeb,         chkMetaRef,       txtMetaRef});
 }
 
 QWidget *PresentationTab::buildThumbnailSize()

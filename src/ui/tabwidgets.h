@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <initializer_list>
+
 namespace vtm::tabwidgets {
 
 inline QString name(const char *n)
@@ -87,6 +89,17 @@ inline QGroupBox *group(QWidget *parent, const QString &objectName, const QStrin
     auto *g = new QGroupBox(title, parent);
     g->setObjectName(objectName);
     return g;
+}
+
+// Tab moves through the controls in reading order, column by column.
+inline void tabOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 } // namespace vtm::tabwidgets
