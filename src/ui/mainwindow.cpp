@@ -43,12 +43,12 @@ MainWindow::MainWindow(QWidget *parent)
     buildHeader(central);
     buildMenus();
     buildTabs();
-    layout->addWidget(m_tabs);
     // Fixed to what the content needs, at any scale.
     QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillTemplateList();
+    layout->addWidget(m_tabs);
     connectRules();
-    enableFrameOf(0);
+    onTabChanged(0);
 }
 
 MainWindow::~MainWindow() = default;
