@@ -45,7 +45,8 @@ void admitLargePictures()
 
 using TjHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
-// Smallest DCT scale (at most 1/1) whose result still covers `minimum`.
+// Smallest DCT scale whose result still covers `minimum`. Only 1/2, 1/4 and 1/8: the other
+// reduced transforms (3/8, 5/8, ...) sample unevenly within each block and visibly lose detail.
 tjscalingfactor chooseScale(QSize stored, QSize minimum)
 {
     int count = 0;
@@ -54,7 +55,7 @@ tjscalingfactor chooseScale(QSize stored, QSize minimum)
     qint64 bestPixels = qint64(stored.width()) * stored.height();
     for (int i = 0; factors && i < count; ++i) {
         const tjscalingfactor f = factors[i];
-        if (f.num > f.denom)
+        if (f.num != 1 || (f.denom != 2 && f.denom != 4 && f.denom != 8))
             continue;
         const int w = TJSCALED(stored.width(), f);
         const int h = TJSCALED(stored.height(), f);
