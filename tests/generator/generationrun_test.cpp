@@ -248,6 +248,24 @@ TEST(GenerationRun, CollidingOutputNamesGetDistinctNamesEverywhere)
     EXPECT_TRUE(index.contains("<a href=\"index_img/a-2.jpg.html\" ><img src=\"index_img/tn_a-2.jpg\""));
 }
 
+TEST(GenerationRun, NamesFromTheProjectFileCannotLeadOutOfTheTargetFolder)
+{
+    GalleryFixture f;
+    f.addPicture(QStringLiteral("boese.jpg"));
+    f.input.pictures[0].FilePath = f.path(QStringLiteral("src/tief"));
+    f.input.pictures[0].FileName = QStringLiteral("../boese.jpg");
+    f.input.settings.txtBaseName = QStringLiteral("../raus");
+    f.input.settings.txtTNPrefix = QStringLiteral("../");
+    f.input.settings.chkGenThumbnails = 1;
+    QDir().mkpath(f.input.pictures[0].FilePath);
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_EQ(report.uploadList, prefixed(f.out(), {".._raus_img/.._.._boese.jpg", ".._raus_img/.._boese.jpg",
+                                                    ".._raus_img/.._boese.jpg.html", ".._raus.html"}));
+    EXPECT_EQ(QDir(f.path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"design.html", "out", "src"}));
+}
+
 TEST(GenerationRun, DescriptionOfAFileThatCannotBeMeasuredHasNoSizeAndNoTagIsLeft)
 {
     GalleryFixture f;
