@@ -102,6 +102,19 @@ TEST(GenerationRun, APictureInTheTargetFolderIsNeitherCopiedNorOverwritten)
               prefixed(f.out(), {"a-2.jpg", "a-2.jpg.html", "a.jpg", "a.jpg.html", "index.html"}));
 }
 
+TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)
+{
+    GalleryFixture f;
+    f.addPicture(QStringLiteral("a.jpg"));
+    f.input.settings.optPattern = 0;
+    f.input.settings.cboPattern = QStringLiteral("Schlicht");
+    f.input.settings.txtPattern = f.path(QStringLiteral("fehlt.html")); // not used with a shipped design
+    test::writeFile(f.input.programFolder + QStringLiteral("/vtmdesign/Schlicht.vtmdesign"),
+                    "<VIGNETTARIUM_TITLE><VIGNETTARIUM_SUB><VIGNETTARIUM_SOURCE></VIGNETTARIUM_SUB>");
+    ASSERT_EQ(f.run().outcome, Outcome::Completed);
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("index.html"))), "Meine Bildergalerie\r\n");
+}
+
 TEST(GenerationRun, ThumbnailsOnlyListsSharedImagesThumbnailsAndIndexPages)
 {
     GalleryFixture f;
