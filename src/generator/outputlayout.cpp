@@ -61,7 +61,7 @@ QString OutputLayout::thumbnailName(const QString &outputName) const
 OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
 {
     OutputLayout l;
-    l.saveDir = s.SaveDir;
+    l.saveDir = s.SaveDir.trimmed(); // as the folder check reads it
     while (l.saveDir.size() > 1 &&
            (l.saveDir.endsWith(QLatin1Char('/')) || l.saveDir.endsWith(QLatin1Char('\\'))))
         l.saveDir.chop(1);

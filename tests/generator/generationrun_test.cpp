@@ -71,6 +71,7 @@ TEST(GenerationRun, ConvertedOriginalsAndAPictureThatLiesInTheTargetFolder)
     f.input.settings.chkPicsOwnFolder = 0;
     f.input.settings.chkConvertOPics = 1;
     f.input.settings.txtSize4 = QStringLiteral("30");
+    f.input.settings.SaveDir = QStringLiteral(" ") + f.out() + QStringLiteral("/ "); // as typed
     f.addPicture(QStringLiteral("hier.png"), 40, 20, QStringLiteral("out"));
     f.addPicture(QStringLiteral("dort.jpg"), 20, 40);
     const QByteArray before = test::readFile(f.outFile(QStringLiteral("hier.png")));
