@@ -25,6 +25,7 @@ struct GenerationInput {
     QString programFolder; // the shipped designs and help lie below it
 };
 
+// Called on the run's own thread.
 class GenerationObserver {
 public:
     virtual ~GenerationObserver() = default;
