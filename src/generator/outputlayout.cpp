@@ -121,8 +121,11 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
     const QString folderKey = pathKey(layout.pictureFolder);
     QList<int> order;
     for (int i = 0; i < pictures.size(); ++i) {
-        if (pathKey(pictures[i].FilePath) == folderKey)
+        if (pathKey(pictures[i].FilePath) == folderKey) {
             order << i;
+            // The source itself is no output of the run, but nothing may overwrite it.
+            reserve(pictures[i].FileName, pathKey(pictures[i].fullPath()));
+        }
     }
     for (int i = 0; i < pictures.size(); ++i) {
         if (pathKey(pictures[i].FilePath) != folderKey)

@@ -103,6 +103,21 @@ TEST(GenerationRun, APictureInTheTargetFolderIsNeitherCopiedNorOverwritten)
               prefixed(f.out(), {"a-2.jpg", "a-2.jpg.html", "a.jpg", "a.jpg.html", "index.html"}));
 }
 
+TEST(GenerationRun, AConvertedOriginalNeverOverwritesASourceInTheTargetFolder)
+{
+    GalleryFixture f;
+    f.input.settings.chkPicsOwnFolder = 0;
+    f.input.settings.chkConvertOPics = 1;
+    f.addPicture(QStringLiteral("x.jpg"));
+    f.addPicture(QStringLiteral("x.jpg.jpg"), 16, 12, QStringLiteral("out"));
+    const QByteArray source = test::readFile(f.outFile(QStringLiteral("x.jpg.jpg")));
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("x.jpg.jpg"))), source);
+    EXPECT_EQ(report.uploadList, prefixed(f.out(), {"x-2.jpg.jpg", "x-2.jpg.html", "x.jpg.jpg.jpg",
+                                                    "x.jpg.jpg.html", "index.html"}));
+}
+
 TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)
 {
     GalleryFixture f;
