@@ -19,7 +19,7 @@ cli=$build/bin/vignettarium-cli
 [[ -x $cli ]] || cmake --build "$build" --target vignettarium-cli
 out=$build/demo
 rm -rf "$out/galerie"
-mkdir -p "$out"
+mkdir -p "$out/galerie"
 python3 - "$root/demo" "$out/demo.vtmini" "$design" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])

@@ -97,6 +97,7 @@ class InstallTest(unittest.TestCase):
         settings = dict(vtmproject.DEMO_SETTINGS, chkBtnPrev="1", chkBtnNext="1", chkBtnIdx="1")
         vtmproject.write_project(project, os.path.join(OPTIONS.source, "demo", "pictures"), settings)
         target = os.path.join(self.work, "galerie")
+        os.makedirs(target)
         done = run([self.cli, "generate", project, "--save-dir", target], env=self.env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertTrue(os.path.isfile(os.path.join(target, "index1.html")))
