@@ -51,7 +51,14 @@ const bg = getComputedStyle(document.body).backgroundImage;
 const m = /url\\("(.*)"\\)/.exec(bg);
 return {links: links, images: images, background: m ? m[1] : ''};
 """
-OVERFLOW = "return [document.documentElement.scrollWidth, window.innerWidth];"
+# Whether the page or one of its images sticks out sideways (also inside a scrolling box).
+OVERFLOW = """
+const width = window.innerWidth;
+const outside = Array.from(document.images)
+  .filter(img => { const r = img.getBoundingClientRect(); return r.left < -1 || r.right > width + 1; })
+  .map(img => img.getAttribute('src'));
+return {page: document.documentElement.scrollWidth, width: width, outside: outside};
+"""
 
 
 def picture_sizes():
@@ -179,8 +186,9 @@ class GalleryTest(unittest.TestCase):
         b.set_window_size(375, 812)
         try:
             b.get("file://" + page)
-            scroll, inner = b.run(OVERFLOW)
-            self.assertLessEqual(scroll, inner, f"{page} is wider than a phone screen")
+            found = b.run(OVERFLOW)
+            self.assertLessEqual(found["page"], found["width"], f"{page} is wider than a phone screen")
+            self.assertEqual(found["outside"], [], f"images outside a phone screen on {page}")
             self.assertEqual(b.run(BROKEN_IMAGES), [])
         finally:
             b.set_window_size(1280, 900)
