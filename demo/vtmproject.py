@@ -40,6 +40,9 @@ DEMO_SETTINGS = {
     "chkToolTips": "1",
     "chkPicInSite": "1",
     "chkLinkPics": "1",
+    "chkBtnPrev": "1",  # the grey buttons beside the program
+    "chkBtnNext": "1",
+    "chkBtnIdx": "1",
     "chkMetaRef": "0",
     "chkNewWin": "0",
     "chkUseJS": "0",
