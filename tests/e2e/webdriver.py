@@ -51,15 +51,10 @@ class Browser:
     def __init__(self, chromium="/usr/bin/chromium", chromedriver=None, width=1280, height=900, extra_args=()):
         chromedriver = chromedriver or shutil.which("chromedriver") or "/usr/bin/chromedriver"
         self._profile = tempfile.mkdtemp(prefix="vtm-chromium-")
-        self._port = _free_port()
         self._log = open(os.path.join(self._profile, "chromedriver.log"), "wb")
-        self._driver = subprocess.Popen(
-            [chromedriver, f"--port={self._port}"], stdout=self._log, stderr=subprocess.STDOUT
-        )
-        self._base = f"http://127.0.0.1:{self._port}"
         self.session = None
         try:
-            wait_until(self._ready, "ChromeDriver to start")
+            self._start_driver(chromedriver)
             args = CHROMIUM_FLAGS + list(extra_args) + [f"--user-data-dir={os.path.join(self._profile, 'profile')}"]
             # Without a fixed window size, windows opened by scripts get the size they ask for.
             if width and height:
@@ -76,6 +71,21 @@ class Browser:
         except Exception:
             self.close()
             raise
+
+    def _start_driver(self, chromedriver):
+        # The free port may be taken by another test between asking and binding: try again.
+        for attempt in range(3):
+            port = _free_port()
+            self._driver = subprocess.Popen(
+                [chromedriver, f"--port={port}"], stdout=self._log, stderr=subprocess.STDOUT
+            )
+            self._base = f"http://127.0.0.1:{port}"
+            try:
+                wait_until(self._ready, "ChromeDriver to start")
+                return
+            except WebDriverError:
+                if self._driver.poll() is None or attempt == 2:
+                    raise
 
     def _ready(self):
         if self._driver.poll() is not None:
@@ -142,7 +152,7 @@ class Browser:
             except (WebDriverError, OSError):
                 pass
             self.session = None
-        if self._driver.poll() is None:
+        if getattr(self, "_driver", None) is not None and self._driver.poll() is None:
             self._driver.terminate()
             try:
                 self._driver.wait(timeout=10)
