@@ -247,6 +247,38 @@ class GalleryTest(unittest.TestCase):
         self.check_fits_phone(index[0])
         self.check_fits_phone(os.path.join(pictures, names[5] + ".html"))
 
+    def test_single_page_with_text_links(self):
+        target, listed = self.generate(
+            "einzeln",
+            txtMaxPicsPerPage="20",
+            txtMaxPicsPerLine="4",
+            optLanguage="1",
+            chkBtnPrev="0",
+            chkBtnNext="0",
+            chkBtnIdx="0",
+            chkPicsOwnFolder="0",
+            chkShowFileName0="0",
+            TextFont="",
+            newTextColor="16777215",
+            newBGColor="2105376",
+        )
+        self.check_markup(target)
+        index = os.path.join(target, "index.html")
+        self.assertIn(index, listed)
+        self.assertFalse(os.path.exists(os.path.join(target, "index1.html")))
+        names = [name for name, _ in self.sizes]
+        b = self.browser
+        b.get("file://" + index)
+        self.check_page(index)
+        b.click(f'a[href="{names[-2]}.html"]')
+        self.check_page(os.path.join(target, names[-2] + ".html"))
+        self.assertIn("Next Image", b.run("return document.body.innerText;"))
+        b.click(f'a[href="{names[-1]}.html"]')
+        self.check_page(os.path.join(target, names[-1] + ".html"))
+        b.click('a[href="index.html"]')
+        self.check_page(index)
+        self.check_fits_phone(index)
+
     def test_popup_window_has_the_picture_size(self):
         target, _ = self.generate(
             "popup",
