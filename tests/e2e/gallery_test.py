@@ -279,6 +279,18 @@ class GalleryTest(unittest.TestCase):
         self.check_page(index)
         self.check_fits_phone(index)
 
+    def test_slideshow_moves_on_by_itself(self):
+        # The refresh line goes after the design's "<head>"; a design that spells it otherwise
+        # has no slideshow.
+        target, _ = self.generate("schau", chkMetaRef="1", txtMetaRef="1")
+        self.check_markup(target)
+        names = [name for name, _ in self.sizes]
+        pictures = os.path.join(target, "index_img")
+        b = self.browser
+        b.get("file://" + os.path.join(pictures, names[0] + ".html"))
+        webdriver.wait_until(lambda: b.url.endswith("/" + names[2] + ".html"), "the slideshow to reach the third picture")
+        self.check_page(os.path.join(pictures, names[2] + ".html"))
+
     def test_popup_window_has_the_picture_size(self):
         target, _ = self.generate(
             "popup",
