@@ -287,9 +287,10 @@ class GalleryTest(unittest.TestCase):
         names = [name for name, _ in self.sizes]
         pictures = os.path.join(target, "index_img")
         b = self.browser
-        b.get("file://" + os.path.join(pictures, names[0] + ".html"))
-        webdriver.wait_until(lambda: b.url.endswith("/" + names[2] + ".html"), "the slideshow to reach the third picture")
-        self.check_page(os.path.join(pictures, names[2] + ".html"))
+        # Started two pictures before the end, it stops at the last picture, which has no refresh.
+        b.get("file://" + os.path.join(pictures, names[-3] + ".html"))
+        webdriver.wait_until(lambda: b.url.endswith("/" + names[-1] + ".html"), "the slideshow to reach the end")
+        self.check_page(os.path.join(pictures, names[-1] + ".html"))
 
     def test_popup_window_has_the_picture_size(self):
         target, _ = self.generate(
