@@ -7,9 +7,12 @@ link pointing at a file that exists; at phone width nothing may stick out sidewa
 windows a click opens a window of the picture's size plus the fixed margins.
 
     python3 gallery_test.py --cli build/bin/vignettarium-cli --source . --design Standard
+
+The design "Hilfebeispiel" is the example template of the help's guide to own designs.
 """
 
 import argparse
+import html
 import os
 import re
 import shutil
@@ -83,6 +86,19 @@ def jpeg_size(data):
     raise ValueError("no frame header")
 
 
+HELP_EXAMPLE = "Hilfebeispiel"
+
+
+def write_help_example(home):
+    """Lays the example template of the help's design guide into the program folder."""
+    with open(os.path.join(home, "help", "vorlagen.html"), encoding="utf-8") as f:
+        guide = f.read()
+    section = guide[guide.index('id="beispiel"') :]
+    code = re.search(r"<pre><code>(.*?)</code></pre>", section, re.S).group(1)
+    with open(os.path.join(home, "vtmdesign", HELP_EXAMPLE + ".vtmdesign"), "w", encoding="utf-8") as f:
+        f.write(html.unescape(code))
+
+
 def file_of(url):
     return urllib.request.url2pathname(urllib.parse.urlsplit(url).path)
 
@@ -96,6 +112,8 @@ class GalleryTest(unittest.TestCase):
         # test sees exactly what is committed and never touches a user's settings.
         cls.home = os.path.join(cls.work, "programm")
         shutil.copytree(os.path.join(OPTIONS.source, "assets"), cls.home)
+        if OPTIONS.design == HELP_EXAMPLE:
+            write_help_example(cls.home)
         cls.env = dict(os.environ)
         cls.env.update(
             VIGNETTARIUM_HOME=cls.home,
