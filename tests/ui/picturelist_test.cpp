@@ -1,5 +1,7 @@
 #include "testsupport.h"
+#include "ui/desktopapp.h"
 #include "ui/filedialog.h"
+#include "ui/mainwindow.h"
 #include "ui/picturelistpanel.h"
 
 #include <QAction>
@@ -433,6 +435,37 @@ TEST_F(PictureListTest, PreviewSizes)
 
     select("");
     EXPECT_TRUE(preview->isHidden()) << "no single row, no preview";
+}
+
+} // namespace
+
+namespace {
+
+TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
+{
+    vtm::test::TempProgramFolder folder;
+    MainWindow window;
+    const DesktopParts parts = assembleMainWindow(window);
+    ASSERT_EQ(parts.pictures->parentWidget(), window.pictureTab());
+    Project values;
+    values.Settings.chkGFX = 1;
+    values.Pictures << newPictureEntry("/a", "x.jpg") << newPictureEntry("", "y.jpg");
+    window.applyValues(values);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lstGFX"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("y.jpg"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblCountPics"))->text(),
+              QStringLiteral("2 Grafiken ausgewählt."));
+    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("chkGFX"))->isChecked());
+    EXPECT_FALSE(window.project().Modified);
+
+    // A user's edit of the list marks the window's project.
+    QSignalSpy modified(&window, &MainWindow::modified);
+    list->setCurrentRow(0);
+    parts.pictures->deleteEntries(false);
+    EXPECT_EQ(window.project().Pictures, (QList<PictureEntry>{newPictureEntry("", "y.jpg")}));
+    EXPECT_TRUE(window.project().Modified);
+    EXPECT_EQ(modified.count(), 1);
 }
 
 } // namespace
