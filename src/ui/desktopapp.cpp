@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "picturelistpanel.h"
+#include "projectlifecycle.h"
 
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
     QObject::connect(parts.pictures, &PictureListPanel::projectModified, &window,
                      [&window] { Q_EMIT window.modified(); });
 
+    parts.lifecycle = new ProjectLifecycle(window);
     return parts;
 }
 
