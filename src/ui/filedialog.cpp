@@ -40,6 +40,8 @@ static QStringList runQtDialog(const FileDialog::Request &r)
     dialog.setOption(QFileDialog::DontConfirmOverwrite,
                      !(r.kind == FileDialog::Kind::Save && r.overwritePrompt));
     const QStringList filters = FileDialog::nameFilters(r.filter);
+    // The descriptions name their patterns already; the appended list is for matching only.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(qBound(0, r.filterIndex - 1, filters.size() - 1)));
