@@ -225,6 +225,7 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
                 EXPECT_TRUE(window.project().ProjectFile.isEmpty()) << tag;
                 EXPECT_EQ(window.project().Settings, defaultSettings(programFolder())) << tag;
                 EXPECT_TRUE(rows().isEmpty()) << tag;
+                EXPECT_TRUE(window.actions().ml_ShowWizard->isChecked()) << tag;
             }
         }
     }
