@@ -1,5 +1,6 @@
 #include "desktopapp.h"
 
+#include "generationcontroller.h"
 #include "mainwindow.h"
 #include "picturelistpanel.h"
 #include "projectlifecycle.h"
@@ -24,6 +25,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
                      [&window] { Q_EMIT window.modified(); });
 
     parts.lifecycle = new ProjectLifecycle(window);
+    parts.generation = new GenerationController(window);
     return parts;
 }
 
