@@ -1,9 +1,8 @@
 #include "previewloader.h"
 
+#include "imaging/decoder.h"
+#include "imaging/resample.h"
 #include "imaging/sizes.h"
-
-#include <QImageIOHandler>
-#include <QImageReader>
 
 namespace vtm {
 
@@ -20,20 +19,23 @@ PreviewLoader::~PreviewLoader()
 
 QImage PreviewLoader::loadPreview(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid())
+    const std::optional<PictureHeader> header = readPictureHeader(path);
+    if (!header)
         return {};
-    // The reduced size applies before the orientation is turned upright.
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize shown = previewSize(turned ? stored.transposed() : stored);
-    reader.setScaledSize(turned ? shown.transposed() : shown);
-    QImage image = reader.read();
+    const QSize shown = previewSize(header->uprightSize());
+    // Decoded and reduced in the stored orientation, turned upright at the small size.
+    const QSize stored = header->swapsAxes() ? shown.transposed() : shown;
+    std::optional<DecodedPicture> decoded = decodePicture(path, *header, stored, nullptr);
+    if (!decoded || decoded->image.isNull())
+        return {};
+    QImage image = decoded->image.size() == stored ? decoded->image : resizeExact(decoded->image, stored);
     if (image.isNull())
         return {};
-    if (image.size() != shown)
-        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = orientUpright(image, header->orientation);
+    if (decoded->colorSpace.isValid()) {
+        image.setColorSpace(decoded->colorSpace);
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
     return image;
 }
 

@@ -19,7 +19,8 @@ public:
     // Forgets the pending request: its result will not be delivered.
     void cancel();
 
-    // Reads the picture upright (EXIF orientation applied) at its fitted preview size.
+    // Reads the picture through the imaging module, upright (EXIF orientation applied), at its
+    // fitted preview size.
     // A null image when the file cannot be read.
     static QImage loadPreview(const QString &path);
 
