@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -187,6 +188,35 @@ TEST_F(GenerationButtonTest, CheckMessagesOfTheRunReachTheWindow)
                   "warning: Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein.")});
     EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
     EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
+}
+
+TEST_F(GenerationButtonTest, EmptyNameFieldGetsTheFocusAfterTheRun)
+{
+    addPictures(1);
+    struct Case {
+        QString baseName, prefix;
+        const char *focused;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", "tn_", "txtBaseName", "warning: Sie müssen einen Basisnamen für Ihre Galerie festlegen."},
+        {"index", "", "txtTNPrefix", "warning: Sie müssen einen Präfix für die Vorschaubilder festlegen."},
+    };
+    for (const Case &c : cases) {
+        auto *base = window.findChild<QLineEdit *>(QStringLiteral("txtBaseName"));
+        auto *prefix = window.findChild<QLineEdit *>(QStringLiteral("txtTNPrefix"));
+        ASSERT_NE(base, nullptr);
+        ASSERT_NE(prefix, nullptr);
+        base->setText(c.baseName);
+        prefix->setText(c.prefix);
+        window.project().Settings.txtBaseName = c.baseName;
+        window.project().Settings.txtTNPrefix = c.prefix;
+        button()->setFocus();
+        prompter.shown.clear();
+        EXPECT_EQ(runToTheEnd(), Outcome::CheckFailed);
+        EXPECT_EQ(prompter.shown, QStringList{c.message});
+        EXPECT_EQ(window.focusWidget(), window.findChild<QLineEdit *>(QLatin1String(c.focused))) << c.focused;
+    }
 }
 
 TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)

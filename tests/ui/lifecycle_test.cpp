@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,11 +56,18 @@ protected:
     {
         return loadProjectFile(file, programFolder()).Settings.txtTitle;
     }
-    // An edit of the user: the gallery title changed.
+    // An edit of the user: the gallery title typed anew.
     void edit(const QString &title)
     {
-        window.project().Settings.txtTitle = title;
-        window.project().Modified = true;
+        auto *field = window.findChild<QLineEdit *>(QStringLiteral("txtTitle"));
+        ASSERT_NE(field, nullptr);
+        for (int i = 0; i < window.tabs()->count(); ++i)
+            if (window.tabs()->widget(i)->isAncestorOf(field))
+                window.tabs()->setCurrentIndex(i);
+        field->selectAll();
+        QTest::keyClicks(field, title);
+        ASSERT_EQ(window.project().Settings.txtTitle, title);
+        ASSERT_TRUE(window.project().Modified);
     }
     QStringList rows() const
     {
@@ -179,7 +189,7 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
             if (!c.saved)
                 parts.lifecycle->newProject();
             if (c.modified)
-                edit(QStringLiteral("Geändert"));
+                edit(QStringLiteral("Geaendert"));
             prompter.shown.clear();
             prompter.answers = c.answers;
             dialogs.requests.clear();
@@ -211,14 +221,14 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
             }
             EXPECT_EQ(wentOn, c.goesOn) << tag;
             EXPECT_EQ(prompter.shown, c.modified ? QStringList{kQuestion} : QStringList{}) << tag;
-            EXPECT_EQ(storedTitle(file), c.writtenInPlace ? "Geändert" : "Alt") << tag;
+            EXPECT_EQ(storedTitle(file), c.writtenInPlace ? "Geaendert" : "Alt") << tag;
             EXPECT_EQ(QFileInfo::exists(chosen), c.writtenElsewhere) << tag;
             if (c.writtenElsewhere) {
-                EXPECT_EQ(storedTitle(chosen), QStringLiteral("Geändert")) << tag;
+                EXPECT_EQ(storedTitle(chosen), QStringLiteral("Geaendert")) << tag;
             }
             if (!c.goesOn) {
                 EXPECT_TRUE(window.project().Modified) << tag;
-                EXPECT_EQ(window.project().Settings.txtTitle, QStringLiteral("Geändert")) << tag;
+                EXPECT_EQ(window.project().Settings.txtTitle, QStringLiteral("Geaendert")) << tag;
             }
             if (command == Command::New && c.goesOn) {
                 EXPECT_FALSE(window.project().Modified) << tag;
@@ -285,12 +295,12 @@ TEST_F(LifecycleTest, SaveDuringARunWritesTheSettingsToo)
 {
     const QString file = writeProject(QStringLiteral("p.vtmini"), QStringLiteral("Alt"));
     parts.lifecycle->startUp({"vignettarium", file}, QDir::currentPath());
-    edit(QStringLiteral("Während des Laufs"));
+    edit(QStringLiteral("Im Lauf"));
     window.project().GenerationRunning = true;
     EXPECT_TRUE(parts.lifecycle->saveProject());
     window.project().GenerationRunning = false;
     EXPECT_FALSE(window.project().Modified);
-    EXPECT_EQ(storedTitle(file), QStringLiteral("Während des Laufs"))
+    EXPECT_EQ(storedTitle(file), QStringLiteral("Im Lauf"))
         << "Modified cleared, so it must be stored";
 }
 
@@ -298,7 +308,7 @@ TEST_F(LifecycleTest, FailedSaveNamesTheFileAndKeepsTheProjectModified)
 {
     const QString file = writeProject(QStringLiteral("p.vtmini"), QStringLiteral("Alt"));
     parts.lifecycle->startUp({"vignettarium", file}, QDir::currentPath());
-    edit(QStringLiteral("Geändert"));
+    edit(QStringLiteral("Geaendert"));
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("keinordner")), "x"));
     const QString impossible = folder.file(QStringLiteral("keinordner")) + QStringLiteral("/x.vtmini");
     dialogs.choices << QStringList{impossible};
