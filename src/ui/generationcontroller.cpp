@@ -147,6 +147,10 @@ void GenerationController::start()
     m_window.setGenerationControlsEnabled(false);
 
     GenerationInput input{project.Settings, project.Pictures, programFolder()};
+    // The pages take the font and background picture as they stand in the fields.
+    const MainWindow::RunTexts texts = m_window.runTexts();
+    input.settings.TextFont = texts.fontFace;
+    input.settings.BGfx = texts.backgroundPicture;
     m_observer = std::make_unique<Observer>(this);
     m_prompter = std::make_unique<WorkerPrompter>(this, &m_window);
     m_opener = std::make_unique<WorkerOpener>(&m_window);
