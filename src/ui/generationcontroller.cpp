@@ -115,8 +115,19 @@ GenerationController::~GenerationController()
 
 QString GenerationController::completedMessage(const GenerationReport &report)
 {
-    return QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"%1\".")
-        .arg(report.firstIndexPage);
+    QString text = QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"%1\".")
+                       .arg(report.firstIndexPage);
+    if (report.failures.isEmpty())
+        return text;
+    // The run went on past these files; the user should still learn which ones are missing.
+    constexpr int kListed = 10;
+    text += QStringLiteral("\n\nFolgende Dateien konnten nicht erstellt werden:");
+    for (qsizetype i = 0; i < report.failures.size() && i < kListed; ++i)
+        text +=
+            QStringLiteral("\n") + report.failures[i].path + QStringLiteral(": ") + report.failures[i].reason;
+    if (report.failures.size() > kListed)
+        text += QStringLiteral("\n... und %1 weitere.").arg(report.failures.size() - kListed);
+    return text;
 }
 
 void GenerationController::setCompletedHandler(CompletedHandler handler)

@@ -248,3 +248,24 @@ TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GenerationMessage, NamesFilesThatCouldNotBeWritten)
+{
+    GenerationReport report;
+    report.outcome = Outcome::Completed;
+    report.firstIndexPage = QStringLiteral("/g/index.html");
+    EXPECT_EQ(
+        GenerationController::completedMessage(report),
+        QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"/g/index.html\"."));
+    for (int i = 0; i < 12; ++i)
+        report.failures << FailedFile{QStringLiteral("/g/b%1.jpg").arg(i), QStringLiteral("Kein Platz")};
+    const QString text = GenerationController::completedMessage(report);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n/g/b0.jpg: Kein Platz")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/g/b9.jpg")));
+    EXPECT_FALSE(text.contains(QStringLiteral("/g/b10.jpg"))) << "a long list is cut";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("... und 2 weitere.")));
+}
+
+} // namespace
