@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vtm {
 
 namespace {
@@ -249,10 +251,7 @@ void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictur
     clearFields();
     clearPreview();
     m_project->Pictures = entries;
-    for (int row = 0; row < entries.size(); ++row) {
-        m_list->addItem(QString());
-        refreshRow(row);
-    }
+    rebuildRows();
     updateCount();
     setFieldsEnabled(false);
 }
@@ -313,10 +312,12 @@ void PictureListPanel::applySelection(const QList<bool> &selected, int current)
 {
     QItemSelection selection;
     for (int row = 0; row < selected.size(); ++row) {
-        if (selected[row]) {
-            const QModelIndex index = m_list->model()->index(row, 0);
-            selection.select(index, index);
-        }
+        if (!selected[row])
+            continue;
+        const int first = row;
+        while (row + 1 < selected.size() && selected[row + 1])
+            ++row;
+        selection.select(m_list->model()->index(first, 0), m_list->model()->index(row, 0));
     }
     if (current >= 0 && current < m_list->count())
         m_list->selectionModel()->setCurrentIndex(m_list->model()->index(current, 0),
@@ -324,19 +325,35 @@ void PictureListPanel::applySelection(const QList<bool> &selected, int current)
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+void PictureListPanel::rebuildRows()
+{
+    const QSignalBlocker block(m_list);
+    m_list->clear();
+    QStringList texts;
+    texts.reserve(m_project->Pictures.size());
+    for (const PictureEntry &entry : std::as_const(m_project->Pictures))
+        texts << rowText(entry);
+    m_list->addItems(texts);
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setToolTip(texts[row]);
+}
+
 void PictureListPanel::deleteEntries(bool all)
 {
     const QList<bool> selected = selectedRows();
     int topmost = -1;
-    {
-        const QSignalBlocker block(m_list);
-        for (int row = m_list->count() - 1; row >= 0; --row) {
-            if (all || selected[row]) {
-                delete m_list->takeItem(row);
-                m_project->Pictures.removeAt(row);
+    QList<PictureEntry> kept;
+    for (int row = 0; row < selected.size(); ++row) {
+        if (all || selected[row]) {
+            if (topmost < 0)
                 topmost = row;
-            }
+        } else {
+            kept << m_project->Pictures[row];
         }
+    }
+    if (topmost >= 0) {
+        m_project->Pictures = kept;
+        rebuildRows();
     }
     clearFields();
     clearPreview();
@@ -354,67 +371,72 @@ void PictureListPanel::deleteEntries(bool all)
     setModified(false);
 }
 
-// One step of a move; false (with the beep) when the selection already touches the edge.
-bool PictureListPanel::moveStep(int direction)
+// Repeats the one-row move; a repetition that finds the selection at the edge beeps and moves
+// nothing. The rows are rewritten and selected once at the end. Returns the number of beeps.
+int PictureListPanel::moveSteps(int direction, int repetitions)
 {
     QList<bool> selected = selectedRows();
     const int rows = selected.size();
-    if (rows == 0)
-        return true;
-    const int edge = direction < 0 ? 0 : rows - 1;
-    if (selected[edge]) {
-        m_beep();
-        return false;
-    }
     int current = m_list->currentRow();
-    auto step = [&](int row) {
-        if (!selected[row])
-            return;
-        const int other = row + direction;
-        m_project->Pictures.swapItemsAt(row, other);
-        refreshRow(row);
-        refreshRow(other);
-        selected[row] = false;
-        selected[other] = true;
-        if (current == row)
-            current = other;
-    };
-    if (direction < 0) {
-        for (int row = 1; row < rows; ++row)
-            step(row);
-    } else {
-        for (int row = rows - 2; row >= 0; --row)
-            step(row);
+    int beeps = 0;
+    int low = rows, high = -1;
+    for (int i = 0; i < repetitions; ++i) {
+        if (rows == 0)
+            break;
+        if (selected[direction < 0 ? 0 : rows - 1]) {
+            m_beep();
+            ++beeps;
+            continue;
+        }
+        auto step = [&](int row) {
+            if (!selected[row])
+                return;
+            const int other = row + direction;
+            m_project->Pictures.swapItemsAt(row, other);
+            selected[row] = false;
+            selected[other] = true;
+            low = std::min({low, row, other});
+            high = std::max({high, row, other});
+            if (current == row)
+                current = other;
+        };
+        if (direction < 0) {
+            for (int row = 1; row < rows; ++row)
+                step(row);
+        } else {
+            for (int row = rows - 2; row >= 0; --row)
+                step(row);
+        }
     }
+    if (high < 0)
+        return beeps;
+    for (int row = low; row <= high; ++row)
+        refreshRow(row);
     applySelection(selected, current);
-    return true;
+    return beeps;
 }
 
 void PictureListPanel::moveUp()
 {
-    if (moveStep(-1))
+    if (moveSteps(-1, 1) == 0)
         setModified(true);
 }
 
 void PictureListPanel::moveDown()
 {
-    if (moveStep(1))
+    if (moveSteps(1, 1) == 0)
         setModified(true);
 }
 
 void PictureListPanel::moveToTop()
 {
-    const int rows = m_list->count();
-    for (int i = 0; i < rows; ++i)
-        moveStep(-1);
+    moveSteps(-1, m_list->count());
     setModified(true);
 }
 
 void PictureListPanel::moveToBottom()
 {
-    const int rows = m_list->count();
-    for (int i = 0; i < rows; ++i)
-        moveStep(1);
+    moveSteps(1, m_list->count());
     setModified(true);
 }
 
@@ -510,9 +532,9 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Delete)
             deleteEntries(false);
         else if (key->key() == Qt::Key_F2)
-            withLoadingPaused(m_project, [this] { moveStep(-1); });
+            withLoadingPaused(m_project, [this] { moveSteps(-1, 1); });
         else if (key->key() == Qt::Key_F3)
-            withLoadingPaused(m_project, [this] { moveStep(1); });
+            withLoadingPaused(m_project, [this] { moveSteps(1, 1); });
         else
             handled = false;
         if (handled) {

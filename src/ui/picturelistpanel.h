@@ -71,6 +71,7 @@ private:
     QString rowText(const PictureEntry &entry) const;
     void refreshRow(int row);
     void refreshAllRows();
+    void rebuildRows();
     void updateCount();
     void setFieldsEnabled(bool enabled);
     void clearFields();
@@ -78,7 +79,7 @@ private:
     void selectionChanged();
     void fieldEdited(int field);
     void setModified(bool onlyWhenLoadingFinished);
-    bool moveStep(int direction);
+    int moveSteps(int direction, int repetitions);
     void applySelection(const QList<bool> &selected, int current);
     QList<bool> selectedRows() const;
     void onChkGFXClicked();
