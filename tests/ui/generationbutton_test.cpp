@@ -99,6 +99,9 @@ TEST_F(GenerationButtonTest, CompletedRunResetsTheWindowAndNamesTheFirstIndexPag
     QList<int> shown;
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar"));
     ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible()) << "the bar stands where the hidden placeholder was";
+    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(224, 224, 224));
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), QColor(0, 0, 128));
     QObject::connect(bar, &QProgressBar::valueChanged, &window, [&](int v) { shown << v; });
 
     EXPECT_EQ(runToTheEnd(), Outcome::Completed);
