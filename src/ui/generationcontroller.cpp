@@ -80,16 +80,24 @@ private:
 
 class GenerationController::WorkerOpener : public DocumentOpener {
 public:
-    explicit WorkerOpener(MainWindow *window) : m_window(window) {}
+    WorkerOpener(GenerationController *context, MainWindow *window) : m_context(context), m_window(window) {}
+    void close() { m_closed = true; }
     void openDocument(const QString &pathOrUrl) override
     {
+        // Posted to the controller, which outlives the run, so no event is left for a closed window.
         QMetaObject::invokeMethod(
-            m_window, [w = m_window, pathOrUrl] { w->opener().openDocument(pathOrUrl); },
+            m_context,
+            [this, pathOrUrl] {
+                if (!m_closed)
+                    m_window->opener().openDocument(pathOrUrl);
+            },
             Qt::QueuedConnection);
     }
 
 private:
+    GenerationController *m_context;
     MainWindow *m_window;
+    std::atomic<bool> m_closed{false};
 };
 
 GenerationController::GenerationController(MainWindow &window) : QObject(&window), m_window(window)
@@ -106,6 +114,7 @@ GenerationController::~GenerationController()
     if (m_thread) {
         m_run->requestCancel();
         m_prompter->close();
+        m_opener->close();
         // The worker may wait for an answer from this thread: let it have its Cancel.
         while (!m_thread->wait(10))
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -164,7 +173,7 @@ void GenerationController::start()
     input.settings.BGfx = texts.backgroundPicture;
     m_observer = std::make_unique<Observer>(this);
     m_prompter = std::make_unique<WorkerPrompter>(this, &m_window);
-    m_opener = std::make_unique<WorkerOpener>(&m_window);
+    m_opener = std::make_unique<WorkerOpener>(this, &m_window);
     m_run = std::make_unique<GenerationRun>(std::move(input), *m_prompter, *m_opener, m_observer.get());
     m_thread = QThread::create([this] { m_report = m_run->run(); });
     m_thread->setObjectName(QStringLiteral("generation"));
