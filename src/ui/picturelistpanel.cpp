@@ -87,6 +87,12 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_desc->setObjectName(QStringLiteral("txtPicProp(1)"));
     m_desc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_desc->setTabChangesFocus(true);
+    // The list and the description take the room the other tabs leave; they never set the
+    // window's height themselves.
+    m_desc->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_desc->setMinimumHeight(60);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_list->setMinimumHeight(120);
     m_descLabel->setBuddy(m_desc);
     m_title->installEventFilter(this);
     m_desc->installEventFilter(this);
