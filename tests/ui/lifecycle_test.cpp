@@ -300,8 +300,7 @@ TEST_F(LifecycleTest, SaveDuringARunWritesTheSettingsToo)
     EXPECT_TRUE(parts.lifecycle->saveProject());
     window.project().GenerationRunning = false;
     EXPECT_FALSE(window.project().Modified);
-    EXPECT_EQ(storedTitle(file), QStringLiteral("Im Lauf"))
-        << "Modified cleared, so it must be stored";
+    EXPECT_EQ(storedTitle(file), QStringLiteral("Im Lauf")) << "Modified cleared, so it must be stored";
 }
 
 TEST_F(LifecycleTest, FailedSaveNamesTheFileAndKeepsTheProjectModified)
