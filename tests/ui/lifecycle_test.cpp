@@ -244,9 +244,11 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
 TEST_F(LifecycleTest, SavingNamesTheFileAndKeepsOpenDialogsPlain)
 {
     parts.lifecycle->startUp({"vignettarium"}, QDir::currentPath());
-    parts.lifecycle->newProject();
-    edit(QStringLiteral("Neu"));
     const QString lastBefore = readLastProject(programFolder());
+    ASSERT_FALSE(lastBefore.isEmpty());
+    parts.lifecycle->newProject();
+    EXPECT_EQ(readLastProject(programFolder()), lastBefore) << "a new project leaves the last one remembered";
+    edit(QStringLiteral("Neu"));
 
     dialogs.choices << QStringList{};
     EXPECT_FALSE(parts.lifecycle->saveProject()) << "a new project is saved under a name";
