@@ -131,6 +131,33 @@ TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)
     EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("index.html"))), "Meine Bildergalerie\r\n");
 }
 
+TEST(GenerationRun, EveryShippedDesignFillsEveryTag)
+{
+    test::TempProgramFolder program;
+    program.copyAssets();
+    const QStringList designs =
+        QDir(program.path() + QStringLiteral("/vtmdesign")).entryList({QStringLiteral("*.vtmdesign")});
+    ASSERT_FALSE(designs.isEmpty());
+    for (const QString &design : designs) {
+        GalleryFixture f;
+        f.input.programFolder = program.path();
+        f.input.settings.optPattern = 0;
+        f.input.settings.cboPattern = QFileInfo(design).completeBaseName();
+        f.input.settings.chkGenThumbnails = 1;
+        f.input.settings.chkMetaRef = 1;
+        f.input.settings.txtMaxPicsPerPage = QStringLiteral("2");
+        f.addPictures({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        const GenerationReport report = f.run();
+        ASSERT_EQ(report.outcome, Outcome::Completed) << design.toStdString();
+        for (const QString &file : report.uploadList) {
+            if (!file.endsWith(QLatin1String(".html")))
+                continue;
+            EXPECT_FALSE(test::readFile(file).contains("VIGNETTARIUM_"))
+                << design.toStdString() << ": " << file.toStdString();
+        }
+    }
+}
+
 TEST(GenerationRun, ThumbnailsOnlyListsSharedImagesThumbnailsAndIndexPages)
 {
     GalleryFixture f;
