@@ -73,7 +73,7 @@ done
 # progressive without chroma subsampling (the worst case: the decoder keeps every coefficient).
 big=$BENCHDATA/corpus/big
 mkdir -p "$big"
-largest=$(ls -S "${files[@]}" | head -n1)
+largest=$(ls -S "${files[@]}" | sed -n 1p)
 if [[ ! -s $big/50mp-progressive-444.jpg ]]; then
   w=$(vipsheader -f width "$largest") h=$(vipsheader -f height "$largest")
   scale=$(awk -v w="$w" -v h="$h" 'BEGIN {printf "%.4f", sqrt(50e6 / (w * h))}')

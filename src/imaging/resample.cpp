@@ -77,8 +77,16 @@ inline uchar clamp8(int v)
     return uchar(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// The two passes are where a conversion spends its own time; built once more for AVX2, which
+// the processor's loader picks when it can.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VTM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VTM_VECTOR_CLONES
+#endif
+
 // Rows first: the inner loop runs along a whole row and vectorises well.
-void resizeRows(const QImage &src, QImage &dst, const Axis &axis)
+VTM_VECTOR_CLONES void resizeRows(const QImage &src, QImage &dst, const Axis &axis)
 {
     const int bytes = src.width() * 4;
     std::vector<int> acc(static_cast<size_t>(bytes));
@@ -97,7 +105,7 @@ void resizeRows(const QImage &src, QImage &dst, const Axis &axis)
     }
 }
 
-void resizeColumns(const QImage &src, QImage &dst, const Axis &axis)
+VTM_VECTOR_CLONES void resizeColumns(const QImage &src, QImage &dst, const Axis &axis)
 {
     for (int y = 0; y < dst.height(); ++y) {
         const uchar *row = src.constScanLine(y);
@@ -105,13 +113,11 @@ void resizeColumns(const QImage &src, QImage &dst, const Axis &axis)
         for (int x = 0; x < dst.width(); ++x) {
             const qint16 *w = &axis.weights[size_t(x) * size_t(axis.taps)];
             const uchar *p = row + size_t(axis.first[size_t(x)]) * 4;
-            int b = 0, g = 0, r = 0;
-            for (int k = 0; k < axis.count[size_t(x)]; ++k, p += 4) {
-                b += w[k] * p[0];
-                g += w[k] * p[1];
-                r += w[k] * p[2];
-            }
-            out[x] = qRgb(clamp8(r), clamp8(g), clamp8(b));
+            int acc[4] = {}; // all four bytes at once: one vector operation per tap
+            for (int k = 0; k < axis.count[size_t(x)]; ++k, p += 4)
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += w[k] * p[c];
+            out[x] = qRgb(clamp8(acc[2]), clamp8(acc[1]), clamp8(acc[0]));
         }
     }
 }
