@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QRadioButton;
+
+namespace vtm {
+
+struct Project;
+class DocumentOpener;
+
+// What a completed generation run hands to the follow-up dialog.
+struct RunOutcome {
+    QStringList uploadList;  // every file written, in order
+    int pageCount = 1;       // number of index pages
+    QString firstIndexPage;  // full path of the gallery's first page
+    QStringList failedFiles; // files the run could not write
+};
+
+// The remembered choice as the saved project file holds it ([Settings] optDialog, whole-number
+// part); 0 for a project without a file.
+int storedFollowUpChoice(const QString &projectFile);
+
+// The dialog after a completed run (frmDialog): show the gallery in the browser, upload it
+// with the FTP assistant, or do nothing; the choice is remembered in the project.
+class FollowUpDialog : public QDialog {
+    Q_OBJECT
+public:
+    using FtpOpener = std::function<void(const QStringList &uploadList)>;
+
+    FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener, FtpOpener openFtp,
+                   QWidget *parent = nullptr);
+
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showFailedFiles();
+
+    Project &m_project;
+    RunOutcome m_outcome;
+    DocumentOpener &m_opener;
+    FtpOpener m_openFtp;
+    QRadioButton *m_options[3];
+};
+
+} // namespace vtm
