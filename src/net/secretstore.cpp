@@ -1,5 +1,6 @@
 #include "secretstore.h"
 
+#include "project/projectfile.h"
 #include "project/projectsettings.h"
 
 #include <QEventLoop>
@@ -69,6 +70,14 @@ bool movePasswordToStore(ProjectSettings &settings, SecretStore &store)
         return false;
     settings.Pass.clear();
     return true;
+}
+
+void keepPasswordsInSecretStore()
+{
+    setPasswordKeeper([](const ProjectSettings &settings) {
+        if (!settings.Server.trimmed().isEmpty() && !settings.User.isEmpty())
+            secretStore().writePassword(settings.Server, settings.User, settings.Pass);
+    });
 }
 
 } // namespace vtm

@@ -37,4 +37,8 @@ void setSecretStore(SecretStore *store);
 // server nothing can be filed and the password stays in memory.
 bool movePasswordToStore(ProjectSettings &settings, SecretStore &store);
 
+// Makes every project save hand a password held in memory to secretStore(); the project file's
+// key is written empty either way.
+void keepPasswordsInSecretStore();
+
 } // namespace vtm

@@ -1,12 +1,12 @@
 #include "followupdialog.h"
 
+#include "project/inifile.h"
 #include "project/project.h"
 #include "project/prompter.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,28 +21,14 @@ int storedFollowUpChoice(const QString &projectFile)
 {
     if (projectFile.isEmpty())
         return 0;
-    QFile file(projectFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    bool inSettings = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('[')) {
-            inSettings = line.compare("[Settings]", Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int equals = line.indexOf('=');
-        if (!inSettings || equals < 0 ||
-            line.left(equals).trimmed().compare("optDialog", Qt::CaseInsensitive) != 0)
-            continue;
-        // The number at the start of the value, its fraction dropped; anything else counts as 0.
-        static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-        const auto match = number.match(QString::fromLatin1(line.mid(equals + 1)));
-        bool ok = false;
-        const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
-        return ok ? value : 0;
-    }
-    return 0;
+    const QString stored = readIniValue(projectFile, QStringLiteral("Settings"), QStringLiteral("optDialog"),
+                                        QStringLiteral("0"));
+    // The number at the start of the value, its fraction dropped; anything else counts as 0.
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const auto match = number.match(stored);
+    bool ok = false;
+    const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    return ok ? value : 0;
 }
 
 FollowUpDialog::FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener,
