@@ -90,6 +90,34 @@ QString uploadSubFolder(const QString &path, const QString &saveDir)
     return relative;
 }
 
+QString uploadRoot(const QStringList &files, const QString &saveDir)
+{
+    const auto folderOf = [](const QString &path) {
+        QString folder = path.left(path.size() - uploadFileName(path).size());
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir::cleanPath(folder);
+    };
+    const auto inside = [](const QString &folder, const QString &root) {
+        return folder == root ||
+               folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    };
+    QString base = saveDir;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    base = QDir::cleanPath(base);
+    bool allInside = !base.isEmpty();
+    for (const QString &file : files)
+        allInside = allInside && inside(folderOf(file), base);
+    if (allInside || files.isEmpty())
+        return saveDir;
+    QString common = folderOf(files.first());
+    for (const QString &file : files) {
+        const QString folder = folderOf(file);
+        while (!inside(folder, common) && common.contains(QLatin1Char('/')) && common != QLatin1String("/"))
+            common = QDir::cleanPath(common + QStringLiteral("/.."));
+    }
+    return common;
+}
+
 qint64 totalUploadSize(const QStringList &files)
 {
     qint64 total = 0;
@@ -252,6 +280,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     setCommonOptions(curl.get(), job, address, errorBuffer);
     const QByteArray base = folderUrl(address, job.serverFolder);
+    const QString root = uploadRoot(job.files, job.saveDir);
 
     const auto fail = [&](CURLcode code) {
         result.status = UploadResult::Status::ConnectionFailed;
@@ -285,7 +314,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             observer.fileFinished(i, path, false);
             continue;
         }
-        const QString sub = uploadSubFolder(path, job.saveDir);
+        const QString sub = uploadSubFolder(path, root);
         const QByteArray url = base + (sub.isEmpty() ? QByteArray() : encodedPath(sub).mid(1) + '/') +
                                QUrl::toPercentEncoding(uploadFileName(path));
         Transfer transfer{&file, &observer, size, -1};

@@ -27,6 +27,10 @@ QString normaliseServerFolder(const QString &folder);
 // the picture folder); "" as well for a file outside the target folder.
 QString uploadSubFolder(const QString &path, const QString &saveDir);
 
+// The folder that sub-folders are taken relative to: `saveDir` when every file lies inside it,
+// else the deepest folder that holds them all (a gallery written to another folder).
+QString uploadRoot(const QStringList &files, const QString &saveDir);
+
 // The last part of a path, split at '/' or '\'.
 QString uploadFileName(const QString &path);
 

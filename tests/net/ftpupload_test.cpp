@@ -303,3 +303,23 @@ TEST(FtpUpload, ExplicitTlsWithTheServersCertificateAndRefusedWithoutIt)
     EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
     expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
 }
+
+TEST(UploadRoot, TheTargetFolderOrElseTheFolderHoldingTheWholeList)
+{
+    const QStringList gallery = {QStringLiteral("/srv/out/index.html"),
+                                 QStringLiteral("/srv/out/index_img/a.jpg")};
+    const QList<std::tuple<QStringList, QString, QString>> cases = {
+        {gallery, QStringLiteral("/srv/out"), QStringLiteral("/srv/out")},
+        {gallery, QStringLiteral("/home/anna/web"),
+         QStringLiteral("/srv/out")}, // written with another folder
+        {gallery, QString(), QStringLiteral("/srv/out")},
+        {{QStringLiteral("/srv/out/index_img/a.jpg")},
+         QStringLiteral("/srv/out"),
+         QStringLiteral("/srv/out")},
+        {{QStringLiteral("/srv/outside/a.html"), QStringLiteral("/srv/out/b.html")},
+         QStringLiteral("/srv/out"),
+         QStringLiteral("/srv")},
+    };
+    for (const auto &[files, saveDir, expected] : cases)
+        EXPECT_EQ(uploadRoot(files, saveDir), expected) << qPrintable(saveDir);
+}
