@@ -249,6 +249,12 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      address.protocol == ServerAddress::Protocol::Ftp ? long(CURLUSESSL_TRY)
                                                                       : long(CURLUSESSL_ALL));
+    // TLS 1.2: with 1.3 the server's late session tickets sit unread on the data connection, and
+    // closing it then resets the connection, so that the server may drop the end of a file that
+    // was reported as sent.
+    if (address.protocol != ServerAddress::Protocol::Sftp)
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                         long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!job.caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, QFile::encodeName(job.caFile).constData());
     if (address.protocol == ServerAddress::Protocol::Sftp) {

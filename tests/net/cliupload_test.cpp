@@ -1,6 +1,7 @@
 #include "ftptestserver.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,13 @@
 using vtm::test::FtpTestServer;
 
 namespace {
+
+// The build lays the programs and the test executables into one folder.
+QString programDir()
+{
+    const QString dir = qEnvironmentVariable("VTM_PROGRAM_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
 
 struct CliRun {
     int exitCode = -1;
@@ -50,18 +58,24 @@ struct Deployment {
         env.insert(QStringLiteral("VIGNETTARIUM_FTP_PASSWORD"), password);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's keyring
         cli.setProcessEnvironment(env);
-        cli.start(qEnvironmentVariable("VTM_PROGRAM_DIR") + QStringLiteral("/vignettarium-cli"),
+        cli.start(programDir() + QStringLiteral("/vignettarium-cli"),
                   QStringList{QStringLiteral("upload")} + args);
         CliRun run;
-        if (!cli.waitForStarted(30000))
+        if (!cli.waitForStarted(30000)) {
+            run.err = QStringLiteral("not started: ") + cli.errorString();
             return run;
+        }
         cli.write(input);
         cli.closeWriteChannel();
-        if (!cli.waitForFinished(120000))
+        if (!cli.waitForFinished(120000)) {
+            run.err = QStringLiteral("not finished: ") + cli.errorString();
             return run;
+        }
         run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
         run.out = QString::fromUtf8(cli.readAllStandardOutput());
         run.err = QString::fromUtf8(cli.readAllStandardError());
+        if (run.exitCode < 0)
+            run.err += cli.errorString();
         return run;
     }
 };
@@ -106,7 +120,7 @@ TEST(CliUpload, WrongPasswordExitsWithTheConnectionCodeAndTheMessage)
     const Deployment d(server, QString());
     const QByteArray list = d.paths.join(QLatin1Char('\n')).toUtf8();
     const CliRun run = d.upload({d.project}, QStringLiteral("falsch-XYZ"), list);
-    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.exitCode, 4) << qPrintable(run.err);
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Es konnte keine Verbindung zum Server \"%1\" hergestellt werden.")
                              .arg(server.address())))
@@ -123,7 +137,8 @@ TEST(CliUpload, FilesThatFailAreNamedAndTheRestArrives)
     const QString missing = d.saveDir + QStringLiteral("/index_img/verloren.jpg");
     QStringList paths = d.paths;
     paths.insert(1, missing);
-    const CliRun run = d.upload({d.project}, server.options().password, paths.join(QLatin1Char('\n')).toUtf8());
+    const CliRun run =
+        d.upload({d.project}, server.options().password, paths.join(QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains(missing)) << qPrintable(run.err);
     expectOnServer(server, QStringLiteral("/"), d, int(d.paths.size()));

@@ -90,7 +90,9 @@ void expectArrived(const FtpTestServer &server, const QString &folder, const Gal
     for (int i = 0; i < gallery.files.size(); ++i) {
         const QString path = remote(server, folder, gallery.files[i].first);
         if (i < count)
-            EXPECT_TRUE(vtm::test::readFile(path) == gallery.files[i].second) << qPrintable(path);
+            EXPECT_TRUE(vtm::test::readFile(path) == gallery.files[i].second)
+                << qPrintable(path) << " holds " << vtm::test::readFile(path).size() << " of "
+                << gallery.files[i].second.size() << " bytes";
         else
             EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
     }
