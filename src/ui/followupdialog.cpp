@@ -1,5 +1,7 @@
 #include "followupdialog.h"
 
+#include "ftpassistant.h"
+#include "generator/generationrun.h"
 #include "project/inifile.h"
 #include "project/project.h"
 #include "project/prompter.h"
@@ -13,9 +15,38 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace vtm {
+
+RunOutcome runOutcomeFrom(const GenerationReport &report)
+{
+    RunOutcome outcome;
+    outcome.pageCount = report.pageCount;
+    outcome.firstIndexPage = report.firstIndexPage;
+    QSet<QString> failed;
+    for (const FailedFile &file : report.failures) {
+        outcome.failedFiles << file.path;
+        failed.insert(file.path);
+    }
+    for (const QString &file : report.uploadList)
+        if (!failed.contains(file))
+            outcome.uploadList << file;
+    return outcome;
+}
+
+void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
+                  DocumentOpener &opener, QWidget *parent)
+{
+    FollowUpDialog dialog(
+        project, runOutcomeFrom(report), opener,
+        [&project, &prompter, parent](const QStringList &uploadList) {
+            FtpAssistant::openFor(project, uploadList, prompter, parent);
+        },
+        parent);
+    dialog.exec();
+}
 
 int storedFollowUpChoice(const QString &projectFile)
 {

@@ -10,7 +10,9 @@ class QRadioButton;
 namespace vtm {
 
 struct Project;
+struct GenerationReport;
 class DocumentOpener;
+class Prompter;
 
 // What a completed generation run hands to the follow-up dialog.
 struct RunOutcome {
@@ -19,6 +21,15 @@ struct RunOutcome {
     QString firstIndexPage;  // full path of the gallery's first page
     QStringList failedFiles; // files the run could not write
 };
+
+// The outcome of a completed run as the dialog shows it; files the run could not write are not
+// offered for upload.
+RunOutcome runOutcomeFrom(const GenerationReport &report);
+
+// After a completed run: the follow-up dialog modal over `parent`, then the browser or the FTP
+// assistant as chosen.
+void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
+                  DocumentOpener &opener, QWidget *parent);
 
 // The remembered choice as the saved project file holds it ([Settings] optDialog, whole-number
 // part); 0 for a project without a file.

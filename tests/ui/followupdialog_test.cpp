@@ -1,4 +1,5 @@
 #include "afterrunsupport.h"
+#include "generator/generationrun.h"
 #include "project/project.h"
 #include "testsupport.h"
 #include "ui/followupdialog.h"
@@ -201,4 +202,21 @@ TEST(FollowUpDialog, FailedFilesAreCountedAboveTheOptionsAndListed)
         EXPECT_EQ(listed, failed.mid(0, n).join(QLatin1Char('\n')));
         EXPECT_TRUE(dialog.isVisible()); // the list does not close the dialog
     }
+}
+
+TEST(FollowUpDialog, FilesTheRunCouldNotWriteAreNotOfferedForUpload)
+{
+    GenerationReport report;
+    report.outcome = GenerationReport::Outcome::Completed;
+    report.pageCount = 1;
+    report.firstIndexPage = QStringLiteral("/web/index.html");
+    report.uploadList = {QStringLiteral("/web/index.html"), QStringLiteral("/web/index_img/tn_a.jpg"),
+                         QStringLiteral("/web/index_img/a.jpg")};
+    report.failures = {{QStringLiteral("/web/index_img/tn_a.jpg"), QStringLiteral("kein Platz")}};
+    const RunOutcome o = runOutcomeFrom(report);
+    EXPECT_EQ(o.uploadList,
+              (QStringList{QStringLiteral("/web/index.html"), QStringLiteral("/web/index_img/a.jpg")}));
+    EXPECT_EQ(o.failedFiles, QStringList{QStringLiteral("/web/index_img/tn_a.jpg")});
+    EXPECT_EQ(o.firstIndexPage, report.firstIndexPage);
+    EXPECT_EQ(o.pageCount, 1);
 }
