@@ -35,6 +35,15 @@ if 'cert' in options:
     from pyftpdlib.handlers import TLS_DTPHandler
     _readable = TLS_DTPHandler.readable
     TLS_DTPHandler.readable = lambda self: self._ssl_accepting or _readable(self)
+if options.get('implicit') == '1':
+    # TLS from the first byte: the greeting comes only after the handshake.
+    class ImplicitTls(base):
+        def handle(self):
+            self.secure_connection(self.ssl_context)
+
+        def handle_ssl_established(self):
+            FTPHandler.handle(self)
+    base = ImplicitTls
 die_after = int(options.get('die_after', '0'))
 hold = options.get('hold', '')
 
@@ -65,9 +74,10 @@ server.serve_forever()
 struct FtpServerOptions {
     QString user = QStringLiteral("galerie");
     QString password = QStringLiteral("geheim 1ä");
-    bool tls = false;
-    int dieAfterFiles = 0; // the server process ends after this many received files
-    QString holdFile;      // the transfer of this file waits for release()
+    bool tls = false;         // explicit TLS required
+    bool implicitTls = false; // with tls: TLS from the first byte (ftps://)
+    int dieAfterFiles = 0;    // the server process ends after this many received files
+    QString holdFile;         // the transfer of this file waits for release()
 };
 
 class FtpTestServer {
@@ -89,6 +99,8 @@ public:
             if (!makeCertificate())
                 return;
             args << QStringLiteral("cert=") + certificate();
+            if (options.implicitTls)
+                args << QStringLiteral("implicit=1");
         }
         if (options.dieAfterFiles > 0)
             args << QStringLiteral("die_after=") + QString::number(options.dieAfterFiles);

@@ -285,25 +285,31 @@ TEST(FtpUpload, MissingLocalFileIsReportedAndTheOthersArrive)
     expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
 }
 
-TEST(FtpUpload, ExplicitTlsWithTheServersCertificateAndRefusedWithoutIt)
+TEST(FtpUpload, TlsWithTheServersCertificateAndRefusedWithoutIt)
 {
-    FtpTestServer::Options options;
-    options.tls = true; // the server refuses any plain login
-    FtpTestServer server(options);
-    ASSERT_TRUE(server.running());
-    const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a.jpg")});
+    for (const bool implicit : {false, true}) {
+        SCOPED_TRACE(implicit ? "implicit, ftps://" : "explicit, plain address");
+        FtpTestServer::Options options;
+        options.tls = true; // the server refuses any plain login
+        options.implicitTls = implicit;
+        FtpTestServer server(options);
+        ASSERT_TRUE(server.running());
+        const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a.jpg")});
 
-    UploadJob untrusted = jobFor(server, gallery, QStringLiteral("/"));
-    RecordingObserver first;
-    EXPECT_EQ(uploadFiles(untrusted, first).status, UploadResult::Status::ConnectionFailed);
-    EXPECT_TRUE(QDir(server.root()).isEmpty());
+        UploadJob untrusted = jobFor(server, gallery, QStringLiteral("/"));
+        if (implicit)
+            untrusted.server = QStringLiteral("ftps://") + server.address();
+        RecordingObserver first;
+        EXPECT_EQ(uploadFiles(untrusted, first).status, UploadResult::Status::ConnectionFailed);
+        EXPECT_TRUE(QDir(server.root()).isEmpty());
 
-    UploadJob trusted = untrusted;
-    trusted.caFile = server.caCertificate();
-    RecordingObserver second;
-    const UploadResult result = uploadFiles(trusted, second);
-    EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
-    expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+        UploadJob trusted = untrusted;
+        trusted.caFile = server.caCertificate();
+        RecordingObserver second;
+        const UploadResult result = uploadFiles(trusted, second);
+        EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
+        expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+    }
 }
 
 TEST(UploadRoot, TheTargetFolderOrElseTheFolderHoldingTheWholeList)
