@@ -229,6 +229,13 @@ bool isFileFailure(CURLcode code)
     }
 }
 
+// Only a host key that the user's known_hosts holds is accepted; an unknown or changed key ends
+// the connection.
+int acceptKnownHostOnly(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch match, void *)
+{
+    return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
+}
+
 void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &address, char *errorBuffer)
 {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -262,6 +269,7 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
         const QByteArray knownHosts =
             QFile::encodeName(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"));
         curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
+        curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, acceptKnownHostOnly);
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
     }
 }
