@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,4 +338,20 @@ TEST(FtpAssistant, DoesNotOpenWhileAGenerationRuns)
     project.GenerationRunning = true;
     RecordingPrompter prompter;
     EXPECT_EQ(FtpAssistant::openFor(project, {}, prompter, nullptr), nullptr);
+}
+
+TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    const QString gone = f.gallery.paths.at(1);
+    QFile::remove(gone); // removed between the run and the upload
+    auto assistant = f.open(server, QStringLiteral("/"));
+    const UploadResult result = f.run(*assistant);
+    EXPECT_EQ(result.status, UploadResult::Status::Completed);
+    ASSERT_EQ(f.prompter.warnings.size(), 1);
+    EXPECT_TRUE(f.prompter.warnings.first().contains(gone)) << qPrintable(f.prompter.warnings.first());
+    EXPECT_TRUE(f.prompter.errors.isEmpty());
+    EXPECT_FALSE(assistant->isVisible());
 }
