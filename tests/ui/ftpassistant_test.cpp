@@ -164,7 +164,11 @@ TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
     EXPECT_FALSE(project.Modified); // filling the fields is no edit
 
     auto *server = child<QLineEdit>(assistant, QStringLiteral("txtServer"));
-    server->setText(QStringLiteral("ftp.example.org")); // same text
+    auto *dir = child<QLineEdit>(assistant, QStringLiteral("txtServerDir"));
+    assistant.activateWindow();
+    dir->setFocus();
+    QTRY_COMPARE(dir->selectedText(), QStringLiteral("/galerie")); // focus selects the whole text
+    server->setText(QStringLiteral("ftp.example.org"));            // same text
     EXPECT_FALSE(project.Modified);
     const QList<QPair<QString, QString *>> fields = {
         {QStringLiteral("txtServer"), &project.Settings.Server},
@@ -175,6 +179,7 @@ TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
         project.Modified = false;
         auto *edit = child<QLineEdit>(assistant, name);
         edit->setFocus();
+        edit->end(false);
         QTest::keyClicks(edit, QStringLiteral("x"));
         EXPECT_TRUE(project.Modified) << qPrintable(name);
         EXPECT_TRUE(field->endsWith(QLatin1Char('x'))) << qPrintable(name);
