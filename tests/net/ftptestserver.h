@@ -66,6 +66,9 @@ class Handler(base):
 
 Handler.authorizer = authorizer
 Handler.passive_ports = None
+import logging
+from pyftpdlib.log import config_logging
+config_logging(level=logging.WARNING)  # the test output shows failures, not every command
 server = FTPServer(('127.0.0.1', 0), Handler)
 print(server.address[1], flush=True)
 server.serve_forever()
