@@ -1,16 +1,19 @@
-#include "net/secretstore.h"
-#include "ui/jssettingsdialog.h"
+#include "ui/desktopapp.h"
+#include "ui/followupdialog.h"
 #include "ui/mainwindow.h"
+#include "ui/projectlifecycle.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
-    vtm::keepPasswordsInSecretStore();
     vtm::MainWindow window;
-    window.setPopupSettingsHook([&window] { vtm::JsSettingsDialog(window.project(), &window).exec(); });
+    const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
+    vtm::connectAfterRunDialogs(window, *parts.generation);
+    parts.lifecycle->startUp(QCoreApplication::arguments(), QDir::currentPath());
     window.show();
     return QApplication::exec();
 }

@@ -1,7 +1,11 @@
 #include "followupdialog.h"
 
 #include "ftpassistant.h"
+#include "generationcontroller.h"
 #include "generator/generationrun.h"
+#include "jssettingsdialog.h"
+#include "mainwindow.h"
+#include "net/secretstore.h"
 #include "project/inifile.h"
 #include "project/project.h"
 #include "project/prompter.h"
@@ -46,6 +50,15 @@ void showFollowUp(Project &project, const GenerationReport &report, Prompter &pr
         },
         parent);
     dialog.exec();
+}
+
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation)
+{
+    generation.setCompletedHandler([&window](const GenerationReport &report) {
+        showFollowUp(window.project(), report, window.prompter(), window.opener(), &window);
+    });
+    window.setPopupSettingsHook([&window] { JsSettingsDialog(window.project(), &window).exec(); });
+    keepPasswordsInSecretStore();
 }
 
 int storedFollowUpChoice(const QString &projectFile)

@@ -11,6 +11,8 @@ namespace vtm {
 
 struct Project;
 struct GenerationReport;
+class GenerationController;
+class MainWindow;
 class DocumentOpener;
 class Prompter;
 
@@ -30,6 +32,11 @@ RunOutcome runOutcomeFrom(const GenerationReport &report);
 // assistant as chosen.
 void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
                   DocumentOpener &opener, QWidget *parent);
+
+// Connects the dialogs that follow the window's actions: the popup settings dialog to the
+// "chkUseJS" rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
+// password to the secret store.
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation);
 
 // The remembered choice as the saved project file holds it ([Settings] optDialog, whole-number
 // part); 0 for a project without a file.
