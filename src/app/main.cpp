@@ -1,4 +1,5 @@
 #include "ui/desktopapp.h"
+#include "ui/followupdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/projectlifecycle.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::MainWindow window;
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
+    vtm::connectAfterRunDialogs(window, *parts.generation);
     parts.lifecycle->startUp(QCoreApplication::arguments(), QDir::currentPath());
     window.show();
     return QApplication::exec();

@@ -1,13 +1,155 @@
 #include "commands.h"
+#include "net/ftpupload.h"
+#include "net/secretstore.h"
+#include "project/programfolder.h"
+#include "project/projectfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace vtm::cli {
 
-int runUpload(const QStringList &)
+namespace {
+
+void printError(const QString &text)
 {
-    std::fputs("vignettarium-cli: \"upload\" ist noch nicht verfügbar.\n", stderr);
-    return ExitUsage;
+    std::fputs(qPrintable(QStringLiteral("vignettarium-cli: ") + text + QLatin1Char('\n')), stderr);
+}
+
+// One full path per line, as "generate" prints them; blank lines are skipped.
+QStringList readList(QIODevice &device)
+{
+    QStringList files;
+    QTextStream in(&device);
+    in.setEncoding(QStringConverter::Utf8);
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            files << line;
+    }
+    return files;
+}
+
+// Progress for a person watching; scripts reading stderr get only the messages.
+class TerminalProgress : public UploadObserver {
+public:
+    TerminalProgress(int count, bool terminal) : m_count(count), m_terminal(terminal) {}
+    void fileStarted(int index, const QString &path, qint64) override
+    {
+        m_index = index;
+        m_name = uploadFileName(path);
+        show(0);
+    }
+    void fileProgress(qint64 done, qint64 size) override
+    {
+        const int percent = size > 0 ? int(100 * done / size) : 0;
+        if (percent != m_percent)
+            show(percent);
+    }
+    void fileFinished(int, const QString &, bool) override
+    {
+        if (m_terminal && m_index == m_count - 1)
+            std::fputs("\n", stderr);
+    }
+    bool cancelRequested() override { return false; }
+
+private:
+    void show(int percent)
+    {
+        m_percent = percent;
+        if (!m_terminal)
+            return;
+        std::fprintf(stderr, "\r\033[K[%d/%d] %s %3d %%", m_index + 1, m_count, qPrintable(m_name), percent);
+        std::fflush(stderr);
+    }
+
+    int m_count;
+    bool m_terminal;
+    int m_index = 0;
+    int m_percent = -1;
+    QString m_name;
+};
+
+} // namespace
+
+int runUpload(const QStringList &args)
+{
+    QString projectArg, listArg;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--list") && i + 1 < args.size())
+            listArg = args[++i];
+        else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+            projectArg = args[i];
+        else {
+            printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+            return ExitUsage;
+        }
+    }
+    if (projectArg.isEmpty()) {
+        printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+        return ExitUsage;
+    }
+    const QString path = QFileInfo(projectArg).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+        return ExitUsage;
+    }
+    QString loadError;
+    const Project project = loadProjectFile(path, programFolder(), {}, &loadError);
+    if (!loadError.isEmpty()) {
+        printError(loadError);
+        return ExitUsage;
+    }
+
+    QStringList files;
+    if (listArg.isEmpty() || listArg == QLatin1String("-")) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            files = readList(in);
+    } else {
+        QFile in(listArg);
+        if (!in.open(QIODevice::ReadOnly)) {
+            printError(QStringLiteral("Die Liste \"%1\" konnte nicht gelesen werden.").arg(listArg));
+            return ExitUsage;
+        }
+        files = readList(in);
+    }
+    if (files.isEmpty()) {
+        printError(QStringLiteral("Die Liste nennt keine Dateien."));
+        return ExitUsage;
+    }
+
+    const ProjectSettings &s = project.Settings;
+    UploadJob job;
+    job.server = s.Server;
+    job.user = s.User;
+    job.password = qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD");
+    if (job.password.isEmpty() && !s.Server.trimmed().isEmpty() && !s.User.isEmpty())
+        job.password = secretStore().readPassword(s.Server, s.User);
+    if (job.password.isEmpty())
+        job.password = s.Pass; // an old project file may still hold it
+    job.serverFolder = normaliseServerFolder(s.ServerDir);
+    job.saveDir = s.SaveDir;
+    job.files = files;
+
+    TerminalProgress progress(int(files.size()), isatty(fileno(stderr)) == 1);
+    const UploadResult result = uploadFiles(job, progress);
+    if (result.status == UploadResult::Status::ConnectionFailed) {
+        QString message = connectionFailureMessage(s.Server);
+        if (!result.detail.isEmpty())
+            message += QStringLiteral(" (") + result.detail + QLatin1Char(')');
+        printError(message);
+        return ExitConnection;
+    }
+    for (const QString &failed : result.failedFiles)
+        printError(QStringLiteral("nicht übertragen: %1").arg(failed));
+    return result.failedFiles.isEmpty() ? ExitOk : ExitPartial;
 }
 
 } // namespace vtm::cli

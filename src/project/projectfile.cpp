@@ -217,10 +217,19 @@ void writePictureList(IniFile &ini, const QList<PictureEntry> &pictures)
     }
 }
 
+static PasswordKeeper g_passwordKeeper;
+
+void setPasswordKeeper(PasswordKeeper keeper)
+{
+    g_passwordKeeper = std::move(keeper);
+}
+
 void writeProjectSettings(IniFile &ini, const ProjectSettings &settings)
 {
+    ProjectSettings withoutPassword = settings;
+    withoutPassword.Pass.clear();
     for (const SettingKey &key : settingKeys())
-        ini.setValue(QLatin1String(key.section), QLatin1String(key.key), storedText(settings, key));
+        ini.setValue(QLatin1String(key.section), QLatin1String(key.key), storedText(withoutPassword, key));
 }
 
 Project loadProjectFile(const QString &path, const QString &programFolder, const QString &previousTemplate,
@@ -269,8 +278,11 @@ bool saveProject(const Project &project, const QString &programFolder, QString *
     writePictureList(ini, project.Pictures);
     const bool withSettings =
         project.LoadingFinished && (!project.GenerationRunning || duringRun == SettingsDuringRun::Write);
-    if (withSettings)
+    if (withSettings) {
+        if (!project.Settings.Pass.isEmpty() && g_passwordKeeper)
+            g_passwordKeeper(project.Settings);
         writeProjectSettings(ini, project.Settings);
+    }
     if (!ini.save(path, errorText))
         return false;
     if (withSettings)

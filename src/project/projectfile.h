@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace vtm {
 
 class IniFile;
@@ -66,6 +68,11 @@ enum class SettingsDuringRun { Write, Skip };
 // the project modified.
 bool saveProject(const Project &project, const QString &programFolder, QString *errorText = nullptr,
                  SettingsDuringRun duringRun = SettingsDuringRun::Write);
+
+// The FTP password never goes into the project file: a save that writes the settings hands a
+// password held in memory to this keeper (the desktop's secret store) and writes the key empty.
+using PasswordKeeper = std::function<void(const ProjectSettings &settings)>;
+void setPasswordKeeper(PasswordKeeper keeper);
 
 // The main window's title for a project file; "" stands for a new project.
 QString projectWindowTitle(const QString &projectFile);

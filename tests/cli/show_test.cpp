@@ -67,6 +67,10 @@ TEST(CliShow, PrintsEverySettingInFileOrderThenThePictures)
     QString error;
     ASSERT_TRUE(saveProject(p, folder.path(), &error)) << qPrintable(error);
     QFile::remove(folder.path() + QStringLiteral("/vtmini/defaultprj.dat"));
+    // Saves write the password key empty; an old project file may still hold one.
+    QByteArray saved = test::readFile(p.ProjectFile);
+    ASSERT_TRUE(saved.contains("\r\nPass=\r\n"));
+    test::writeFile(p.ProjectFile, saved.replace("\r\nPass=\r\n", "\r\nPass=geheim\r\n"));
 
     const CliResult run = runCli({QStringLiteral("show"), p.ProjectFile});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);

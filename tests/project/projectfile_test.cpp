@@ -108,9 +108,11 @@ TEST(ProjectFile, SaveLoadSaveKeepsEveryValue)
     EXPECT_EQ(loaded.ProjectFile, path);
     EXPECT_FALSE(loaded.Modified);
     EXPECT_TRUE(loaded.LoadingFinished);
+    ProjectSettings expected = settings;
+    expected.Pass.clear(); // the password never goes into the file
     for (const SettingKey &key : settingKeys())
-        EXPECT_EQ(storedText(loaded.Settings, key), storedText(settings, key)) << key.key;
-    EXPECT_EQ(loaded.Settings, settings);
+        EXPECT_EQ(storedText(loaded.Settings, key), storedText(expected, key)) << key.key;
+    EXPECT_EQ(loaded.Settings, expected);
     EXPECT_EQ(loaded.Pictures, somePictures());
 
     ASSERT_TRUE(save(loaded, folder.path()));
@@ -160,7 +162,7 @@ TEST(ProjectFile, NewFileHasTheKnownLayout)
         "txtLinkWeb=https://www.example.org/\ntxtMaxPicsPerLine=3\ntxtMaxPicsPerPage=9\ntxtMetaRef=10\n"
         "txtPattern=\nSaveDir=PF\ntxtSize0=75\ntxtSize1=75\ntxtSize2=25\ntxtSize3=300\ntxtSize4=300\n"
         "newTextColor=0\nnewBGColor=16777215\ntxtTitle=Meine Bildergalerie\ntxtTNPrefix=tn_\noptDialog=0\n"
-        "[FTP]\nPass=geheim\nServer=\nServerDir=\nUser=\n"
+        "[FTP]\nPass=\nServer=\nServerDir=\nUser=\n" // the password never goes into the file
         "[JavaScript]\nchkAddressBox=0\nchkNavBar=0\nchkResizable=1\nchkScrollBars=0\nchkStatusBar=0\n"
         "PosX=100\nPosY=100\n");
     EXPECT_EQ(QString::fromUtf8(test::readFile(path)),

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace vtm {
+
+// Where the files go: parsed from the server field ("host", "host:port", "ftp://host[:port]",
+// "ftps://host[:port]" for implicit TLS, "sftp://host[:port]").
+struct ServerAddress {
+    enum class Protocol { Ftp, Ftps, Sftp };
+    Protocol protocol = Protocol::Ftp;
+    QString host;
+    int port = 0; // 0: the protocol's own port
+    bool valid = false;
+};
+ServerAddress parseServerAddress(const QString &server);
+
+// The server folder as the assistant shows and stores it: '\' becomes '/', trailing slashes
+// go, a leading slash is added; empty gives "/".
+QString normaliseServerFolder(const QString &folder);
+
+// The folder of `path` below the gallery's target folder ("" for files lying in it, "B_img" for
+// the picture folder); "" as well for a file outside the target folder.
+QString uploadSubFolder(const QString &path, const QString &saveDir);
+
+// The folder that sub-folders are taken relative to: `saveDir` when every file lies inside it,
+// else the deepest folder that holds them all (a gallery written to another folder).
+QString uploadRoot(const QStringList &files, const QString &saveDir);
+
+// The last part of a path, split at '/' or '\'.
+QString uploadFileName(const QString &path);
+
+struct UploadJob {
+    QString server; // as typed: host, host:port or an address
+    QString user;
+    QString password;     // held in memory only, never logged or put into a message
+    QString serverFolder; // normalised; "/" keeps the login folder
+    QString saveDir;      // the gallery's target folder: sub-folders are taken relative to it
+    QStringList files;    // full local paths, in upload order
+    // A CA bundle trusted in addition to the system's (a server with its own certificate).
+    QString caFile;
+    int connectTimeoutSeconds = 20;
+    int stallTimeoutSeconds = 30; // a transfer or answer that stalls this long fails
+};
+
+struct UploadResult {
+    enum class Status {
+        Completed,        // every file was tried; see failedFiles
+        Cancelled,        // stopped after a file on request
+        ConnectionFailed, // connect, login, TLS, the target or a sub-folder failed, or the server went away
+    };
+    Status status = Status::Completed;
+    QStringList failedFiles; // local paths of files that were tried and did not arrive
+    int filesSent = 0;
+    QString detail; // the library's reason for a connection failure (never holds the password)
+};
+
+// Told about the upload as it goes; called on the thread that runs uploadFiles().
+class UploadObserver {
+public:
+    virtual ~UploadObserver() = default;
+    virtual void fileStarted(int index, const QString &path, qint64 size) = 0;
+    // Bytes of the current file sent so far.
+    virtual void fileProgress(qint64 done, qint64 size) = 0;
+    virtual void fileFinished(int index, const QString &path, bool ok) = 0;
+    // Checked before each file and after it: a request takes effect after the current file.
+    virtual bool cancelRequested() = 0;
+};
+
+// The failure message of the assistant, naming the server as typed.
+QString connectionFailureMessage(const QString &server);
+
+// Sends the files synchronously (run it on a worker thread): one connection, binary, passive;
+// plain ftp asks for TLS and stays plain only where the server offers none.
+UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer);
+
+// Sum of the sizes of the files that can be measured.
+qint64 totalUploadSize(const QStringList &files);
+
+} // namespace vtm

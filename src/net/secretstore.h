@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace vtm {
+
+struct ProjectSettings;
+
+// Passwords kept by the desktop's secret store, filed under server and user. Without a running
+// store nothing is kept and the password is asked for when it is needed.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // Empty when none is stored or the store cannot be reached.
+    virtual QString readPassword(const QString &server, const QString &user) = 0;
+    // False when the store is not running or refused.
+    virtual bool writePassword(const QString &server, const QString &user, const QString &password) = 0;
+};
+
+// The desktop's store (Secret Service or KWallet through QtKeychain); never a plain-text fallback.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(const QString &service = QStringLiteral("Vignettarium FTP"));
+    QString readPassword(const QString &server, const QString &user) override;
+    bool writePassword(const QString &server, const QString &user, const QString &password) override;
+
+private:
+    QString m_service;
+};
+
+// The store the programs use; tests put their own in place.
+SecretStore &secretStore();
+void setSecretStore(SecretStore *store);
+
+// Moves a password held in the settings (typed in, or read from an old project file) into
+// the store; the settings' Pass is emptied only when the store took it. With an empty user or
+// server nothing can be filed and the password stays in memory.
+bool movePasswordToStore(ProjectSettings &settings, SecretStore &store);
+
+// Makes every project save hand a password held in memory to secretStore(); the project file's
+// key is written empty either way.
+void keepPasswordsInSecretStore();
+
+} // namespace vtm

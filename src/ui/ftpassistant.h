@@ -1,0 +1,87 @@
+#pragma once
+
+#include "net/ftpupload.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace vtm {
+
+struct Project;
+class Prompter;
+class SecretStore;
+class UploadSession;
+
+// The two-step FTP assistant (frmFTP): access data bound to the project's FTP section, then
+// the upload of the last run's files on a worker thread with progress per file and in total.
+class FtpAssistant : public QDialog {
+    Q_OBJECT
+public:
+    // Asks for the password when none is known; nullopt when the user declines.
+    using PasswordAsker = std::function<std::optional<QString>(const QString &server, const QString &user)>;
+
+    FtpAssistant(Project &project, const QStringList &uploadList, Prompter &prompter, SecretStore &store,
+                 QWidget *parent = nullptr);
+    ~FtpAssistant() override;
+
+    // Opens the assistant modal over `parent` and returns at once; nothing while a run is going on.
+    static FtpAssistant *openFor(Project &project, const QStringList &uploadList, Prompter &prompter,
+                                 QWidget *parent);
+
+    void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
+    // A certificate to trust for the server (a server with its own certificate authority).
+    void setCaFile(const QString &caFile) { m_caFile = caFile; }
+    int currentStep() const { return m_step; }
+    bool uploadRunning() const { return m_running; }
+
+    void reject() override;
+
+Q_SIGNALS:
+    void uploadFinished(const vtm::UploadResult &result);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildSteps();
+    QLineEdit *boundField(const char *name, QString *field);
+    void showCurrentStep();
+    void startUpload();
+    void onFileStarted(int index, const QString &path, qint64 size);
+    void onFileProgress(qint64 done, qint64 size);
+    void onFileFinished(int index, const QString &path, bool ok);
+    void onFinished(const UploadResult &result);
+    void showTotal(qint64 doneInCurrentFile);
+
+    Project &m_project;
+    QStringList m_files;
+    Prompter &m_prompter;
+    SecretStore &m_store;
+    PasswordAsker m_askPassword;
+    QString m_caFile;
+    UploadSession *m_session;
+
+    int m_step = 0;
+    bool m_running = false;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    qint64 m_currentSize = 0;
+
+    QLabel *m_stepNames[2];
+    QStackedWidget *m_frames;
+    QLineEdit *m_server, *m_user, *m_pass, *m_serverDir;
+    QPushButton *m_start, *m_previous, *m_next, *m_cancel;
+    QLabel *m_upload[3];
+    QProgressBar *m_stepBar, *m_totalBar;
+};
+
+} // namespace vtm

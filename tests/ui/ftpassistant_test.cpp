@@ -1,0 +1,362 @@
+#include "../net/ftptestserver.h"
+#include "afterrunsupport.h"
+#include "net/ftpupload.h"
+#include "project/project.h"
+#include "testsupport.h"
+#include "ui/ftpassistant.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+using vtm::test::FtpServerOptions;
+using vtm::test::FtpTestServer;
+using vtm::test::MemorySecretStore;
+using vtm::test::RecordingPrompter;
+
+namespace {
+
+// A gallery as a run leaves it: S/index.html and the picture folder S/index_img.
+struct Gallery {
+    QTemporaryDir dir;
+    QStringList relative = {QStringLiteral("index.html"), QStringLiteral("index_img/tn_Strand am Meer.jpg"),
+                            QStringLiteral("index_img/Strand am Meer.jpg"),
+                            QStringLiteral("index_img/Strand am Meer.jpg.html")};
+    QStringList paths;
+    Gallery()
+    {
+        int n = 0;
+        for (const QString &r : std::as_const(relative)) {
+            const QString path = dir.filePath(r);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            vtm::test::writeFile(path, content(n++));
+            paths << path;
+        }
+    }
+    static QByteArray content(int n)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 40000 * (n + 1); ++i)
+            bytes += char((i * 31 + n) % 256);
+        return bytes;
+    }
+};
+
+template <typename T> T *child(QWidget &w, const QString &name)
+{
+    T *widget = w.findChild<T *>(name);
+    EXPECT_NE(widget, nullptr) << qPrintable(name);
+    return widget;
+}
+
+QString text(QWidget &w, const char *name)
+{
+    return child<QLabel>(w, QLatin1String(name))->text();
+}
+
+struct Fixture {
+    Gallery gallery;
+    Project project;
+    RecordingPrompter prompter;
+    MemorySecretStore store;
+    QList<QPair<QString, QString>> asked;
+    std::optional<QString> answer;
+
+    std::unique_ptr<FtpAssistant> open(const FtpTestServer &server, const QString &folder)
+    {
+        project.Settings.SaveDir = gallery.dir.path();
+        project.Settings.Server = server.address();
+        project.Settings.User = server.options().user;
+        project.Settings.ServerDir = folder;
+        store.passwords[server.options().user + QLatin1Char('@') + server.address()] =
+            server.options().password;
+        auto assistant = std::make_unique<FtpAssistant>(project, gallery.paths, prompter, store);
+        assistant->setPasswordAsker([this](const QString &server, const QString &user) {
+            asked << qMakePair(server, user);
+            return answer;
+        });
+        assistant->show();
+        return assistant;
+    }
+
+    // Weiter, Start, and wait until the upload has ended.
+    UploadResult run(FtpAssistant &assistant)
+    {
+        QSignalSpy finished(&assistant, &FtpAssistant::uploadFinished);
+        QTest::mouseClick(child<QPushButton>(assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(assistant, QStringLiteral("cmdDownload")), Qt::LeftButton);
+        EXPECT_TRUE(finished.size() == 1 || finished.wait(60000));
+        return finished.isEmpty() ? UploadResult{} : finished.first().first().value<UploadResult>();
+    }
+};
+
+void expectOnServer(const FtpTestServer &server, const QString &folder, const Gallery &gallery, int count)
+{
+    for (int i = 0; i < gallery.relative.size(); ++i) {
+        const QString path = QDir::cleanPath(server.root() + folder + QLatin1Char('/') + gallery.relative[i]);
+        if (i < count)
+            EXPECT_TRUE(vtm::test::readFile(path) == Gallery::content(i)) << qPrintable(path);
+        else
+            EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    }
+}
+
+} // namespace
+
+TEST(FtpAssistant, StepsAndButtons)
+{
+    Project project;
+    RecordingPrompter prompter;
+    MemorySecretStore store;
+    FtpAssistant assistant(project, {}, prompter, store);
+    assistant.show();
+    auto *next = child<QPushButton>(assistant, QStringLiteral("cmdNext"));
+    auto *previous = child<QPushButton>(assistant, QStringLiteral("cmdPrevious"));
+    auto *start = child<QPushButton>(assistant, QStringLiteral("cmdDownload"));
+    const auto expectStep = [&](int step) {
+        EXPECT_EQ(assistant.currentStep(), step);
+        EXPECT_EQ(next->isEnabled(), step == 0);
+        EXPECT_EQ(next->isDefault(), step == 0);
+        EXPECT_EQ(previous->isEnabled(), step == 1);
+        EXPECT_EQ(start->isDefault(), step == 1);
+        EXPECT_EQ(child<QWidget>(assistant, QStringLiteral("fraMain(0)"))->isEnabled(), step == 0);
+        EXPECT_EQ(child<QWidget>(assistant, QStringLiteral("fraMain(1)"))->isEnabled(), step == 1);
+        EXPECT_EQ(child<QLabel>(assistant, QStringLiteral("lblSteps(0)"))->font().bold(), step == 0);
+        EXPECT_EQ(child<QLabel>(assistant, QStringLiteral("lblSteps(1)"))->font().bold(), step == 1);
+    };
+    expectStep(0);
+    QTest::mouseClick(next, Qt::LeftButton);
+    expectStep(1);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    expectStep(0);
+    QTest::mouseClick(child<QPushButton>(assistant, QStringLiteral("cmdCancel")), Qt::LeftButton);
+    EXPECT_FALSE(assistant.isVisible());
+    EXPECT_FALSE(project.Modified);
+    EXPECT_TRUE(prompter.silent());
+}
+
+TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
+{
+    Project project;
+    project.Settings.Server = QStringLiteral("ftp.example.org");
+    project.Settings.User = QStringLiteral("anna");
+    project.Settings.ServerDir = QStringLiteral("/galerie");
+    RecordingPrompter prompter;
+    MemorySecretStore store;
+    store.passwords[QStringLiteral("anna@ftp.example.org")] = QStringLiteral("aus dem Speicher");
+    FtpAssistant assistant(project, {}, prompter, store);
+    assistant.show();
+    auto *pass = child<QLineEdit>(assistant, QStringLiteral("txtPass"));
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(pass->text(), QStringLiteral("aus dem Speicher"));
+    EXPECT_TRUE(project.Settings.Pass.isEmpty());
+    EXPECT_FALSE(project.Modified); // filling the fields is no edit
+
+    auto *server = child<QLineEdit>(assistant, QStringLiteral("txtServer"));
+    auto *dir = child<QLineEdit>(assistant, QStringLiteral("txtServerDir"));
+    assistant.activateWindow();
+    dir->setFocus();
+    QTRY_COMPARE(dir->selectedText(), QStringLiteral("/galerie")); // focus selects the whole text
+    server->setText(QStringLiteral("ftp.example.org"));            // same text
+    EXPECT_FALSE(project.Modified);
+    const QList<QPair<QString, QString *>> fields = {
+        {QStringLiteral("txtServer"), &project.Settings.Server},
+        {QStringLiteral("txtUser"), &project.Settings.User},
+        {QStringLiteral("txtServerDir"), &project.Settings.ServerDir},
+    };
+    for (const auto &[name, field] : fields) {
+        project.Modified = false;
+        auto *edit = child<QLineEdit>(assistant, name);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_TRUE(project.Modified) << qPrintable(name);
+        EXPECT_TRUE(field->endsWith(QLatin1Char('x'))) << qPrintable(name);
+    }
+}
+
+TEST(FtpAssistant, UploadsTheGalleryIntoTheTargetFolderAndNormalisesIt)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QString(), QStringLiteral("/")},
+        {QStringLiteral("\\web\\galerie\\"), QStringLiteral("/web/galerie")},
+    };
+    for (const auto &[typed, folder] : cases) {
+        SCOPED_TRACE(qPrintable(folder));
+        FtpTestServer server;
+        ASSERT_TRUE(server.running());
+        Fixture f;
+        auto assistant = f.open(server, typed);
+        const UploadResult result = f.run(*assistant);
+        EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
+        expectOnServer(server, folder, f.gallery, int(f.gallery.paths.size()));
+        EXPECT_EQ(child<QLineEdit>(*assistant, QStringLiteral("txtServerDir"))->text(), folder);
+        EXPECT_EQ(f.project.Settings.ServerDir, folder);
+        EXPECT_EQ(f.project.Modified, typed != folder);
+        EXPECT_TRUE(f.prompter.silent());
+        EXPECT_TRUE(f.asked.isEmpty()); // the store knew the password
+        EXPECT_FALSE(assistant->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The last reports: the last file complete, every byte of the gallery sent.
+        qint64 total = 0;
+        for (const QString &p : std::as_const(f.gallery.paths))
+            total += QFileInfo(p).size();
+        const qint64 last = QFileInfo(f.gallery.paths.last()).size();
+        EXPECT_EQ(text(*assistant, "lblUpload(0)"),
+                  QStringLiteral("Strand am Meer.jpg.html wird geladen..."));
+        EXPECT_EQ(text(*assistant, "lblUpload(1)"),
+                  QStringLiteral("%1 Bytes von %1 Bytes geladen...").arg(last));
+        EXPECT_EQ(text(*assistant, "lblUpload(2)"),
+                  QStringLiteral("%1 Bytes von %1 Bytes geladen...").arg(total));
+        EXPECT_EQ(child<QProgressBar>(*assistant, QStringLiteral("WizardProgressBarStep"))->value(), 100);
+        EXPECT_EQ(child<QProgressBar>(*assistant, QStringLiteral("WizardProgressBarTotal"))->value(), 100);
+    }
+}
+
+TEST(FtpAssistant, WrongPasswordShowsTheMessageNamingTheServerAndCloses)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    auto assistant = f.open(server, QStringLiteral("/"));
+    auto *pass = child<QLineEdit>(*assistant, QStringLiteral("txtPass"));
+    pass->setText(QStringLiteral("falsch-XYZ"));
+    const UploadResult result = f.run(*assistant);
+    EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
+    EXPECT_EQ(f.prompter.errors, QStringList{connectionFailureMessage(server.address())});
+    EXPECT_FALSE(f.prompter.errors.join(QString()).contains(QStringLiteral("falsch-XYZ")));
+    EXPECT_FALSE(assistant->isVisible());
+    EXPECT_TRUE(QDir(server.root()).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(FtpAssistant, ServerGoingAwayShowsTheMessageAndCloses)
+{
+    FtpServerOptions options;
+    options.dieAfterFiles = 1;
+    FtpTestServer server(options);
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    auto assistant = f.open(server, QStringLiteral("/"));
+    const UploadResult result = f.run(*assistant);
+    EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
+    EXPECT_EQ(f.prompter.errors, QStringList{connectionFailureMessage(server.address())});
+    EXPECT_FALSE(assistant->isVisible());
+    expectOnServer(server, QStringLiteral("/"), f.gallery, 1);
+}
+
+TEST(FtpAssistant, CancelDuringTheUploadStopsAfterTheCurrentFile)
+{
+    FtpServerOptions options;
+    options.holdFile = QStringLiteral("tn_Strand am Meer.jpg"); // the second file
+    FtpTestServer server(options);
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    auto assistant = f.open(server, QStringLiteral("/"));
+    QSignalSpy finished(assistant.get(), &FtpAssistant::uploadFinished);
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdDownload")), Qt::LeftButton);
+    EXPECT_TRUE(assistant->uploadRunning());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr); // the hourglass
+    QTRY_VERIFY_WITH_TIMEOUT(server.holding(), 30000);
+    // The window stays responsive while a file is on its way.
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdCancel")), Qt::LeftButton);
+    EXPECT_TRUE(assistant->isVisible());
+    server.release();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.first().first().value<UploadResult>().status, UploadResult::Status::Cancelled);
+    EXPECT_TRUE(f.prompter.silent());
+    EXPECT_FALSE(assistant->isVisible());
+    expectOnServer(server, QStringLiteral("/"), f.gallery, 2);
+}
+
+TEST(FtpAssistant, PasswordIsAskedForWhenNoneIsKnownAndKeptOnlyInTheStore)
+{
+    for (const bool storeRunning : {true, false}) {
+        SCOPED_TRACE(storeRunning ? "store running" : "no store");
+        FtpTestServer server;
+        ASSERT_TRUE(server.running());
+        Fixture f;
+        f.answer = server.options().password;
+        auto assistant = f.open(server, QStringLiteral("/"));
+        f.store.passwords.clear();
+        f.store.running = storeRunning;
+        child<QLineEdit>(*assistant, QStringLiteral("txtPass"))->clear();
+        const UploadResult result = f.run(*assistant);
+        EXPECT_EQ(result.status, UploadResult::Status::Completed);
+        EXPECT_EQ(f.asked, (QList<QPair<QString, QString>>{{server.address(), server.options().user}}));
+        EXPECT_EQ(f.store.passwords.value(server.options().user + QLatin1Char('@') + server.address()),
+                  storeRunning ? server.options().password : QString());
+        EXPECT_TRUE(f.project.Settings.Pass.isEmpty());
+        expectOnServer(server, QStringLiteral("/"), f.gallery, int(f.gallery.paths.size()));
+    }
+}
+
+TEST(FtpAssistant, DecliningThePasswordQuestionStartsNothing)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    auto assistant = f.open(server, QStringLiteral("/"));
+    f.store.passwords.clear();
+    child<QLineEdit>(*assistant, QStringLiteral("txtPass"))->clear();
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdDownload")), Qt::LeftButton);
+    EXPECT_EQ(f.asked.size(), 1);
+    EXPECT_FALSE(assistant->uploadRunning());
+    EXPECT_TRUE(assistant->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*assistant, QStringLiteral("cmdDownload"))->isEnabled());
+}
+
+TEST(FtpAssistant, OldProjectPasswordMovesIntoTheStore)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    f.project.Settings.Pass = server.options().password; // read from an old project file
+    auto assistant = f.open(server, QStringLiteral("/"));
+    f.store.passwords.clear();
+    EXPECT_EQ(child<QLineEdit>(*assistant, QStringLiteral("txtPass"))->text(), server.options().password);
+    EXPECT_FALSE(f.project.Modified);
+    const UploadResult result = f.run(*assistant);
+    EXPECT_EQ(result.status, UploadResult::Status::Completed);
+    EXPECT_EQ(f.store.passwords.value(server.options().user + QLatin1Char('@') + server.address()),
+              server.options().password);
+    EXPECT_TRUE(f.project.Settings.Pass.isEmpty());
+    EXPECT_TRUE(f.project.Modified); // the next save writes the key empty
+}
+
+TEST(FtpAssistant, DoesNotOpenWhileAGenerationRuns)
+{
+    Project project;
+    project.GenerationRunning = true;
+    RecordingPrompter prompter;
+    EXPECT_EQ(FtpAssistant::openFor(project, {}, prompter, nullptr), nullptr);
+}
+
+TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    const QString gone = f.gallery.paths.at(1);
+    QFile::remove(gone); // removed between the run and the upload
+    auto assistant = f.open(server, QStringLiteral("/"));
+    const UploadResult result = f.run(*assistant);
+    EXPECT_EQ(result.status, UploadResult::Status::Completed);
+    ASSERT_EQ(f.prompter.warnings.size(), 1);
+    EXPECT_TRUE(f.prompter.warnings.first().contains(gone)) << qPrintable(f.prompter.warnings.first());
+    EXPECT_TRUE(f.prompter.errors.isEmpty());
+    EXPECT_FALSE(assistant->isVisible());
+}
