@@ -1,13 +1,75 @@
 #include "commands.h"
+#include "project/programfolder.h"
+#include "project/projectfile.h"
+#include "project/settingkeys.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
 namespace vtm::cli {
 
-int runShow(const QStringList &)
+namespace {
+
+void printError(const QString &text)
 {
-    std::fputs("vignettarium-cli: \"show\" ist noch nicht verfügbar.\n", stderr);
-    return ExitUsage;
+    std::fputs(qPrintable(QStringLiteral("vignettarium-cli: ") + text + QLatin1Char('\n')), stderr);
+}
+
+// One column of the picture table: line breaks and tabs would break the table's lines and columns.
+QString column(const QString &text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    s.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    s.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return s;
+}
+
+QString listing(const Project &project)
+{
+    QString out;
+    for (const SettingKey &key : settingKeys()) {
+        QString value = storedText(project.Settings, key);
+        // A password is never shown; only whether one is set.
+        if (key.text == &ProjectSettings::Pass && !value.isEmpty())
+            value = QStringLiteral("***");
+        out += QLatin1String(key.section) + QLatin1Char('.') + QLatin1String(key.key) + QLatin1Char('=') +
+               value + QLatin1Char('\n');
+    }
+    for (qsizetype i = 0; i < project.Pictures.size(); ++i) {
+        const PictureEntry &e = project.Pictures.at(i);
+        out += QString::number(i + 1) + QLatin1Char('\t') + column(e.FilePath) + QLatin1Char('\t') +
+               column(e.FileName) + QLatin1Char('\t') + column(e.FileTitle) + QLatin1Char('\t') +
+               column(e.FileDesc) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
+int runShow(const QStringList &args)
+{
+    if (args.size() != 1 || args.first().isEmpty()) {
+        printError(QStringLiteral("Aufruf: vignettarium-cli show PROJEKT"));
+        return ExitUsage;
+    }
+    const QString path = QFileInfo(args.first()).absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+        return ExitUsage;
+    }
+    QString error;
+    const Project project = loadProjectFile(path, programFolder(), QString(), &error);
+    if (!error.isEmpty()) {
+        printError(error);
+        return ExitUsage;
+    }
+    const QByteArray bytes = listing(project).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    return std::fflush(stdout) == 0 ? ExitOk : ExitUsage;
 }
 
 } // namespace vtm::cli

@@ -1,0 +1,12 @@
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vignettarium"));
+    vtm::MainWindow window;
+    window.show();
+    return QApplication::exec();
+}

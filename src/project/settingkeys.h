@@ -1,0 +1,46 @@
+#pragma once
+
+#include "projectsettings.h"
+
+#include <QString>
+
+#include <span>
+
+namespace vtm {
+
+// How a setting is kept in the project file.
+enum class ValueForm {
+    Flag,    // "0" or "1"
+    Choice,  // the 0-based option index
+    Quality, // the JPEG quality negated, "-100" to "0"
+    Colour,  // the colour value in decimal
+    Boolean, // "True" or "False"
+    Text,    // as it is
+};
+
+// One key of the project file and the field it stands for; exactly one member pointer is set.
+struct SettingKey {
+    const char *section;
+    const char *key;
+    ValueForm form;
+    int options; // how many options a choice has
+    int ProjectSettings::*number;
+    QString ProjectSettings::*text;
+    bool ProjectSettings::*boolean;
+};
+
+inline constexpr int kSettingsSectionKeys = 53;
+
+// Every key of the sections "Settings" (53 keys), "FTP" and "JavaScript", in the order the
+// project file is written.
+std::span<const SettingKey> settingKeys();
+
+// The text a field is stored as.
+QString storedText(const ProjectSettings &settings, const SettingKey &key);
+
+// Puts the stored text into the field. Text that is no valid value of the field's form (a flag
+// of 2, a choice without its option, a colour that is no number) leaves the field as it is, so
+// that a damaged file falls back to the value the field held before.
+void applyStoredText(ProjectSettings &settings, const SettingKey &key, const QString &text);
+
+} // namespace vtm

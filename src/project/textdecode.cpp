@@ -1,0 +1,108 @@
+#include "textdecode.h"
+
+namespace vtm {
+
+namespace {
+
+// 0x80..0x9F of Windows-1252; the rest of the code page equals Latin-1.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Length of a well-formed UTF-8 sequence starting with `lead`, 0 when `lead` cannot start one.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether bytes[i..i+n) form a well-formed sequence; `available` tells how many bytes there are,
+// so that a sequence cut off by the end of the data is told apart from a broken one.
+enum class Seq { Valid, Broken, CutOff };
+
+Seq checkSequence(const unsigned char *p, qsizetype available, int n)
+{
+    for (int k = 1; k < n; ++k) {
+        if (k >= available)
+            return Seq::CutOff;
+        const unsigned char c = p[k];
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (k == 1) {
+            if (p[0] == 0xE0)
+                lo = 0xA0;
+            else if (p[0] == 0xED)
+                hi = 0x9F; // no surrogates
+            else if (p[0] == 0xF0)
+                lo = 0x90;
+            else if (p[0] == 0xF4)
+                hi = 0x8F;
+        }
+        if (c < lo || c > hi)
+            return Seq::Broken;
+    }
+    return Seq::Valid;
+}
+
+// Length of the part that is valid UTF-8, or -1 when the data holds a broken sequence.
+qsizetype validUtf8Length(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = sequenceLength(p[i]);
+        if (n == 0)
+            return -1;
+        switch (checkSequence(p + i, size - i, n)) {
+        case Seq::Valid:
+            i += n;
+            break;
+        case Seq::Broken:
+            return -1;
+        case Seq::CutOff:
+            return i;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = (c >= 0x80 && c <= 0x9F) ? kHighControls[c - 0x80] : char16_t(c);
+    }
+    return text;
+}
+
+QString decodeFileText(const QByteArray &bytes, bool *usedWindows1252)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    const qsizetype valid = validUtf8Length(view);
+    if (usedWindows1252)
+        *usedWindows1252 = valid < 0;
+    if (valid < 0)
+        return fromWindows1252(view);
+    return QString::fromUtf8(view.first(valid));
+}
+
+} // namespace vtm

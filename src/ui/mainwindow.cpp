@@ -1,0 +1,202 @@
+#include "mainwindow.h"
+
+#include "messageprompter.h"
+#include "settingsrules.h"
+#include "tabs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vtm {
+
+static const QString kProduct = QStringLiteral("Vignettarium Professional");
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), m_rules(std::make_unique<SettingsRules>()),
+      m_ownPrompter(std::make_unique<MessageBoxPrompter>(this)),
+      m_ownOpener(std::make_unique<DesktopOpener>())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    // Fixed border with a minimize button and no maximize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_prompter = m_ownPrompter.get();
+    m_opener = m_ownOpener.get();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setCentralWidget(central);
+    buildHeader(central);
+    buildMenus();
+    buildTabs();
+    layout->addWidget(m_tabs);
+    connectRules();
+    onTabChanged(0);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildHeader(QWidget *central)
+{
+    auto *title = new QLabel(kProduct, central);
+    title->setObjectName(QStringLiteral("lblMain(0)"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    title->setFont(big);
+    auto *slogan = new QLabel(QStringLiteral("Bildergalerien erstellen - einfach und schnell."), central);
+    slogan->setObjectName(QStringLiteral("lblMain(1)"));
+    central->layout()->addWidget(title);
+    central->layout()->addWidget(slogan);
+}
+
+static QAction *addEntry(QMenu *menu, const char *name, const QString &caption,
+                         const QKeySequence &shortcut = {})
+{
+    auto *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    m_projectMenu = menuBar()->addMenu(QStringLiteral("&Projekt"));
+    m_projectMenu->setObjectName(QStringLiteral("mnuProject"));
+    m_actions.ml_New = addEntry(m_projectMenu, "ml_New", QStringLiteral("&Neues Projekt"));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Open = addEntry(m_projectMenu, "ml_Open", QStringLiteral("Projekt &öffnen..."),
+                                 QKeySequence(QStringLiteral("Ctrl+O")));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Save = addEntry(m_projectMenu, "ml_Save", QStringLiteral("Projekt &speichern"),
+                                 QKeySequence(QStringLiteral("Ctrl+S")));
+    m_actions.ml_SaveAs = addEntry(m_projectMenu, "ml_SaveAs", QStringLiteral("Projekt speichern &unter..."));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Quit = addEntry(m_projectMenu, "ml_Quit", QStringLiteral("B&eenden"));
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&?"));
+    m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    m_actions.ml_ShowHelp = addEntry(m_helpMenu, "ml_ShowHelp", QStringLiteral("Hilfedatei anzeigen..."),
+                                     QKeySequence(Qt::Key_F1));
+    m_actions.ml_ShowWizard =
+        addEntry(m_helpMenu, "ml_ShowWizard", QStringLiteral("Vignettarium-Assistent anzeigen"));
+    m_actions.ml_ShowWizard->setCheckable(true);
+    m_actions.ml_ShowWizard->setChecked(true);
+    m_helpMenu->addSeparator();
+    m_actions.ml_Update = addEntry(m_helpMenu, "ml_Update", QStringLiteral("Auf neue &Version prüfen..."));
+    m_actions.ml_Info = addEntry(m_helpMenu, "ml_Info", QStringLiteral("&Informationen..."));
+}
+
+void MainWindow::buildTabs()
+{
+    m_tabs = new QTabWidget(centralWidget());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_frames[0] = new QWidget(m_tabs);
+    m_frames[0]->setObjectName(QStringLiteral("fraMain(0)"));
+    m_presentation = new PresentationTab(m_tabs);
+    m_design = new DesignTab(m_tabs);
+    m_create = new CreateTab(m_tabs);
+    m_frames[1] = m_presentation;
+    m_frames[2] = m_design;
+    m_frames[3] = m_create;
+    m_tabs->addTab(m_frames[0], QStringLiteral("Bildauswahl"));
+    m_tabs->addTab(m_frames[1], QStringLiteral("Präsentation"));
+    m_tabs->addTab(m_frames[2], QStringLiteral("Design"));
+    m_tabs->addTab(m_frames[3], QStringLiteral("Erstellen"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
+}
+
+void MainWindow::connectRules() {}
+
+void MainWindow::onTabChanged(int index)
+{
+    for (QWidget *frame : m_frames)
+        frame->setEnabled(false);
+    m_frames[index]->setEnabled(true);
+    m_create->cmdCreateGal->setDefault(index == 3);
+}
+
+QPushButton *MainWindow::createButton() const
+{
+    return m_create->cmdCreateGal;
+}
+
+QLabel *MainWindow::progressPlaceholder() const
+{
+    return m_create->lblProgBarPos;
+}
+
+void MainWindow::setGenerationControlsEnabled(bool enabled)
+{
+    m_tabs->setEnabled(enabled);
+}
+
+void MainWindow::applyValues(const Project &values)
+{
+    m_project.LoadingFinished = false;
+    m_project.Settings.chkGFX = values.Settings.chkGFX;
+    m_project.Pictures = values.Pictures;
+    Q_EMIT pictureListApplied();
+    const bool showWizard = values.Settings.ShowWizard;
+    m_project.Settings = values.Settings;
+    m_project.ProjectFile = values.ProjectFile;
+    m_actions.ml_ShowWizard->setChecked(!showWizard);
+    m_actions.ml_ShowWizard->trigger();
+    m_project.LoadingFinished = true;
+    m_project.Modified = false;
+    Q_EMIT valuesApplied();
+}
+
+void MainWindow::markModified()
+{
+    if (!m_project.LoadingFinished)
+        return;
+    m_project.Modified = true;
+    Q_EMIT modified();
+}
+
+void MainWindow::setPrompter(Prompter *prompter)
+{
+    m_prompter = prompter ? prompter : m_ownPrompter.get();
+}
+
+void MainWindow::setOpener(DocumentOpener *opener)
+{
+    m_opener = opener ? opener : m_ownOpener.get();
+}
+
+ColorPicker *MainWindow::colorPicker()
+{
+    return m_colorPicker;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous() && m_closeHandler && !m_closeHandler()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the default button, as in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_tabs->currentIndex() == 3 &&
+        m_create->cmdCreateGal->isEnabled()) {
+        m_create->cmdCreateGal->animateClick();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace vtm

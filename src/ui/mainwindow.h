@@ -1,0 +1,142 @@
+#pragma once
+
+#include "project/project.h"
+#include "project/prompter.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace vtm {
+
+class ColorPicker;
+class CreateTab;
+class DesignTab;
+class PresentationTab;
+class SettingsRules;
+
+// The main window "frmMain": header, menu bar, the tab control "SSTab1" with its four tabs,
+// and every settings control of the tabs "Präsentation", "Design" and "Erstellen" together with
+// the rules between them. It owns the one open Project.
+//
+// How the other parts of the desktop program plug in:
+// - Picture list (tab "Bildauswahl"): fill pictureTab() with the list's widgets. During
+//   applyValues() the signal pictureListApplied() is emitted at the place of the picture list in
+//   the load order; project().Pictures and project().Settings.chkGFX then hold the new values.
+//   User edits of the list call markModified() (or set project().Modified directly where
+//   Modified does not depend on LoadingFinished).
+// - Menus: the QActions in actions() are inert until connected. During applyValues() the check
+//   mark of ml_ShowWizard is set to the opposite of the setting and the action is triggered, so
+//   connect to QAction::triggered(bool) to switch the assistant on or off.
+// - Generation run: createButton() is "cmdCreateGal"; progressPlaceholder() is the hidden label
+//   "lblProgBarPos" whose geometry the progress bar covers. setGenerationControlsEnabled(false)
+//   disables the tab control and the name and folder fields while a run goes on. The page
+//   colours, background picture and font face come from runTexts(), not from the settings.
+// - Popup window settings: setPopupSettingsHook() is called when the user checks "chkUseJS".
+// - Closing: setCloseHandler() decides whether a close by the user may go on.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Project &project() { return m_project; }
+    const Project &project() const { return m_project; }
+
+    // Places settings, pictures and ProjectFile of `values` into the window in the fixed load
+    // order, so that every control's rule runs even where the value equals the one shown.
+    // LoadingFinished is false meanwhile; afterwards it is true and Modified is cleared.
+    void applyValues(const Project &values);
+
+    // Sets Modified when LoadingFinished is true and emits modified().
+    void markModified();
+
+    // The texts that the generation run uses for the pages; taken from the colour texts as typed.
+    struct RunTexts {
+        QString textColor;       // txtTextColor
+        QString backgroundColor; // txtBGColor while "Farbe:" is chosen, else empty
+        QString backgroundPicture;
+        QString fontFace;
+    };
+    RunTexts runTexts() const { return m_runTexts; }
+
+    struct Actions {
+        QAction *ml_New = nullptr;
+        QAction *ml_Open = nullptr;
+        QAction *ml_Save = nullptr;
+        QAction *ml_SaveAs = nullptr;
+        QAction *ml_Quit = nullptr;
+        QAction *ml_ShowHelp = nullptr;
+        QAction *ml_ShowWizard = nullptr; // checkable
+        QAction *ml_Update = nullptr;
+        QAction *ml_Info = nullptr;
+    };
+    const Actions &actions() const { return m_actions; }
+    QMenu *projectMenu() const { return m_projectMenu; }
+    QMenu *helpMenu() const { return m_helpMenu; }
+
+    QTabWidget *tabs() const { return m_tabs; }
+    QWidget *pictureTab() const { return m_frames[0]; }
+    QPushButton *createButton() const;
+    QLabel *progressPlaceholder() const;
+    void setGenerationControlsEnabled(bool enabled);
+
+    // Services; the window does not own what is set here. Defaults: message boxes, desktop.
+    void setPrompter(Prompter *prompter);
+    Prompter &prompter() const { return *m_prompter; }
+    void setOpener(DocumentOpener *opener);
+    DocumentOpener &opener() const { return *m_opener; }
+
+    using Hook = std::function<void()>;
+    void setPopupSettingsHook(Hook hook) { m_popupSettingsHook = std::move(hook); }
+    // Returns true when the window may close; called for closes by the user only.
+    void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
+
+    ColorPicker *colorPicker(); // "frmColor", made at its first use
+
+Q_SIGNALS:
+    void modified();
+    void pictureListApplied();
+    void valuesApplied();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildHeader(QWidget *central);
+    void buildMenus();
+    void buildTabs();
+    void connectRules();
+    void onTabChanged(int index);
+
+    Project m_project;
+    RunTexts m_runTexts;
+    Actions m_actions;
+    QMenu *m_projectMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_frames[4] = {};
+    PresentationTab *m_presentation = nullptr;
+    DesignTab *m_design = nullptr;
+    CreateTab *m_create = nullptr;
+    std::unique_ptr<SettingsRules> m_rules;
+    ColorPicker *m_colorPicker = nullptr;
+
+    std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<DocumentOpener> m_ownOpener;
+    Prompter *m_prompter = nullptr;
+    DocumentOpener *m_opener = nullptr;
+    Hook m_popupSettingsHook;
+    std::function<bool()> m_closeHandler;
+};
+
+} // namespace vtm

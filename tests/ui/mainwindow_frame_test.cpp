@@ -1,0 +1,53 @@
+#include "ui/mainwindow.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+
+TEST(MainWindowFrame, TabsMenusAndHeaderCarryTheirNames)
+{
+    test::TempProgramFolder folder;
+    MainWindow w;
+    ASSERT_EQ(w.objectName(), QStringLiteral("frmMain"));
+    QTabWidget *tabs = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    ASSERT_NE(tabs, nullptr);
+    const QStringList captions{QStringLiteral("Bildauswahl"), QStringLiteral("Präsentation"),
+                               QStringLiteral("Design"), QStringLiteral("Erstellen")};
+    ASSERT_EQ(tabs->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tabs->tabText(i), captions[i]);
+        EXPECT_EQ(tabs->widget(i)->objectName(), QStringLiteral("fraMain(%1)").arg(i));
+    }
+    EXPECT_EQ(w.pictureTab(), tabs->widget(0));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblMain(0)"))->text(),
+              QStringLiteral("Vignettarium Professional"));
+    EXPECT_EQ(w.createButton()->objectName(), QStringLiteral("cmdCreateGal"));
+    EXPECT_TRUE(w.progressPlaceholder()->isHidden());
+
+    const QList<std::pair<QAction *, QString>> entries{
+        {w.actions().ml_New, QStringLiteral("&Neues Projekt")},
+        {w.actions().ml_Open, QStringLiteral("Projekt &öffnen...")},
+        {w.actions().ml_Save, QStringLiteral("Projekt &speichern")},
+        {w.actions().ml_SaveAs, QStringLiteral("Projekt speichern &unter...")},
+        {w.actions().ml_Quit, QStringLiteral("B&eenden")},
+        {w.actions().ml_ShowHelp, QStringLiteral("Hilfedatei anzeigen...")},
+        {w.actions().ml_ShowWizard, QStringLiteral("Vignettarium-Assistent anzeigen")},
+        {w.actions().ml_Update, QStringLiteral("Auf neue &Version prüfen...")},
+        {w.actions().ml_Info, QStringLiteral("&Informationen...")},
+    };
+    for (const auto &[action, caption] : entries) {
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_EQ(w.findChild<QAction *>(action->objectName()), action);
+    }
+    EXPECT_EQ(w.actions().ml_Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(w.actions().ml_ShowHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_TRUE(w.actions().ml_ShowWizard->isCheckable());
+}
