@@ -169,16 +169,6 @@ void openHtmlHelp(DocumentOpener &opener)
     opener.openDocument(htmlHelpPath());
 }
 
-QPoint mainWindowStartPosition(const QRect &available, const QSize &mainFrameSize, int assistantFrameWidth)
-{
-    int x = available.x() + (available.width() - mainFrameSize.width()) / 2;
-    const int y = available.y() + (available.height() - mainFrameSize.height()) / 2;
-    const int screenRight = available.x() + available.width();
-    if (x + mainFrameSize.width() + assistantFrameWidth > screenRight)
-        x = screenRight - mainFrameSize.width() - assistantFrameWidth;
-    return {x, y};
-}
-
 HelpWindow::HelpWindow(QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
@@ -229,7 +219,13 @@ void HelpWindow::closeEvent(QCloseEvent *event)
 }
 
 ContextHelp::ContextHelp(QWidget *mainWindow, Prompter &prompter, QObject *parent)
-    : QObject(parent), m_main(mainWindow), m_prompter(prompter)
+    : ContextHelp(
+          mainWindow, [&prompter]() -> Prompter & { return prompter; }, parent)
+{
+}
+
+ContextHelp::ContextHelp(QWidget *mainWindow, PrompterSource prompter, QObject *parent)
+    : QObject(parent), m_main(mainWindow), m_prompter(std::move(prompter))
 {
     // Application-wide, because a move over a control without mouse tracking reaches only the
     // application's filters, and controls added to the window later are covered too.
@@ -319,7 +315,7 @@ void ContextHelp::closeWindow()
 
 void ContextHelp::onClosedByUser()
 {
-    m_prompter.information(closedMessage());
+    m_prompter().information(closedMessage());
     m_on = false;
     m_lastControl = nullptr;
     if (m_window) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QPlainTextEdit;
 
@@ -30,10 +30,6 @@ void openHtmlHelp(DocumentOpener &opener);
 
 // The client size of the assistant window.
 inline constexpr QSize kHelpWindowSize(171, 399);
-
-// Where the main window starts: centred on the screen, moved left just as far as the assistant
-// needs to fit at its right.
-QPoint mainWindowStartPosition(const QRect &available, const QSize &mainFrameSize, int assistantFrameWidth);
 
 // The assistant beside the main window: one read-only text.
 class HelpWindow : public QWidget {
@@ -61,6 +57,9 @@ private:
 class ContextHelp : public QObject {
     Q_OBJECT
 public:
+    // The prompter is asked for anew each time, so the window may change it later.
+    using PrompterSource = std::function<Prompter &()>;
+    ContextHelp(QWidget *mainWindow, PrompterSource prompter, QObject *parent = nullptr);
     ContextHelp(QWidget *mainWindow, Prompter &prompter, QObject *parent = nullptr);
     ~ContextHelp() override;
 
@@ -90,7 +89,7 @@ private:
     void onClosedByUser();
 
     QWidget *m_main;
-    Prompter &m_prompter;
+    PrompterSource m_prompter;
     QPointer<HelpWindow> m_window;
     QPointer<QWidget> m_lastControl;
     bool m_on = true;

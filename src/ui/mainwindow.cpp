@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "helpmenu.h"
 #include "messageprompter.h"
 #include "settingsrules.h"
 #include "tabs.h"
@@ -40,6 +41,7 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_tabs);
     connectRules();
     onTabChanged(0);
+    connectHelpMenu(*this);
 }
 
 MainWindow::~MainWindow() = default;

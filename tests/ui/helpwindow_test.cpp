@@ -313,20 +313,3 @@ TEST(HtmlHelp, OpensIndexPageInTheProgramFolder)
     openHtmlHelp(opener);
     EXPECT_EQ(opener.opened, QStringList{folder.path() + QStringLiteral("/help/index.html")});
 }
-
-TEST(MainWindowStart, CentredUnlessTheAssistantWouldNotFit)
-{
-    struct Case {
-        QRect screen;
-        QSize main;
-        int assistant;
-        QPoint expected;
-    } cases[] = {
-        {{0, 0, 1920, 1080}, {800, 600}, 180, {560, 240}},
-        {{0, 0, 1024, 768}, {800, 600}, 180, {44, 84}},      // 44 + 800 + 180 = 1024
-        {{0, 0, 1160, 768}, {800, 600}, 180, {180, 84}},     // just fits when centred
-        {{100, 20, 1024, 768}, {800, 600}, 180, {144, 104}}, // second screen to the right
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(mainWindowStartPosition(c.screen, c.main, c.assistant), c.expected) << c.screen.width();
-}

@@ -1,0 +1,145 @@
+#include "ui/helpmenu.h"
+
+#include "project/prompter.h"
+#include "testsupport.h"
+#include "ui/helpwindow.h"
+#include "ui/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+using vtm::test::TempProgramFolder;
+
+namespace {
+
+class NotingPrompter : public Prompter {
+public:
+    void warning(const QString &text) override { messages << text; }
+    void error(const QString &text) override { messages << text; }
+    void information(const QString &text) override { messages << text; }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        messages << text;
+        return Answer::Cancel;
+    }
+    QStringList messages;
+};
+
+class NotingOpener : public DocumentOpener {
+public:
+    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
+    QStringList opened;
+};
+
+class HelpMenuTest : public ::testing::Test {
+protected:
+    HelpMenuTest()
+    {
+        vtm::test::writeFile(folder.file(QStringLiteral("help.dat")),
+                             "null\r\neins\r\nzwei\r\nGanze BilderCRLF\r\n");
+        window.setPrompter(&prompter);
+        window.setOpener(&opener);
+        help = window.findChild<ContextHelp *>();
+    }
+    QAction *showWizard() const { return window.actions().ml_ShowWizard; }
+
+    TempProgramFolder folder;
+    MainWindow window;
+    NotingPrompter prompter;
+    NotingOpener opener;
+    ContextHelp *help = nullptr;
+};
+
+// Runs `check` on the modal window that `open` opens, then closes that window.
+QString modalOpenedBy(QAction *open)
+{
+    QString name;
+    QTimer::singleShot(0, qApp, [&name] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            name = modal->objectName();
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    open->trigger();
+    return name;
+}
+
+} // namespace
+
+TEST_F(HelpMenuTest, MenuEntrySwitchesTheAssistantAndMarksTheProject)
+{
+    ASSERT_NE(help, nullptr);
+    window.applyValues(window.project());
+    EXPECT_TRUE(showWizard()->isChecked());
+    EXPECT_TRUE(help->isSwitchedOn());
+    EXPECT_FALSE(window.project().Modified);
+
+    showWizard()->trigger();
+    EXPECT_FALSE(help->isSwitchedOn());
+    EXPECT_FALSE(window.project().Settings.ShowWizard);
+    EXPECT_TRUE(window.project().Modified);
+
+    showWizard()->trigger();
+    EXPECT_TRUE(help->isSwitchedOn());
+    EXPECT_TRUE(window.project().Settings.ShowWizard);
+}
+
+TEST_F(HelpMenuTest, LoadingAProjectSetsTheAssistantFromItsSetting)
+{
+    help->showEntry(3);
+    ASSERT_NE(help->window(), nullptr);
+    Project values = window.project();
+    values.Settings.ShowWizard = false;
+    window.applyValues(values);
+    EXPECT_FALSE(showWizard()->isChecked());
+    EXPECT_FALSE(help->isSwitchedOn());
+    EXPECT_EQ(help->window(), nullptr);
+    EXPECT_FALSE(window.project().Modified);
+
+    values.Settings.ShowWizard = true;
+    window.applyValues(values);
+    EXPECT_TRUE(showWizard()->isChecked());
+    EXPECT_TRUE(help->isSwitchedOn());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(HelpMenuTest, ClosingTheAssistantUnchecksTheEntryWithoutMarkingTheProject)
+{
+    window.applyValues(window.project());
+    help->showEntry(3);
+    ASSERT_NE(help->window(), nullptr);
+    EXPECT_EQ(help->window()->text(), QStringLiteral("Ganze Bilder\n"));
+    help->window()->close();
+    EXPECT_EQ(prompter.messages, QStringList{ContextHelp::closedMessage()});
+    EXPECT_FALSE(showWizard()->isChecked());
+    EXPECT_FALSE(window.project().Settings.ShowWizard);
+    EXPECT_FALSE(window.project().Modified);
+
+    showWizard()->trigger();
+    EXPECT_TRUE(help->isSwitchedOn());
+    help->showEntry(1);
+    EXPECT_NE(help->window(), nullptr);
+}
+
+TEST_F(HelpMenuTest, F1OpensTheHtmlHelp)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(opener.opened, QStringList{folder.path() + QStringLiteral("/help/index.html")});
+}
+
+TEST_F(HelpMenuTest, MenuOpensTheVersionCheckAndTheInformationWindow)
+{
+    EXPECT_EQ(modalOpenedBy(window.actions().ml_Info), QStringLiteral("frmInfo"));
+    EXPECT_EQ(modalOpenedBy(window.actions().ml_Update), QStringLiteral("frmUpdate"));
+}
