@@ -200,7 +200,7 @@ QList<PictureEntry> readPictureList(const IniFile &ini)
 
 void writePictureList(IniFile &ini, const QList<PictureEntry> &pictures)
 {
-    ini.removeSection(kPictures);
+    ini.clearSection(kPictures);
     ini.setValue(kPictures, QStringLiteral("Count"), QString::number(pictures.size()));
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QString number = QString::number(i + 1);
