@@ -2,6 +2,7 @@
 
 #include "project/programfolder.h"
 #include "project/prompter.h"
+#include "project/textdecode.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace vtm {
@@ -103,18 +103,6 @@ const QHash<QString, int> &entryTable()
     return table;
 }
 
-QString decodeHelpFile(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder windows("windows-1252");
-    if (windows.isValid())
-        return windows(bytes);
-    return QString::fromLatin1(bytes);
-}
-
 // Parts of composite controls (a list's viewport, a spin box's line edit) carry no name or a
 // "qt_" name; the control they belong to is the first named widget above them.
 bool isNamedControl(const QWidget *widget)
@@ -137,7 +125,7 @@ QString helpEntryText(const QString &helpFile, int entry)
     QFile file(helpFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString text = decodeHelpFile(file.readAll());
+    const QString text = decodeFileText(file.readAll());
     qsizetype start = 0;
     for (int line = 0; line < entry; ++line) {
         start = text.indexOf(QLatin1Char('\n'), start);
