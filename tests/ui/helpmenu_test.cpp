@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -142,4 +144,27 @@ TEST_F(HelpMenuTest, MenuOpensTheVersionCheckAndTheInformationWindow)
 {
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Info), QStringLiteral("frmInfo"));
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Update), QStringLiteral("frmUpdate"));
+}
+
+TEST_F(HelpMenuTest, PointerOverTheGenerateButtonExplainsIt)
+{
+    QByteArray lines;
+    for (int i = 0; i < 55; ++i)
+        lines += (i == 41 ? QByteArray("Erstellt die GalerieCRLFim Zielordner")
+                          : "Eintrag " + QByteArray::number(i)) +
+                 "\r\n";
+    vtm::test::writeFile(folder.file(QStringLiteral("help.dat")), lines);
+    window.applyValues(window.project());
+    window.tabs()->setCurrentIndex(3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPushButton *button = window.createButton();
+    if (QCursor::pos() == button->mapToGlobal(button->rect().center()))
+        QTest::mouseMove(button, button->rect().center() + QPoint(1, 0));
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_NE(help->window(), nullptr);
+    EXPECT_EQ(help->window()->text(), QStringLiteral("Erstellt die Galerie\nim Zielordner"));
+    const QRect mainFrame = window.frameGeometry();
+    EXPECT_EQ(help->window()->frameGeometry().topLeft(),
+              QPoint(mainFrame.x() + mainFrame.width(), mainFrame.y()));
 }
