@@ -38,6 +38,8 @@ const QString kSaveQuestion =
 const QString kNotVerifiable = QStringLiteral(
     "Die neue Version kann nicht automatisch installiert werden, weil sich ihre Herkunft nicht "
     "prüfen lässt. Bitte laden Sie sie von der Internetseite von Vignettarium herunter.");
+const QString kDownloadFailed = QStringLiteral(
+    "Die neue Version konnte nicht heruntergeladen werden. Bitte versuchen Sie es später noch einmal.");
 const QString kChecksumMismatch =
     QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der erwarteten Prüfsumme überein. Sie wird "
                    "nicht ausgeführt. Bitte versuchen Sie es später noch einmal.");
@@ -298,10 +300,13 @@ TEST_F(UpdateDialogTest, RunsNothingThatCannotBeVerified)
         bool loopbackAllowed;
         QString message;
         int downloads;
+        bool mayRetry;
     } cases[] = {
-        {"tampered installer", tampered, sha256Hex(installer), true, kChecksumMismatch, 1},
-        {"no checksum", installer, QByteArray(), true, kNotVerifiable, 0},
-        {"plain HTTP not allowed", installer, sha256Hex(installer), false, kNotVerifiable, 0},
+        {"tampered installer", tampered, sha256Hex(installer), true, kChecksumMismatch, 1, false},
+        {"no checksum", installer, QByteArray(), true, kNotVerifiable, 0, false},
+        {"plain HTTP not allowed", installer, sha256Hex(installer), false, kNotVerifiable, 0, false},
+        {"installer missing on the server", QByteArray(), sha256Hex(installer), true, kDownloadFailed, 1,
+         true},
     };
     for (const Case &c : cases) {
         TempProgramFolder caseFolder;
@@ -311,7 +316,8 @@ TEST_F(UpdateDialogTest, RunsNothingThatCannotBeVerified)
         QByteArray version =
             "2.4.0\r\n" + caseServer.url(kInstallerPath).toUtf8() + "\r\n3000\r\n" + c.shaHex;
         caseServer.serve(kVersionPath, version);
-        caseServer.serve(kInstallerPath, c.served);
+        if (!c.served.isEmpty())
+            caseServer.serve(kInstallerPath, c.served);
         prompter.warnings.clear();
 
         auto dialog = openChecked();
@@ -323,6 +329,7 @@ TEST_F(UpdateDialogTest, RunsNothingThatCannotBeVerified)
         EXPECT_FALSE(QFile::exists(caseFolder.file(QStringLiteral("vtmtmp.exe")))) << c.name;
         EXPECT_EQ(log.quits, 0) << c.name;
         EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << c.name;
+        EXPECT_EQ(startButton(dialog.get())->isEnabled(), c.mayRetry) << c.name;
     }
 }
 
