@@ -2,16 +2,22 @@
 
 #include "helpmenu.h"
 #include "messageprompter.h"
+#include "project/presentationcheck.h"
+#include "project/programfolder.h"
 #include "settingsrules.h"
 #include "tabs.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +44,9 @@ MainWindow::MainWindow(QWidget *parent)
     buildHeader(central);
     buildMenus();
     buildTabs();
+    // Fixed to what the content needs, at any scale.
+    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fillTemplateList();
     layout->addWidget(m_tabs);
     connectRules();
     onTabChanged(0);
@@ -117,14 +126,35 @@ void MainWindow::buildTabs()
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
 }
 
-void MainWindow::connectRules() {}
-
 void MainWindow::onTabChanged(int index)
+{
+    if (!presentationCheckPasses(m_project.Settings) && index != 1)
+        m_prompter->error(presentationCheckMessage());
+    enableFrameOf(index);
+}
+
+// Only the frame of the tab shown is enabled, so hidden tabs' controls take no input; Enter
+// presses the generate button only on "Erstellen".
+void MainWindow::enableFrameOf(int index)
 {
     for (QWidget *frame : m_frames)
         frame->setEnabled(false);
     m_frames[index]->setEnabled(true);
     m_create->cmdCreateGal->setDefault(index == 3);
+}
+
+void MainWindow::fillTemplateList()
+{
+    QComboBox *list = m_create->cboPattern;
+    const QSignalBlocker blocker(list);
+    const QString current = list->currentText();
+    list->clear();
+    const QDir folder(programFolder() + QStringLiteral("/vtmdesign"));
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.vtmdesign")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files)
+        list->addItem(file.completeBaseName());
+    list->setCurrentIndex(std::max(0, list->findText(current)));
 }
 
 QPushButton *MainWindow::createButton() const
@@ -139,23 +169,9 @@ QLabel *MainWindow::progressPlaceholder() const
 
 void MainWindow::setGenerationControlsEnabled(bool enabled)
 {
-    m_tabs->setEnabled(enabled);
-}
-
-void MainWindow::applyValues(const Project &values)
-{
-    m_project.LoadingFinished = false;
-    m_project.Settings.chkGFX = values.Settings.chkGFX;
-    m_project.Pictures = values.Pictures;
-    Q_EMIT pictureListApplied();
-    const bool showWizard = values.Settings.ShowWizard;
-    m_project.Settings = values.Settings;
-    m_project.ProjectFile = values.ProjectFile;
-    m_actions.ml_ShowWizard->setChecked(!showWizard);
-    m_actions.ml_ShowWizard->trigger();
-    m_project.LoadingFinished = true;
-    m_project.Modified = false;
-    Q_EMIT valuesApplied();
+    // The generate button stays usable: it cancels the run.
+    m_tabs->tabBar()->setEnabled(enabled);
+    m_create->content->setEnabled(enabled);
 }
 
 void MainWindow::markModified()
@@ -174,11 +190,6 @@ void MainWindow::setPrompter(Prompter *prompter)
 void MainWindow::setOpener(DocumentOpener *opener)
 {
     m_opener = opener ? opener : m_ownOpener.get();
-}
-
-ColorPicker *MainWindow::colorPicker()
-{
-    return m_colorPicker;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -5,11 +5,16 @@
 
 #include <QMainWindow>
 
+#include <QList>
+
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
+class QButtonGroup;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -22,6 +27,7 @@ class CreateTab;
 class DesignTab;
 class PresentationTab;
 class SettingsRules;
+class TriStateCheckBox;
 
 // The main window "frmMain": header, menu bar, the tab control "SSTab1" with its four tabs,
 // and every settings control of the tabs "Präsentation", "Design" and "Erstellen" together with
@@ -66,7 +72,7 @@ public:
         QString backgroundPicture;
         QString fontFace;
     };
-    RunTexts runTexts() const { return m_runTexts; }
+    RunTexts runTexts() const;
 
     struct Actions {
         QAction *ml_New = nullptr;
@@ -88,6 +94,9 @@ public:
     QPushButton *createButton() const;
     QLabel *progressPlaceholder() const;
     void setGenerationControlsEnabled(bool enabled);
+
+    // Lists the program's design templates in "cboPattern" (the constructor does it once).
+    void fillTemplateList();
 
     // Services; the window does not own what is set here. Defaults: message boxes, desktop.
     void setPrompter(Prompter *prompter);
@@ -115,11 +124,32 @@ private:
     void buildHeader(QWidget *central);
     void buildMenus();
     void buildTabs();
-    void connectRules();
     void onTabChanged(int index);
+    void enableFrameOf(int index);
+
+    // Rules (mainwindow_rules.cpp)
+    void connectRules();
+    void connectBoxesAndOptions();
+    void connectTexts();
+    void connectButtons();
+    void boxChanged(int box, int value);
+    void optionChosen(int group, int index);
+    void mirrorRules();
+    void runEffects();
+    void qualityChanged(QLineEdit *text, int value, int ProjectSettings::*field);
+    void textColorChanged(bool background);
+    void showColorPicker(int usage);
+    void colorPicked(int value, int usage);
+    void chooseImage(QLineEdit *field, const QString &initDir);
+    void chooseTemplate();
+    void chooseSaveDir();
+    void chooseConverterProgram();
+
+    // Placing a project (mainwindow_apply.cpp)
+    void placeBoxes(std::initializer_list<int> boxes, std::initializer_list<int> values);
+    void placeOption(int group, int index);
 
     Project m_project;
-    RunTexts m_runTexts;
     Actions m_actions;
     QMenu *m_projectMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
@@ -129,6 +159,10 @@ private:
     DesignTab *m_design = nullptr;
     CreateTab *m_create = nullptr;
     std::unique_ptr<SettingsRules> m_rules;
+    QList<TriStateCheckBox *> m_boxWidgets;   // by SettingsRules::Box
+    QList<QButtonGroup *> m_groupWidgets;     // by SettingsRules::Group
+    QList<QList<QWidget *>> m_controlWidgets; // by SettingsRules::Control
+    bool m_mirroring = false;
     ColorPicker *m_colorPicker = nullptr;
 
     std::unique_ptr<Prompter> m_ownPrompter;

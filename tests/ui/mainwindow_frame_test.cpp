@@ -50,4 +50,9 @@ TEST(MainWindowFrame, TabsMenusAndHeaderCarryTheirNames)
     EXPECT_EQ(w.actions().ml_Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(w.actions().ml_ShowHelp->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_TRUE(w.actions().ml_ShowWizard->isCheckable());
+
+    w.show();
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the window has a fixed size";
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+
+namespace vtm {
+
+// True when `text` reads as a number: blanks (spaces) around, an optional sign, digits and at most one
+// decimal comma, with at least one digit.
+bool isNumberText(const QString &text);
+
+// One edit of a number field: the points go, a text that is no number is refused for the last
+// accepted one, an empty field shows "0".
+struct NumberEdit {
+    QString text;         // what the field shows afterwards
+    QString lastAccepted; // the group's last accepted text afterwards
+    bool refused = false; // the edit was refused: beep
+    bool selectZero = false;
+};
+NumberEdit editNumberText(const QString &typed, const QString &lastAccepted);
+
+// Number fields that share one last accepted text. The rule runs on every change of a field's
+// text except the changes it makes itself; accepted() tells the owner the field's new text.
+class NumberFieldGroup : public QObject {
+    Q_OBJECT
+public:
+    explicit NumberFieldGroup(QObject *parent = nullptr) : QObject(parent) {}
+    void add(QLineEdit *field);
+    QString lastAccepted() const { return m_last; }
+
+Q_SIGNALS:
+    void accepted(QLineEdit *field);
+
+private:
+    void onTextChanged(QLineEdit *field);
+    QString m_last;
+    bool m_busy = false;
+};
+
+// Lets only the digits 0 to 9 and backspace through as typed characters; everything else that
+// would type a character, the clipboard shortcuts included, is dropped. Keys that type nothing
+// (arrows, Tab, Delete) pass.
+void allowDigitKeysOnly(QLineEdit *field);
+
+// Focus entering the field selects its whole text.
+void selectAllOnFocus(QLineEdit *field);
+
+} // namespace vtm

@@ -1,0 +1,132 @@
+#pragma once
+
+// A main window under test: its own program folder, a scripted prompter and opener, scripted
+// file and folder dialogs, and the project of a new user already placed.
+
+#include "ui/filedialog.h"
+#include "ui/mainwindow.h"
+
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace vtm::test {
+
+class ScriptedPrompter : public Prompter {
+public:
+    struct Message {
+        QString kind;
+        QString text;
+    };
+    QList<Message> shown;
+    std::deque<Answer> answers;
+
+    void warning(const QString &text) override { shown.append({QStringLiteral("warning"), text}); }
+    void error(const QString &text) override { shown.append({QStringLiteral("error"), text}); }
+    void information(const QString &text) override { shown.append({QStringLiteral("information"), text}); }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        shown.append({QStringLiteral("question"), text});
+        if (answers.empty())
+            return Answer::Cancel;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+class RecordingOpener : public DocumentOpener {
+public:
+    QStringList opened;
+    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileDialog::instance().resetForTest();
+        FileDialog::instance().setBackend([this](const FileDialog::Request &r) {
+            fileRequests.append(r);
+            if (fileAnswers.empty())
+                return QStringList();
+            const QStringList a = fileAnswers.front();
+            fileAnswers.pop_front();
+            return a;
+        });
+        FolderDialog::instance().setBackend([this](QWidget *, const QString &caption, const QString &path) {
+            folderRequests.append({caption, path});
+            return folderAnswer;
+        });
+        window = std::make_unique<MainWindow>();
+        window->setPrompter(&prompter);
+        window->setOpener(&opener);
+        window->applyValues(newProject());
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FileDialog::instance().setBackend({});
+        FileDialog::instance().resetForTest();
+        FolderDialog::instance().setBackend({});
+    }
+
+    Project newProject() const
+    {
+        Project p;
+        p.Settings = defaultSettings(folder.path());
+        return p;
+    }
+
+    template <class T = QWidget> T *find(const char *name) const
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            ADD_FAILURE() << "no control " << name;
+        return w;
+    }
+    QLineEdit *edit(const char *name) const { return find<QLineEdit>(name); }
+    QCheckBox *box(const char *name) const { return find<QCheckBox>(name); }
+
+    void showTab(int index) { window->tabs()->setCurrentIndex(index); }
+
+    // A click where the user would click: on the box's indicator or the option's circle.
+    static void click(QAbstractButton *button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const bool isCheck = qobject_cast<QCheckBox *>(button) != nullptr;
+        const QRect r = button->style()->subElementRect(
+            isCheck ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, r.center());
+    }
+
+    TempProgramFolder folder;
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    QList<FileDialog::Request> fileRequests;
+    std::deque<QStringList> fileAnswers;
+    QList<std::pair<QString, QString>> folderRequests;
+    QString folderAnswer;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace vtm::test
