@@ -260,7 +260,10 @@ bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() == m_main)
+        // A control that tracks the mouse and ignores the move hands it on to its parent; only
+        // the widget that lies under the pointer itself counts.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (widget->window() == m_main && !widget->childAt(at))
             pointerOver(widget);
     } else if (watched == m_main && event->type() == QEvent::Hide && !event->spontaneous()) {
         closeWindow(); // the main window closes: the assistant goes without a word

@@ -168,3 +168,54 @@ TEST_F(HelpMenuTest, PointerOverTheGenerateButtonExplainsIt)
     EXPECT_EQ(help->window()->frameGeometry().topLeft(),
               QPoint(mainFrame.x() + mainFrame.width(), mainFrame.y()));
 }
+
+TEST_F(HelpMenuTest, ControlsOfTheSettingsTabsShowTheirEntries)
+{
+    QByteArray lines;
+    for (int i = 0; i < 55; ++i)
+        lines += "Eintrag " + QByteArray::number(i) + "\r\n";
+    vtm::test::writeFile(folder.file(QStringLiteral("help.dat")), lines);
+    window.applyValues(window.project());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Each step: the control (a frame means a spot of it where no child lies) and the text the
+    // assistant shows afterwards; a control without entry leaves the text before it.
+    struct Step {
+        const char *control;
+        bool frameSpot;
+        const char *expected;
+    } steps[] = {
+        {"txtSize(0)", false, "Eintrag 6"},      {"lblChoose(4)", false, "Eintrag 7"},
+        {"chkRelativity", false, "Eintrag 9"},   {"Frame3", true, "Eintrag 5"},
+        {"txtOPicQuality", false, "Eintrag 14"}, {"picTextColor", false, "Eintrag 21"},
+        {"optLanguage(0)", false, "Eintrag 21"}, {"Frame15", true, "Eintrag 26"},
+        {"txtSize(3)", false, "Eintrag 44"},     {"txtSize(4)", false, "Eintrag 43"},
+        {"Frame9", true, "Eintrag 49"},          {"optGFXConverter(1)", false, "Eintrag 51"},
+        {"txtSaveDir", false, "Eintrag 51"},     {"cmdCreateGal", false, "Eintrag 41"},
+    };
+    for (const Step &step : steps) {
+        QWidget *control = window.findChild<QWidget *>(QString::fromLatin1(step.control));
+        ASSERT_NE(control, nullptr) << step.control;
+        for (int tab = 0; tab < window.tabs()->count(); ++tab) {
+            if (window.tabs()->widget(tab)->isAncestorOf(control))
+                window.tabs()->setCurrentIndex(tab);
+        }
+        QPoint spot = control->rect().center();
+        if (step.frameSpot) {
+            spot = {};
+            for (int y = control->height() - 3; y > 0 && spot.isNull(); y -= 2) {
+                for (int x = 3; x < control->width() - 3 && spot.isNull(); x += 2) {
+                    if (!control->childAt(x, y))
+                        spot = {x, y};
+                }
+            }
+            ASSERT_FALSE(spot.isNull()) << step.control;
+        }
+        if (QCursor::pos() == control->mapToGlobal(spot))
+            QTest::mouseMove(control, spot + QPoint(1, 0));
+        QTest::mouseMove(control, spot);
+        ASSERT_NE(help->window(), nullptr) << step.control;
+        EXPECT_EQ(help->window()->text(), QString::fromLatin1(step.expected)) << step.control;
+    }
+}

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,6 +81,10 @@ public:
         txtBaseName = new QLineEdit(frame);
         txtBaseName->setObjectName(QStringLiteral("txtBaseName"));
         txtBaseName->setGeometry(280, 30, 100, 24);
+        // Buttons track the mouse and pass moves on to their parent.
+        optLanguage = new QRadioButton(QStringLiteral("Deutsch"), frame);
+        optLanguage->setObjectName(QStringLiteral("optLanguage(0)"));
+        optLanguage->setGeometry(230, 90, 120, 24);
     }
     QCheckBox *chkGFX;
     QComboBox *cboPattern;
@@ -87,6 +92,7 @@ public:
     QGroupBox *frame;
     QLineEdit *txtSaveDir;
     QLineEdit *txtBaseName;
+    QRadioButton *optLanguage;
 };
 
 class ContextHelpTest : public ::testing::Test {
@@ -140,6 +146,7 @@ TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
          QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
         {"control with entry inside the frame", main.txtBaseName, {}, QStringLiteral("Basisname")},
         {"control without entry inside the frame", main.txtSaveDir, {}, QStringLiteral("Basisname")},
+        {"button without entry inside the frame", main.optLanguage, {}, QStringLiteral("Basisname")},
     };
     for (const Step &step : steps) {
         pointTo(step.widget, step.at);
