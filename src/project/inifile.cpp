@@ -14,7 +14,13 @@ size_t foldedHash(QStringView s)
 {
     size_t h = 1469598103934665603ULL;
     for (const QChar c : s) {
-        h ^= QChar::toCaseFolded(char32_t(c.unicode()));
+        const char16_t u = c.unicode();
+        char32_t folded;
+        if (u < 0x80)
+            folded = (u >= u'A' && u <= u'Z') ? char32_t(u + 32) : char32_t(u);
+        else
+            folded = QChar::toCaseFolded(char32_t(u));
+        h ^= folded;
         h *= 1099511628211ULL;
     }
     return h;

@@ -19,6 +19,8 @@ namespace vtm {
 //
 // A file that is not UTF-8 is read as Windows-1252; the file is always written as UTF-8 with
 // CR LF line ends.
+//
+// Look-ups build their index on first use, so even const use belongs to one thread at a time.
 class IniFile {
 public:
     // Files larger than this are refused rather than read: no project comes near it.

@@ -311,6 +311,107 @@ TEST(IniFile, LoadsDamagedFiles)
     }
 }
 
+// Random edits against a plain model of the rules: the first copy of a section and of a key
+// counts, new keys and sections go to the end, removing takes every copy. Checks the index
+// after inserts, removals and clears, and that the written file reads back the same.
+TEST(IniFile, RandomEditsFollowTheRules)
+{
+    struct ModelSection {
+        QString name;
+        QList<std::pair<QString, QString>> keys;
+    };
+    const QString sectionNames[] = {QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("GfxFiles"),
+                                    QStringLiteral("GFXFILES"), QStringLiteral("Ü")};
+    const QString keyNames[] = {QStringLiteral("x"),         QStringLiteral("X"),
+                                QStringLiteral("FileName1"), QStringLiteral("filename1"),
+                                QStringLiteral("Count"),     QStringLiteral("ä")};
+    const QString values[] = {QString(),
+                              QStringLiteral("1"),
+                              QStringLiteral(" b "),
+                              QStringLiteral("\"q\""),
+                              QStringLiteral("a=b"),
+                              QStringLiteral("Grüße")};
+    auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+
+    QRandomGenerator random(2024);
+    for (int round = 0; round < 40; ++round) {
+        IniFile ini;
+        ini.parse("[A]\r\nx=1\r\nX=2\r\n[b]\r\ny=3\r\n[a]\r\nz=4\r\n");
+        QList<ModelSection> model = {
+            {QStringLiteral("A"),
+             {{QStringLiteral("x"), QStringLiteral("1")}, {QStringLiteral("X"), QStringLiteral("2")}}},
+            {QStringLiteral("b"), {{QStringLiteral("y"), QStringLiteral("3")}}},
+            {QStringLiteral("a"), {{QStringLiteral("z"), QStringLiteral("4")}}}};
+        auto firstSection = [&](const QString &name) {
+            for (qsizetype i = 0; i < model.size(); ++i) {
+                if (same(model[i].name, name))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        auto expected = [&](const QString &section, const QString &key) {
+            const qsizetype si = firstSection(section);
+            if (si >= 0) {
+                for (const auto &[k, v] : model[si].keys) {
+                    if (same(k, key))
+                        return v;
+                }
+            }
+            return QStringLiteral("DEFAULT");
+        };
+        auto check = [&](const IniFile &file, const char *when) {
+            for (const QString &section : sectionNames) {
+                for (const QString &key :
+                     {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"),
+                      QStringLiteral("FileName1"), QStringLiteral("Count"), QStringLiteral("ä")})
+                    ASSERT_EQ(file.value(section, key, QStringLiteral("DEFAULT")), expected(section, key))
+                        << when << " round " << round << " " << qPrintable(section) << "/" << qPrintable(key);
+            }
+        };
+        for (int step = 0; step < 60; ++step) {
+            const QString section = sectionNames[random.bounded(int(std::size(sectionNames)))];
+            const int op = random.bounded(10);
+            if (op < 7) {
+                const QString key = keyNames[random.bounded(int(std::size(keyNames)))];
+                const QString value = values[random.bounded(int(std::size(values)))];
+                ini.setValue(section, key, value);
+                qsizetype si = firstSection(section);
+                if (si < 0) {
+                    model.append({section, {}});
+                    si = model.size() - 1;
+                }
+                bool found = false;
+                for (auto &[k, v] : model[si].keys) {
+                    if (same(k, key)) {
+                        v = value;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    model[si].keys.append({key, value});
+            } else if (op < 9) {
+                ini.clearSection(section);
+                const qsizetype si = firstSection(section);
+                if (si >= 0) {
+                    model[si].keys.clear();
+                    for (qsizetype i = model.size() - 1; i > si; --i) {
+                        if (same(model[i].name, section))
+                            model.removeAt(i);
+                    }
+                }
+            } else {
+                ini.removeSection(section);
+                model.removeIf([&](const ModelSection &m) { return same(m.name, section); });
+            }
+            check(ini, "in memory");
+        }
+        IniFile again;
+        again.parse(ini.toBytes());
+        check(again, "written");
+    }
+}
+
 // Writing fails half way (the file size limit stands in for a full disk): the old file stays whole.
 TEST(IniFile, FailedSaveLeavesTheOldFileWhole)
 {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace vtm {
 namespace {
@@ -400,7 +401,10 @@ TEST(ProjectFile, ChoosesTheFileToLoad)
         {"none named: the last", QString(), last, last},
         {"none named, last missing", QString(), missing, standard},
         {"none named, nothing remembered", QString(), QString(), standard},
+        {"relative name", QStringLiteral("da.vtmini"), last, existing},
     };
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pf));
     for (const auto &c : cases) {
         QFile::remove(pf + QStringLiteral("/vtmini/defaultprj.dat"));
         if (!c.remembered.isNull()) {
@@ -408,6 +412,7 @@ TEST(ProjectFile, ChoosesTheFileToLoad)
         }
         EXPECT_EQ(resolveProjectToLoad(c.requested, pf), c.expected) << c.name;
     }
+    QDir::setCurrent(previousFolder);
 }
 
 TEST(ProjectFile, LoadWithoutAnyProjectGivesDefaultsAndRemembersTheDefaultProject)
@@ -564,6 +569,27 @@ TEST(ProjectFile, DamagedFilesLoadWithDefaults)
             << c.name;
         EXPECT_TRUE(save(p, pf)) << c.name;
     }
+}
+
+// A folder the user may not write to; root may write anywhere, so there the test has nothing to show.
+TEST(ProjectFile, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const test::TempProgramFolder folder;
+    const QString pf = folder.path();
+    const QString path = folder.file(QStringLiteral("fest/projekt.vtmini"));
+    const QByteArray old = "[Settings]\r\ntxtTitle=alt\r\n";
+    ASSERT_TRUE(test::writeFile(path, old));
+    const QString locked = pf + QStringLiteral("/fest");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString error;
+    const bool saved = saveProject(projectAt(path, defaultSettings(pf), somePictures()), pf, &error);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("Permission denied"))) << qPrintable(error);
 }
 
 // An installed program cannot write beside itself: its writable files go to the user's data folder.
