@@ -1,5 +1,6 @@
 #include "ui/helpmenu.h"
 
+#include "../net/testhttpserver.h"
 #include "project/prompter.h"
 #include "testsupport.h"
 #include "ui/helpwindow.h"
@@ -10,6 +11,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -142,8 +144,16 @@ TEST_F(HelpMenuTest, F1OpensTheHtmlHelp)
 
 TEST_F(HelpMenuTest, MenuOpensTheVersionCheckAndTheInformationWindow)
 {
+    // The version check asks a port on this machine where nobody listens, not the product's server.
+    QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
+                     QStringLiteral("Vignettarium"));
+    ASSERT_TRUE(config.fileName().contains(QLatin1String("qttest"))) << qPrintable(config.fileName());
+    config.setValue(QStringLiteral("Update/VersionUrl"),
+                    vtm::test::refusedUrl(QStringLiteral("/version.dat")));
+    config.sync();
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Info), QStringLiteral("frmInfo"));
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Update), QStringLiteral("frmUpdate"));
+    config.remove(QStringLiteral("Update"));
 }
 
 TEST_F(HelpMenuTest, PointerOverTheGenerateButtonExplainsIt)
