@@ -3,6 +3,7 @@
 #include "../net/testhttpserver.h"
 #include "project/prompter.h"
 #include "testsupport.h"
+#include "ui/desktopapp.h"
 #include "ui/helpwindow.h"
 #include "ui/mainwindow.h"
 
@@ -185,6 +186,7 @@ TEST_F(HelpMenuTest, ControlsOfTheSettingsTabsShowTheirEntries)
     for (int i = 0; i < 55; ++i)
         lines += "Eintrag " + QByteArray::number(i) + "\r\n";
     vtm::test::writeFile(folder.file(QStringLiteral("help.dat")), lines);
+    assembleMainWindow(window); // the picture list's controls
     window.applyValues(window.project());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -203,6 +205,8 @@ TEST_F(HelpMenuTest, ControlsOfTheSettingsTabsShowTheirEntries)
         {"txtSize(3)", false, "Eintrag 44"},     {"txtSize(4)", false, "Eintrag 43"},
         {"Frame9", true, "Eintrag 49"},          {"optGFXConverter(1)", false, "Eintrag 51"},
         {"txtSaveDir", false, "Eintrag 51"},     {"cmdCreateGal", false, "Eintrag 41"},
+        {"cmdDir", false, "Eintrag 0"},          {"lstGFX", false, "Eintrag 1"},
+        {"chkGFX", false, "Eintrag 3"},          {"txtPicProp(1)", false, "Eintrag 47"},
     };
     for (const Step &step : steps) {
         QWidget *control = window.findChild<QWidget *>(QString::fromLatin1(step.control));
