@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "helpmenu.h"
 #include "messageprompter.h"
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_tabs);
     connectRules();
     onTabChanged(0);
+    connectHelpMenu(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,0 +1,322 @@
+#include "ui/helpwindow.h"
+
+#include "project/prompter.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+using vtm::test::TempProgramFolder;
+
+namespace {
+
+class RecordingPrompter : public Prompter {
+public:
+    void warning(const QString &text) override { messages << text; }
+    void error(const QString &text) override { messages << text; }
+    void information(const QString &text) override { messages << text; }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        messages << text;
+        return Answer::Cancel;
+    }
+    QStringList messages;
+};
+
+class RecordingOpener : public DocumentOpener {
+public:
+    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
+    QStringList opened;
+};
+
+// help.dat with "Eintrag N" on line N, a few lines replaced.
+QByteArray helpFile(const QMap<int, QByteArray> &lines, int count = 55)
+{
+    QByteArray content;
+    for (int i = 0; i < count; ++i)
+        content += lines.value(i, "Eintrag " + QByteArray::number(i)) + "\r\n";
+    return content;
+}
+
+// A stand-in for the main window with controls named like the real ones: some with a help
+// entry, one frame, and controls without entry inside and outside it.
+class FakeMainWindow : public QWidget {
+public:
+    FakeMainWindow()
+    {
+        setObjectName(QStringLiteral("frmMain"));
+        resize(500, 400);
+        move(40, 30);
+        chkGFX = new QCheckBox(QStringLiteral("Unterordner"), this);
+        chkGFX->setObjectName(QStringLiteral("chkGFX"));
+        chkGFX->setGeometry(10, 10, 150, 24);
+        cboPattern = new QComboBox(this);
+        cboPattern->setObjectName(QStringLiteral("cboPattern"));
+        cboPattern->setGeometry(10, 50, 150, 24);
+        lstGFX = new QListWidget(this);
+        lstGFX->setObjectName(QStringLiteral("lstGFX"));
+        lstGFX->setGeometry(200, 10, 250, 120);
+        lstGFX->addItem(QStringLiteral("bild.jpg"));
+        frame = new QGroupBox(QStringLiteral("Zielordner"), this);
+        frame->setObjectName(QStringLiteral("Frame10"));
+        frame->setGeometry(10, 180, 400, 150);
+        txtSaveDir = new QLineEdit(frame);
+        txtSaveDir->setObjectName(QStringLiteral("txtSaveDir"));
+        txtSaveDir->setGeometry(10, 30, 250, 24);
+        // An unnamed container inside the frame belongs to the frame.
+        auto *box = new QWidget(frame);
+        box->setGeometry(10, 80, 200, 50);
+        txtBaseName = new QLineEdit(frame);
+        txtBaseName->setObjectName(QStringLiteral("txtBaseName"));
+        txtBaseName->setGeometry(280, 30, 100, 24);
+        // Buttons track the mouse and pass moves on to their parent.
+        optLanguage = new QRadioButton(QStringLiteral("Deutsch"), frame);
+        optLanguage->setObjectName(QStringLiteral("optLanguage(0)"));
+        optLanguage->setGeometry(230, 90, 120, 24);
+    }
+    QCheckBox *chkGFX;
+    QComboBox *cboPattern;
+    QListWidget *lstGFX;
+    QGroupBox *frame;
+    QLineEdit *txtSaveDir;
+    QLineEdit *txtBaseName;
+    QRadioButton *optLanguage;
+};
+
+class ContextHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vtm::test::writeFile(folder.file(QStringLiteral("help.dat")),
+                             helpFile({{1, "Die Bilderliste"},
+                                       {3, "ZeileCRLFzwei"},
+                                       {38, "Basisname"},
+                                       {40, "Der ZielordnerCRLFCRLFmit Leerzeile"}}));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+
+    // Moves the pointer to the middle of `widget` (or to `at` inside it).
+    void pointTo(QWidget *widget, QPoint at = {})
+    {
+        const QPoint local = at.isNull() ? widget->rect().center() : at;
+        // A move to where the pointer already is makes no event; step beside it first.
+        if (QCursor::pos() == widget->mapToGlobal(local))
+            QTest::mouseMove(widget, local + QPoint(1, 0));
+        QTest::mouseMove(widget, local);
+    }
+    QString shown() const { return help.window() ? help.window()->text() : QStringLiteral("<kein Fenster>"); }
+
+    TempProgramFolder folder;
+    FakeMainWindow main;
+    RecordingPrompter prompter;
+    ContextHelp help{&main, prompter};
+};
+
+} // namespace
+
+TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
+{
+    struct Step {
+        const char *where;
+        QWidget *widget;
+        QPoint at;
+        QString expected;
+    } steps[] = {
+        {"check box", main.chkGFX, {}, QStringLiteral("Zeile\nzwei")},
+        {"control without entry keeps the text", main.cboPattern, {}, QStringLiteral("Zeile\nzwei")},
+        {"list, over its viewport", main.lstGFX->viewport(), {}, QStringLiteral("Die Bilderliste")},
+        {"main window itself keeps the text", &main, QPoint(480, 380), QStringLiteral("Die Bilderliste")},
+        {"frame where no child lies", main.frame, QPoint(350, 120),
+         QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
+        {"back to the check box", main.chkGFX, {}, QStringLiteral("Zeile\nzwei")},
+        {"unnamed container inside the frame", main.frame, QPoint(100, 100),
+         QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
+        {"control with entry inside the frame", main.txtBaseName, {}, QStringLiteral("Basisname")},
+        {"control without entry inside the frame", main.txtSaveDir, {}, QStringLiteral("Basisname")},
+        {"button without entry inside the frame", main.optLanguage, {}, QStringLiteral("Basisname")},
+    };
+    for (const Step &step : steps) {
+        pointTo(step.widget, step.at);
+        EXPECT_EQ(shown(), step.expected) << step.where;
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(ContextHelpTest, OpensAtTheMainWindowsRightEdgeAndStaysThere)
+{
+    EXPECT_EQ(help.window(), nullptr); // not at start, only when the pointer asks for help
+    pointTo(main.cboPattern);
+    EXPECT_EQ(help.window(), nullptr);
+    pointTo(main.chkGFX);
+    ASSERT_NE(help.window(), nullptr);
+    const QRect mainFrame = main.frameGeometry();
+    EXPECT_EQ(help.window()->frameGeometry().topLeft(),
+              QPoint(mainFrame.x() + mainFrame.width(), mainFrame.y()));
+    EXPECT_EQ(help.window()->size(), kHelpWindowSize);
+    EXPECT_EQ(help.window()->windowTitle(), QStringLiteral("Vignettarium-Assistent"));
+    EXPECT_TRUE(help.window()->isVisible());
+
+    const QPoint placed = help.window()->pos();
+    main.move(main.pos() + QPoint(60, 20));
+    pointTo(main.lstGFX->viewport());
+    EXPECT_EQ(help.window()->pos(), placed);
+}
+
+TEST_F(ContextHelpTest, ReadsTheHelpFileAnewForEachControl)
+{
+    pointTo(main.chkGFX);
+    EXPECT_EQ(shown(), QStringLiteral("Zeile\nzwei"));
+    vtm::test::writeFile(folder.file(QStringLiteral("help.dat")), helpFile({{3, "Neu geschrieben"}}));
+    pointTo(main.cboPattern);
+    pointTo(main.chkGFX);
+    EXPECT_EQ(shown(), QStringLiteral("Neu geschrieben"));
+}
+
+TEST_F(ContextHelpTest, SwitchedOffItOpensNothingUntilSwitchedOnAgain)
+{
+    help.setSwitchedOn(false);
+    pointTo(main.chkGFX);
+    pointTo(main.lstGFX->viewport());
+    EXPECT_EQ(help.window(), nullptr);
+
+    help.setSwitchedOn(true);
+    pointTo(main.chkGFX, QPoint(5, 5));
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_EQ(shown(), QStringLiteral("Zeile\nzwei"));
+
+    help.setSwitchedOn(false);
+    EXPECT_EQ(help.window(), nullptr);
+    EXPECT_TRUE(prompter.messages.isEmpty()); // the menu switches it off without a word
+}
+
+TEST_F(ContextHelpTest, ClosedByTheUserItSaysHowToGetItBack)
+{
+    QSignalSpy switchedOff(&help, &ContextHelp::switchedOffByUser);
+    pointTo(main.chkGFX);
+    ASSERT_NE(help.window(), nullptr);
+    help.window()->close();
+
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0],
+              QStringLiteral("Der Vignettarium-Assistent wird deaktiviert. Möchten Sie ihn wieder nutzen, so "
+                             "aktivieren Sie einfach den Eintrag \"Vignettarium-Assistent anzeigen\" im Menü "
+                             "\"?\"."));
+    EXPECT_EQ(switchedOff.count(), 1);
+    EXPECT_FALSE(help.isSwitchedOn());
+    EXPECT_EQ(help.window(), nullptr);
+    pointTo(main.lstGFX->viewport());
+    EXPECT_EQ(help.window(), nullptr);
+
+    // Switched on again, it comes back beside the main window, wherever that is now.
+    main.move(main.pos() + QPoint(30, 40));
+    help.setSwitchedOn(true);
+    pointTo(main.chkGFX);
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_EQ(help.window()->frameGeometry().topLeft(),
+              QPoint(main.frameGeometry().x() + main.frameGeometry().width(), main.frameGeometry().y()));
+    EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+TEST_F(ContextHelpTest, ClosingTheMainWindowClosesItWithoutAWord)
+{
+    pointTo(main.chkGFX);
+    ASSERT_NE(help.window(), nullptr);
+    main.close();
+    EXPECT_EQ(help.window(), nullptr);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_TRUE(help.isSwitchedOn());
+}
+
+TEST_F(ContextHelpTest, MissingOrShortHelpFileGivesAnEmptyText)
+{
+    vtm::test::writeFile(folder.file(QStringLiteral("help.dat")), helpFile({}, 3));
+    pointTo(main.lstGFX->viewport());
+    EXPECT_EQ(shown(), QStringLiteral("Eintrag 1"));
+    pointTo(main.txtBaseName);
+    EXPECT_EQ(shown(), QString());
+    QFile::remove(folder.file(QStringLiteral("help.dat")));
+    pointTo(main.chkGFX);
+    EXPECT_EQ(shown(), QString());
+}
+
+TEST(HelpEntryText, LinesAndLineBreaks)
+{
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("help.dat"));
+    struct Case {
+        const char *name;
+        QByteArray content;
+        int entry;
+        QString expected;
+    } cases[] = {
+        {"first line", "null\r\neins\r\n", 0, QStringLiteral("null")},
+        {"CRLF inside", "null\r\nAaCRLFBbCRLFCRLFCc\r\n", 1, QStringLiteral("Aa\nBb\n\nCc")},
+        {"crlf in small letters is text", "Ecrlf\r\n", 0, QStringLiteral("Ecrlf")},
+        {"last line without break", "null\r\neins", 1, QStringLiteral("eins")},
+        {"line feeds only", "null\neins\nzwei\n", 2, QStringLiteral("zwei")},
+        {"empty line", "null\r\n\r\nzwei\r\n", 1, QString()},
+        {"past the end", "null\r\neins\r\n", 5, QString()},
+        {"negative entry", "null\r\n", -1, QString()},
+        {"UTF-8",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e\r\n",
+         0, QStringLiteral("Größe")},
+        {"Windows-1252",
+         "Gr\xf6\xdf"
+         "e \x80\r\n",
+         0, QStringLiteral("Größe €")},
+        {"empty file", "", 0, QString()},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(vtm::test::writeFile(path, c.content));
+        EXPECT_EQ(helpEntryText(path, c.entry), c.expected) << c.name;
+    }
+    EXPECT_EQ(helpEntryText(folder.file(QStringLiteral("fehlt.dat")), 0), QString());
+}
+
+TEST(HelpEntryFor, FramesArraysAndControlsWithoutEntry)
+{
+    struct Case {
+        const char *name;
+        int entry;
+    } cases[] = {
+        {"txtSize(3)", 44},
+        {"txtSize(4)", 43},
+        {"lblChoose(24)", 44},
+        {"lblChoose(25)", 43},
+        {"Frame9", 49},
+        {"Frame15", 26},
+        {"txtOPicQuality", 14},
+        {"optGFXConverter(2)", 52},
+        {"txtSaveDir", -1},
+        {"cmdSaveDir", -1},
+        {"cboPattern", -1},
+        {"optLanguage(0)", -1},
+        {"chkBtnPrev", -1},
+        {"txtSize", -1},
+        {"", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(helpEntryFor(QString::fromLatin1(c.name)), c.entry) << c.name;
+}
+
+TEST(HtmlHelp, OpensIndexPageInTheProgramFolder)
+{
+    TempProgramFolder folder;
+    RecordingOpener opener;
+    openHtmlHelp(opener);
+    EXPECT_EQ(opener.opened, QStringList{folder.path() + QStringLiteral("/help/index.html")});
+}
