@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoder.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,11 @@ struct ConversionReport {
 // Decodes the source once (at the smallest scale that still serves every target) and writes
 // every target as a baseline 4:2:0 JPEG without metadata, replacing existing files.
 // Thread-safe: different pictures may be converted on different threads at once.
+// A source that cannot be read writes no file at all; a target that cannot be written does
+// not keep the others from being written.
 ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets);
+// The same with a chosen JPEG decoder, for comparisons.
+ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
+                                JpegDecoder jpegDecoder);
 
 } // namespace vtm

@@ -1,42 +1,197 @@
 #include "externalconverter.h"
 
+#include "picture.h"
+#include "sizes.h"
+
+#include "project/projectsettings.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
 namespace vtm {
+namespace {
 
-// Placeholder until the real external converter lands.
-struct ExternalConverter::Private {
-    QString program;
-};
+QString resample(const QString &width, const QString &height)
+{
+    return QStringLiteral("/resample=(%1,%2)").arg(width, height);
+}
 
-QStringList externalThumbnailArguments(const ProjectSettings &, const QString &, const QString &, QSize)
+QString convert(const QString &target)
 {
-    return {};
+    return QStringLiteral("/convert=") + target;
 }
-QStringList externalOriginalArguments(const ProjectSettings &, const QString &, const QString &)
+
+// Bounds how late an ended process is noticed; short beside any conversion.
+void pause()
 {
-    return {};
+    QThread::msleep(5);
 }
+
+} // namespace
+
+QStringList externalThumbnailArguments(const ProjectSettings &s, const QString &source, const QString &target,
+                                       QSize sourceSize)
+{
+    QString size;
+    if (s.optSize == 1) {
+        const QSize t = thumbnailSize(s, sourceSize);
+        size = resample(QString::number(t.width()), QString::number(t.height()));
+    } else if (s.chkRelativity == 1) {
+        size = resample(QStringLiteral("0"), s.txtSize0);
+    } else if (s.chkRelativityH2B == 1) {
+        size = resample(s.txtSize1, QStringLiteral("0"));
+    } else {
+        size = resample(s.txtSize1, s.txtSize0);
+    }
+    return {source, size, convert(target)};
+}
+
+std::optional<QStringList> externalThumbnailArguments(const ProjectSettings &s, const QString &source,
+                                                      const QString &target, QString *error)
+{
+    QSize sourceSize;
+    if (s.optSize == 1) {
+        const std::optional<QSize> probed = probePictureSize(source, error);
+        if (!probed)
+            return std::nullopt;
+        sourceSize = *probed;
+    }
+    return externalThumbnailArguments(s, source, target, sourceSize);
+}
+
+QStringList externalOriginalArguments(const ProjectSettings &s, const QString &source, const QString &target)
+{
+    const QString size =
+        s.chkORelativity == 1 ? resample(QStringLiteral("0"), s.txtSize4) : resample(s.txtSize3, s.txtSize4);
+    return {source, size, convert(target + QStringLiteral(".jpg"))};
+}
+
 QString externalCommandLine(const QString &program, const QStringList &arguments)
 {
     return (QStringList{program} + arguments).join(QLatin1Char(' '));
 }
-ExternalConverter::ExternalConverter(QString program) : d(new Private{std::move(program)}) {}
+
+struct ExternalConverter::Private {
+    QString program;
+    std::vector<pid_t> running;
+    QStringList outputs;
+    int maxRunning = std::max(2, QThread::idealThreadCount());
+
+    // Collects processes that have ended; true when none is left.
+    bool reap()
+    {
+        std::erase_if(running, [](pid_t pid) {
+            int status = 0;
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            return r == pid || (r < 0 && errno == ECHILD);
+        });
+        return running.empty();
+    }
+
+    bool waitUntil(const QDeadlineTimer &deadline, std::size_t atMostRunning)
+    {
+        for (;;) {
+            reap();
+            if (running.size() <= atMostRunning)
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            pause();
+        }
+    }
+};
+
+ExternalConverter::ExternalConverter(QString program) : d(new Private{std::move(program), {}, {}}) {}
+
 ExternalConverter::~ExternalConverter()
 {
+    d->reap();
+    if (!d->running.empty()) {
+        // Conversions still running go on writing their pictures; someone has to collect them
+        // when they end.
+        std::thread([pids = d->running] {
+            for (pid_t pid : pids) {
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+        }).detach();
+    }
     delete d;
 }
-bool ExternalConverter::start(const QStringList &, const QString &, QString *error)
+
+void ExternalConverter::setMaxRunning(int count)
 {
-    if (error)
-        *error = QStringLiteral("nicht verfügbar");
-    return false;
+    d->maxRunning = std::max(1, count);
 }
-bool ExternalConverter::waitForAll(int)
+
+bool ExternalConverter::start(const QStringList &arguments, const QString &outputPath, QString *error)
 {
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Das Umwandlungsprogramm \"%1\" kann nicht gestartet werden: %2")
+                         .arg(d->program, reason);
+        return false;
+    };
+    if (d->program.isEmpty())
+        return fail(QStringLiteral("Es ist kein Programm angegeben."));
+    const QFileInfo info(d->program);
+    if (!info.isFile())
+        return fail(QStringLiteral("Die Datei wurde nicht gefunden."));
+    if (!info.isExecutable())
+        return fail(QStringLiteral("Die Datei ist nicht ausführbar."));
+
+    d->waitUntil(QDeadlineTimer(60 * 1000), std::size_t(d->maxRunning - 1));
+
+    std::vector<QByteArray> encoded;
+    encoded.reserve(std::size_t(arguments.size()) + 1);
+    encoded.push_back(QFile::encodeName(d->program));
+    for (const QString &a : arguments)
+        encoded.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : encoded)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(rc)));
+    d->running.push_back(pid);
+    d->outputs << outputPath;
     return true;
 }
+
+bool ExternalConverter::waitForAll(int msecs)
+{
+    return d->waitUntil(QDeadlineTimer(msecs), 0);
+}
+
 QStringList ExternalConverter::missingOutputs() const
 {
-    return {};
+    QStringList missing;
+    for (const QString &output : d->outputs) {
+        const QFileInfo info(output);
+        if (!info.isFile() || info.size() == 0)
+            missing << output;
+    }
+    return missing;
 }
 
 } // namespace vtm

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vtm {
 
 struct ProjectSettings;
@@ -12,6 +14,10 @@ struct ProjectSettings;
 // `sourceSize` is used in percent mode only.
 QStringList externalThumbnailArguments(const ProjectSettings &settings, const QString &source,
                                        const QString &target, QSize sourceSize);
+// The same, probing the source's size from its header in percent mode. Empty with a German
+// reason when that size cannot be read.
+std::optional<QStringList> externalThumbnailArguments(const ProjectSettings &settings, const QString &source,
+                                                      const QString &target, QString *error);
 // Arguments for a converted original; the output is target + ".jpg".
 QStringList externalOriginalArguments(const ProjectSettings &settings, const QString &source,
                                       const QString &target);
@@ -19,7 +25,8 @@ QStringList externalOriginalArguments(const ProjectSettings &settings, const QSt
 QString externalCommandLine(const QString &program, const QStringList &arguments);
 
 // Starts converter processes without a shell and remembers them, so that a run can wait
-// until their pictures are written.
+// until their pictures are written. Processes still running when the object goes keep running.
+// Use it from one thread at a time.
 class ExternalConverter {
 public:
     explicit ExternalConverter(QString program);
@@ -32,8 +39,11 @@ public:
     bool start(const QStringList &arguments, const QString &outputPath, QString *error = nullptr);
     // Waits until every started process has ended or `msecs` have passed; true when all ended.
     bool waitForAll(int msecs);
-    // Outputs of started conversions that do not exist (yet).
+    // Outputs of started conversions that do not exist (yet) or are empty.
     QStringList missingOutputs() const;
+    // At most this many conversions run at once (default: the number of cores); `start` waits
+    // for one to end first, but no longer than a minute for a program that hangs.
+    void setMaxRunning(int count);
 
 private:
     struct Private;

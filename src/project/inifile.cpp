@@ -14,7 +14,13 @@ size_t foldedHash(QStringView s)
 {
     size_t h = 1469598103934665603ULL;
     for (const QChar c : s) {
-        h ^= QChar::toCaseFolded(char32_t(c.unicode()));
+        const char16_t u = c.unicode();
+        char32_t folded;
+        if (u < 0x80)
+            folded = (u >= u'A' && u <= u'Z') ? char32_t(u + 32) : char32_t(u);
+        else
+            folded = QChar::toCaseFolded(char32_t(u));
+        h ^= folded;
         h *= 1099511628211ULL;
     }
     return h;
@@ -159,10 +165,7 @@ void IniFile::parse(const QByteArray &bytes)
             section.header = line;
             m_sections.append(std::move(section));
         } else {
-            Section &section = m_sections.last();
-            if (line.keyLength > 0 && section.hasHeader)
-                section.keyIndex.insert(foldedHash(keyOf(line)), int(section.lines.size()));
-            section.lines.append(line);
+            m_sections.last().lines.append(line);
         }
         pos = next + 1;
     }
@@ -198,18 +201,24 @@ bool IniFile::load(const QString &path, QString *errorText)
 
 void IniFile::rebuildSectionIndex()
 {
-    // QHash::insert replaces: walk backwards so that the first copy is the one that stays.
     m_sectionIndex.clear();
-    for (int i = int(m_sections.size()) - 1; i >= 0; --i) {
+    for (int i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections.at(i);
         if (s.hasHeader)
-            m_sectionIndex.insert(s.name.toCaseFolded(), i);
+            m_sectionIndex.insert(foldedHash(s.name), i);
     }
 }
 
 int IniFile::findSectionIndex(QStringView name) const
 {
-    return m_sectionIndex.value(name.toString().toCaseFolded(), -1);
+    int best = -1;
+    const auto [first, last] = m_sectionIndex.equal_range(foldedHash(name));
+    for (auto it = first; it != last; ++it) {
+        const int i = *it;
+        if ((best < 0 || i < best) && sameName(m_sections.at(i).name, name))
+            best = i;
+    }
+    return best;
 }
 
 const IniFile::Section *IniFile::findSection(QStringView name) const
@@ -220,6 +229,15 @@ const IniFile::Section *IniFile::findSection(QStringView name) const
 
 int IniFile::findLine(const Section &section, QStringView key) const
 {
+    if (!section.indexed) {
+        section.keyIndex.reserve(section.lines.size());
+        for (int i = 0; i < section.lines.size(); ++i) {
+            const Line &line = section.lines.at(i);
+            if (line.keyLength > 0)
+                section.keyIndex.insert(foldedHash(keyOf(line)), i);
+        }
+        section.indexed = true;
+    }
     int best = -1;
     const auto [first, last] = section.keyIndex.equal_range(foldedHash(key));
     for (auto it = first; it != last; ++it) {
@@ -294,7 +312,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         fresh.header = ownedLine(QLatin1Char('[') + s + QLatin1Char(']'));
         si = int(m_sections.size());
         m_sections.append(std::move(fresh));
-        m_sectionIndex.insert(s.toCaseFolded(), si);
+        m_sectionIndex.insert(foldedHash(s), si);
     }
     Section &sec = m_sections[si];
     const QString encoded = encodeValue(value);
@@ -317,7 +335,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     while (at > 0 && lineText(sec.lines.at(at - 1)).trimmed().isEmpty())
         --at;
     sec.lines.insert(at, ownedLine(k + QLatin1Char('=') + encoded));
-    sec.keyIndex.insert(foldedHash(k), int(at));
+    if (sec.indexed)
+        sec.keyIndex.insert(foldedHash(k), int(at));
 }
 
 void IniFile::removeSection(const QString &section)
@@ -329,6 +348,21 @@ void IniFile::removeSection(const QString &section)
     m_sections.removeIf([&](const Section &sec) { return sec.hasHeader && sameName(sec.name, s); });
     if (m_sections.size() != before)
         rebuildSectionIndex();
+}
+
+void IniFile::clearSection(const QString &section)
+{
+    const QStringView s = QStringView(section).trimmed();
+    const int first = findSectionIndex(s);
+    if (first < 0)
+        return;
+    Section kept;
+    kept.name = m_sections.at(first).name;
+    kept.hasHeader = true;
+    kept.header = m_sections.at(first).header;
+    removeSection(section);
+    m_sections.insert(first, std::move(kept));
+    rebuildSectionIndex();
 }
 
 QByteArray IniFile::toBytes() const
@@ -354,13 +388,19 @@ bool IniFile::save(const QString &path, QString *errorText) const
                              .arg(path, file.errorString());
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write reports the system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
     const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        const bool failed = fail();
-        file.cancelWriting();
-        return failed;
+    // A write may stop short (disk full); the next one then reports the system's reason.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const bool failed = fail();
+            file.cancelWriting();
+            return failed;
+        }
+        done += n;
     }
     if (!file.commit())
         return fail();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMultiHash>
 #include <QString>
@@ -20,6 +19,8 @@ namespace vtm {
 //
 // A file that is not UTF-8 is read as Windows-1252; the file is always written as UTF-8 with
 // CR LF line ends.
+//
+// Look-ups build their index on first use, so even const use belongs to one thread at a time.
 class IniFile {
 public:
     // Files larger than this are refused rather than read: no project comes near it.
@@ -46,6 +47,9 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
     // Removes the section with all its keys, every copy of it; a missing section changes nothing.
     void removeSection(const QString &section);
+    // Removes every key and line of the section but keeps its place in the file, so that a
+    // rewritten section does not wander; further copies of it go.
+    void clearSection(const QString &section);
 
     // The file's bytes as they would be written.
     QByteArray toBytes() const;
@@ -73,7 +77,10 @@ private:
         bool hasHeader = false;
         Line header;
         QList<Line> lines;
-        QMultiHash<size_t, int> keyIndex; // folded key hash -> line number
+        // Folded key hash -> line number; made at the first look-up, since most sections of a
+        // damaged file are never asked for.
+        mutable QMultiHash<size_t, int> keyIndex;
+        mutable bool indexed = false;
     };
 
     QStringView lineText(const Line &line) const;
@@ -88,7 +95,7 @@ private:
     QString m_text;
     QStringList m_owned;
     QList<Section> m_sections;
-    QHash<QString, int> m_sectionIndex; // folded name -> first section
+    QMultiHash<size_t, int> m_sectionIndex; // folded name hash -> section
     bool m_windows1252 = false;
 };
 

@@ -94,7 +94,11 @@ QString vtminiFolder(const QString &programFolder)
     if (writable)
         return beside;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return data.isEmpty() ? beside : data + QStringLiteral("/vtmini");
+    if (data.isEmpty())
+        return beside;
+    const QString folder = data + QStringLiteral("/vtmini");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString readLastProject(const QString &programFolder)
@@ -139,7 +143,8 @@ bool writeLastProject(const QString &projectFile, const QString &programFolder)
 
 QString resolveProjectToLoad(const QString &requested, const QString &programFolder)
 {
-    QString path = requested;
+    // A relative path on the command line is taken from the current folder.
+    QString path = requested.isEmpty() ? requested : QFileInfo(requested).absoluteFilePath();
     if (path.isEmpty())
         path = readLastProject(programFolder);
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -200,7 +205,7 @@ QList<PictureEntry> readPictureList(const IniFile &ini)
 
 void writePictureList(IniFile &ini, const QList<PictureEntry> &pictures)
 {
-    ini.removeSection(kPictures);
+    ini.clearSection(kPictures);
     ini.setValue(kPictures, QStringLiteral("Count"), QString::number(pictures.size()));
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QString number = QString::number(i + 1);

@@ -26,8 +26,9 @@ QString readLastProject(const QString &programFolder);
 // the project is found again after the program folder has moved. False when it cannot be written.
 bool writeLastProject(const QString &projectFile, const QString &programFolder);
 
-// The file a load should read: `requested`, or the last project when `requested` is empty; the
-// default project path when that file does not exist (even if the default project is missing too).
+// The file a load should read: `requested` (made absolute from the current folder), or the last
+// project when `requested` is empty; the default project path when that file does not exist (even
+// if the default project is missing too).
 QString resolveProjectToLoad(const QString &requested, const QString &programFolder);
 
 // Line breaks of a description as the project file holds them ("!NEWLINE!") and back.

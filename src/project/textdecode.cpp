@@ -1,5 +1,7 @@
 #include "textdecode.h"
 
+#include <cstring>
+
 namespace vtm {
 
 namespace {
@@ -59,6 +61,16 @@ qsizetype validUtf8Length(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+        // Most of a project file is ASCII: skip it eight bytes at a time.
+        while (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
         if (p[i] < 0x80) {
             ++i;
             continue;

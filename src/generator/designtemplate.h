@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pagecodec.h"
+
+#include <QString>
+
+namespace vtm {
+
+struct ProjectSettings;
+
+namespace tags {
+inline const QString source = QStringLiteral("<VIGNETTARIUM_SOURCE>");
+inline const QString indexOpen = QStringLiteral("<VIGNETTARIUM_INDEX>");
+inline const QString indexClose = QStringLiteral("</VIGNETTARIUM_INDEX>");
+inline const QString subOpen = QStringLiteral("<VIGNETTARIUM_SUB>");
+inline const QString subClose = QStringLiteral("</VIGNETTARIUM_SUB>");
+} // namespace tags
+
+// The template file a project uses: a shipped design or the user's own file.
+QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder);
+
+// The whole file as text; a file that cannot be read counts as empty.
+DecodedText readDesignTemplate(const QString &path);
+
+// The question asked when a template lacks the source tag.
+QString invalidTemplateQuestion();
+
+// Drops every block open..close with its content. A closing tag without an opening tag before
+// it is dropped alone; an opening tag without a closing tag after it opens a block that runs to
+// the end of the text. One pass, so it always ends.
+QString removeBlocks(const QString &text, const QString &open, const QString &close);
+// Drops the block tags and keeps what lies between them.
+QString keepBlocks(const QString &text, const QString &open, const QString &close);
+
+// `<font face="F">value</font>`, or the value alone when F is empty.
+QString fontWrap(const QString &font, const QString &value);
+
+// The date for a page in the system's short form; SOURCE_DATE_EPOCH (seconds, UTC) wins when
+// set, so that a gallery can be built again byte for byte.
+QString pageDateText();
+
+// What the value tags take, the same on every page of a run except where noted.
+struct PageValues {
+    QString font;
+    QString textColour;
+    QString title;
+    QString webLink;
+    QString date;
+    bool pictureBackground = false; // picture first in the background pair
+    QString backgroundColour;       // empty with a background picture
+    QString backgroundAddress;      // index pages: with the picture folder prefix
+};
+
+struct IndexPageParts {
+    QString table;
+    QString pageLinks; // empty for a one-page gallery
+};
+
+struct PicturePageParts {
+    QString block;
+    QString previous;
+    QString next;
+    QString index;
+    QString description;
+    QString refreshLine; // follows every <head>; empty without slideshow
+};
+
+QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts);
+QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts);
+
+} // namespace vtm

@@ -1,0 +1,68 @@
+#include "fileops.h"
+
+#include "outputlayout.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace vtm {
+
+namespace {
+
+QString notWritten(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(path);
+}
+
+} // namespace
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = notWritten(path) + QLatin1Char(' ') + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool moveReplacing(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(from);
+        if (error)
+            *error = notWritten(to);
+        return false;
+    }
+    return true;
+}
+
+QString partialPath(const QString &target, int tag)
+{
+    const QFileInfo info(target);
+    return info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') + QString::number(tag) +
+           QLatin1String(".vtm-part");
+}
+
+bool copyReplacing(const QString &source, const QString &target, QString *error)
+{
+    if (samePath(source, target))
+        return true;
+    const QString partial = partialPath(target, 0);
+    QFile::remove(partial);
+    QFile in(source);
+    if (!in.copy(partial)) {
+        QFile::remove(partial);
+        if (error)
+            *error =
+                QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target);
+        return false;
+    }
+    return moveReplacing(partial, target, error);
+}
+
+} // namespace vtm

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vtm {
+
+// File writes of a run. Each replaces the target in one step, so that no half-written file is
+// ever left under the target's name; on failure `error` gets a German reason.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error);
+// A copy onto the very file it comes from leaves the file as it is and succeeds.
+bool copyReplacing(const QString &source, const QString &target, QString *error);
+// Moves a finished temporary file onto its target name, replacing what was there.
+bool moveReplacing(const QString &from, const QString &to, QString *error);
+
+// A name beside `target` for work in progress; `tag` keeps parallel writers apart.
+QString partialPath(const QString &target, int tag);
+
+} // namespace vtm

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "generationrun.h"
+#include "pagecodec.h"
+
+namespace vtm {
+
+// The checks before a run, in their fixed order; the first that fails shows its message (or
+// asks its question) and gives false. On success `design` holds the template of the run.
+bool generationChecksPass(const GenerationInput &input, Prompter &prompter, DocumentOpener &opener,
+                          DecodedText *design);
+
+} // namespace vtm

@@ -1,0 +1,103 @@
+#pragma once
+
+// The generation run: turns a snapshot of a project into a gallery (index pages, picture
+// pages, thumbnails, copied or converted originals) in the target folder. It knows no window:
+// messages and questions go to a Prompter, progress to a GenerationObserver. The desktop
+// program runs it on a worker thread (the prompter must then answer from that thread, e.g.
+// through a blocking queued call) and cancels it from the window's thread; the command-line
+// program runs it directly.
+
+#include "project/project.h"
+#include "project/prompter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace vtm {
+
+// What the run reads; it is copied, so the project may change while the run goes on.
+struct GenerationInput {
+    ProjectSettings settings;
+    QList<PictureEntry> pictures;
+    QString programFolder; // the shipped designs and help lie below it
+};
+
+// Called on the run's own thread.
+class GenerationObserver {
+public:
+    virtual ~GenerationObserver() = default;
+    // Each value the progress bar takes, 0 to 100, in order (values may repeat).
+    virtual void progressChanged(int percent) { (void)percent; }
+    // Once per picture of the page pass, before its files are handled: the place to repaint
+    // or to request a cancel, which then ends the run after this picture.
+    virtual void pictureStarting(int index) { (void)index; }
+};
+
+// A file the run could not write, copy or convert, with a German reason.
+struct FailedFile {
+    QString path;
+    QString reason;
+    bool operator==(const FailedFile &) const = default;
+};
+
+struct GenerationReport {
+    enum class Outcome {
+        Completed,   // every page written; `failures` may still list files
+        CheckFailed, // a check failed or a question ended the run; nothing was written
+        Cancelled,   // stopped at a checkpoint; what was written so far stays
+    };
+    Outcome outcome = Outcome::CheckFailed;
+    // Every file the run wrote, copied or handed to a converter, in the order they were
+    // handled (also the ones that failed). Meant for the upload after a completed run.
+    QStringList uploadList;
+    int pageCount = 0;
+    QString firstIndexPage; // full path of the gallery's first index page
+    QList<FailedFile> failures;
+};
+
+class GenerationRun {
+public:
+    // The prompter and opener must outlive the run; the observer may be null.
+    GenerationRun(GenerationInput input, Prompter &prompter, DocumentOpener &opener,
+                  GenerationObserver *observer = nullptr);
+    ~GenerationRun();
+    GenerationRun(const GenerationRun &) = delete;
+    GenerationRun &operator=(const GenerationRun &) = delete;
+
+    // Checks, then writes the gallery. Call once.
+    GenerationReport run();
+
+    // Asks the run to stop at its next checkpoint (after each thumbnail, after the thumbnail
+    // pass, after each picture of the page pass; also while it waits for external conversions
+    // at the end). Safe from any thread.
+    void requestCancel() { m_cancel.store(true); }
+    bool cancelRequested() const { return m_cancel.load(); }
+
+private:
+    struct State;
+    bool checksPass(State &state);
+    void prepareFolder(State &state);
+    void copySharedImages(State &state);
+    void startPictureWork(State &state);
+    bool thumbnailPass(State &state);
+    bool pagePass(State &state);
+    void handleOriginal(State &state, int index);
+    void writePicturePage(State &state, int index);
+    bool awaitExternalConversions(State &state);
+    void finish(State &state, bool finished);
+    void setProgress(int percent);
+
+    GenerationInput m_input;
+    Prompter &m_prompter;
+    DocumentOpener &m_opener;
+    GenerationObserver *m_observer;
+    std::atomic<bool> m_cancel{false};
+};
+
+// The address offered when the external converter's program file is missing.
+QString externalConverterProductPage();
+
+} // namespace vtm

@@ -1,0 +1,163 @@
+#include "outputlayout.h"
+
+#include "filehelpers.h"
+#include "imaging/sizes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace vtm {
+
+namespace {
+
+QString pathKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Names come from the project file, which may come from anywhere: a slash in them must not lead
+// a file out of the target folder.
+QString plainName(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString numberedName(const QString &name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QLatin1Char('-') + QString::number(n);
+    if (dot <= 0)
+        return name + suffix;
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+} // namespace
+
+bool samePath(const QString &a, const QString &b)
+{
+    return pathKey(a) == pathKey(b);
+}
+
+QString OutputLayout::indexPageName(int page) const
+{
+    if (pageCount <= 1)
+        return baseName + QLatin1String(".html");
+    return baseName + QString::number(page) + QLatin1String(".html");
+}
+
+QString OutputLayout::indexPagePath(int page) const
+{
+    return saveDir + QLatin1Char('/') + indexPageName(page);
+}
+
+QString OutputLayout::thumbnailName(const QString &outputName) const
+{
+    return prefix + fileNamePart(outputName, true) + QLatin1String(".jpg");
+}
+
+OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
+{
+    OutputLayout l;
+    l.saveDir = s.SaveDir.trimmed(); // as the folder check reads it
+    while (l.saveDir.size() > 1 &&
+           (l.saveDir.endsWith(QLatin1Char('/')) || l.saveDir.endsWith(QLatin1Char('\\'))))
+        l.saveDir.chop(1);
+    l.baseName = plainName(s.txtBaseName);
+    l.prefix = plainName(s.txtTNPrefix);
+    l.ownFolder = s.chkPicsOwnFolder == 1;
+    l.pictureFolder =
+        l.ownFolder ? l.saveDir + QLatin1Char('/') + l.baseName + QLatin1String("_img") : l.saveDir;
+    l.folderPrefix = l.ownFolder ? l.baseName + QLatin1String("_img/") : QString();
+    l.convertedOriginals = s.chkConvertOPics == 1;
+    l.convertedSuffix = l.convertedOriginals ? QStringLiteral(".jpg") : QString();
+    l.thumbnails = s.chkGenThumbnails == 1;
+    l.thumbnailsOnly = l.thumbnails && s.chkThumbsOnly == 1;
+    l.popupWindows = s.chkNewWin == 1 && s.chkUseJS == 1;
+    l.picturePages = s.chkPicInSite == 1 && !l.popupWindows && !l.thumbnailsOnly;
+    l.perPage = qMax(1, sizeFieldValue(s.txtMaxPicsPerPage));
+    l.perRow = qMax(1, sizeFieldValue(s.txtMaxPicsPerLine));
+    l.pictureCount = pictureCount;
+    l.pageCount = (pictureCount + l.perPage - 1) / l.perPage;
+    return l;
+}
+
+QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings &settings,
+                              const QList<PictureEntry> &pictures)
+{
+    const auto namesOf = [&layout](const QString &name) {
+        QStringList names;
+        if (!layout.thumbnailsOnly)
+            names << layout.originalName(name);
+        if (layout.picturePages)
+            names << OutputLayout::pageName(name);
+        if (layout.thumbnails)
+            names << layout.thumbnailName(name);
+        return names;
+    };
+
+    QHash<QString, QString> owner; // file name in the picture folder -> source that writes it
+    const auto reserve = [&owner](const QString &name, const QString &source) {
+        if (!name.isEmpty() && !owner.contains(name))
+            owner.insert(name, source);
+    };
+    // Shared images and (without own folder) index pages share the folder with the pictures.
+    if (settings.optBG == 1 && !settings.BGfx.isEmpty())
+        reserve(fileNamePart(settings.BGfx), pathKey(settings.BGfx));
+    const std::pair<int, const QString *> buttons[] = {{settings.chkBtnPrev, &settings.txtBtnPrev},
+                                                       {settings.chkBtnNext, &settings.txtBtnNext},
+                                                       {settings.chkBtnIdx, &settings.txtBtnIdx}};
+    for (const auto &[on, path] : buttons) {
+        if (on == 1)
+            reserve(fileNamePart(*path), pathKey(*path));
+    }
+    if (!layout.ownFolder) {
+        for (int p = 1; p <= layout.pageCount; ++p)
+            reserve(layout.indexPageName(p), QStringLiteral("<index>"));
+    }
+
+    const QString folderKey = pathKey(layout.pictureFolder);
+    QList<int> order;
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (pathKey(pictures[i].FilePath) == folderKey) {
+            order << i;
+            // The source itself is no output of the run, but nothing may overwrite it.
+            reserve(pictures[i].FileName, pathKey(pictures[i].fullPath()));
+        }
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (pathKey(pictures[i].FilePath) != folderKey)
+            order << i;
+    }
+
+    QStringList result(pictures.size());
+    QHash<QString, QString> nameOfSource;
+    for (const int i : order) {
+        const QString source = pathKey(pictures[i].fullPath());
+        if (const auto it = nameOfSource.constFind(source); it != nameOfSource.cend()) {
+            result[i] = *it;
+            continue;
+        }
+        const auto isFree = [&](const QString &candidate) {
+            for (const QString &n : namesOf(candidate)) {
+                const auto o = owner.constFind(n);
+                if (o != owner.cend() && *o != source)
+                    return false;
+            }
+            return true;
+        };
+        const QString own = plainName(pictures[i].FileName);
+        QString candidate = own;
+        for (int n = 2; !isFree(candidate); ++n)
+            candidate = numberedName(own, n);
+        for (const QString &n : namesOf(candidate))
+            reserve(n, source);
+        nameOfSource.insert(source, candidate);
+        result[i] = candidate;
+    }
+    return result;
+}
+
+} // namespace vtm

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "project/project.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vtm {
+
+// Where a run puts everything and what it calls it.
+struct OutputLayout {
+    QString saveDir;  // S, without a trailing slash
+    QString baseName; // B
+    QString prefix;   // P, the thumbnail prefix
+    bool ownFolder = false;
+    QString pictureFolder;   // S, or S/B_img with own folder
+    QString folderPrefix;    // "B_img/" with own folder, else empty: index pages' way in
+    QString convertedSuffix; // ".jpg" with converted originals, else empty
+    bool thumbnails = false;
+    bool thumbnailsOnly = false;
+    bool convertedOriginals = false;
+    bool popupWindows = false;
+    bool picturePages = false;
+    int perPage = 1;
+    int perRow = 1;
+    int pictureCount = 0;
+    int pageCount = 0;
+
+    // The index page of page p (1-based) that shows picture i.
+    int pageOf(int pictureIndex) const { return pictureIndex / perPage + 1; }
+    QString indexPageName(int page) const;
+    QString indexPagePath(int page) const;
+    QString pictureFolderPath(const QString &name) const { return pictureFolder + QLatin1Char('/') + name; }
+
+    // Names of one picture's files, from its output name.
+    QString thumbnailName(const QString &outputName) const;
+    QString originalName(const QString &outputName) const { return outputName + convertedSuffix; }
+    static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
+};
+
+OutputLayout makeOutputLayout(const ProjectSettings &settings, int pictureCount);
+
+// One output name per picture: its FileName, unless another source file would write or be
+// linked under the same names; the later one then gets "name-2.ext" (then -3 ...). A picture
+// that already lies in the picture folder keeps its own name, so that no source is overwritten.
+// The same file listed twice keeps one name. A slash in a name becomes "_" (as in the base name
+// and the prefix), so that nothing is written outside the target folder.
+QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings &settings,
+                              const QList<PictureEntry> &pictures);
+
+// True when both paths name the same file (or would, once it exists).
+bool samePath(const QString &a, const QString &b);
+
+} // namespace vtm

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "picture.h"
+
+#include <QColorSpace>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace vtm {
+
+// A picture decoded once, to be resized for one or more targets.
+struct DecodedPicture {
+    PictureHeader header;   // format, full stored size and orientation
+    QImage image;           // Format_RGB32, stored orientation, possibly reduced while decoding
+    QColorSpace colorSpace; // the embedded profile when it is not sRGB, else invalid
+};
+
+enum class JpegDecoder {
+    TurboJpeg, // DCT-scaled decode through the TurboJPEG API
+    QtReader,  // QImageReader::setScaledSize (kept for comparison in the benchmark)
+};
+
+// Decodes the picture whose header was read before. JPEG files are reduced while decoding
+// (DCT scaling) to the smallest scale that is still at least `minimumStoredSize` in each
+// direction, sized in the stored orientation; other formats are decoded whole.
+// A truncated JPEG is refused rather than shown half grey.
+std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHeader &header,
+                                            QSize minimumStoredSize, QString *error,
+                                            JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
+
+// Turns an image in stored orientation upright according to an EXIF orientation (1..8).
+QImage orientUpright(const QImage &image, int orientation);
+
+} // namespace vtm

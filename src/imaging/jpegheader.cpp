@@ -1,0 +1,179 @@
+#include "jpegheader.h"
+
+#include <cstring>
+#include <map>
+
+namespace vtm {
+namespace {
+
+quint16 read16(const uchar *p, bool bigEndian)
+{
+    return bigEndian ? quint16(p[0] << 8 | p[1]) : quint16(p[1] << 8 | p[0]);
+}
+
+quint32 read32(const uchar *p, bool bigEndian)
+{
+    return bigEndian ? quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]
+                     : quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
+}
+
+bool isFrameMarker(uchar m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+bool isStandalone(uchar m)
+{
+    return m == 0x01 || (m >= 0xD0 && m <= 0xD8);
+}
+
+// Chunks of an ICC profile, keyed by their 1-based sequence number.
+struct IccChunks {
+    std::map<int, QByteArray> parts;
+    int expected = 0;
+    bool broken = false;
+
+    void add(const uchar *p, qsizetype n)
+    {
+        static constexpr char tag[] = "ICC_PROFILE";
+        if (n < 14 || std::memcmp(p, tag, sizeof tag) != 0)
+            return;
+        const int seq = p[12];
+        const int count = p[13];
+        if (seq < 1 || seq > count || (expected && expected != count) || parts.count(seq))
+            broken = true;
+        expected = count;
+        parts[seq] = QByteArray(reinterpret_cast<const char *>(p + 14), n - 14);
+    }
+    QByteArray joined() const
+    {
+        if (broken || expected == 0 || int(parts.size()) != expected)
+            return {};
+        QByteArray all;
+        for (const auto &[seq, bytes] : parts)
+            all += bytes;
+        return all;
+    }
+};
+
+} // namespace
+
+int exifOrientation(const char *payload, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const uchar *>(payload);
+    if (size < 6 + 8 || std::memcmp(p, "Exif\0\0", 6) != 0)
+        return 1;
+    const uchar *tiff = p + 6;
+    const qsizetype n = size - 6;
+    bool big;
+    if (tiff[0] == 'M' && tiff[1] == 'M')
+        big = true;
+    else if (tiff[0] == 'I' && tiff[1] == 'I')
+        big = false;
+    else
+        return 1;
+    if (read16(tiff + 2, big) != 42)
+        return 1;
+    const quint32 ifd = read32(tiff + 4, big);
+    if (ifd < 8 || qsizetype(ifd) + 2 > n)
+        return 1;
+    const int entries = read16(tiff + ifd, big);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype at = qsizetype(ifd) + 2 + qsizetype(i) * 12;
+        if (at + 12 > n)
+            return 1;
+        const uchar *e = tiff + at;
+        if (read16(e, big) != 0x0112)
+            continue;
+        const quint16 type = read16(e + 2, big);
+        int value = 0;
+        if (type == 3) // SHORT, stored in the first two bytes of the value field
+            value = read16(e + 8, big);
+        else if (type == 4) // LONG, written by a few tools
+            value = int(read32(e + 8, big));
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan)
+{
+    JpegHeader h;
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype n = data.size();
+    if (n < 3) {
+        h.status = JpegHeader::Status::NeedMore;
+        return h;
+    }
+    if (p[0] != 0xFF || p[1] != 0xD8 || p[2] != 0xFF) {
+        h.status = JpegHeader::Status::NotJpeg;
+        return h;
+    }
+    bool haveFrame = false;
+    bool haveExif = false;
+    IccChunks icc;
+    qsizetype pos = 2;
+    for (;;) {
+        if (pos >= n)
+            return h; // NeedMore
+        if (p[pos] != 0xFF) {
+            h.status = JpegHeader::Status::Malformed;
+            return h;
+        }
+        while (pos < n && p[pos] == 0xFF) // fill bytes
+            ++pos;
+        if (pos >= n)
+            return h;
+        const uchar marker = p[pos++];
+        if (isStandalone(marker))
+            continue;
+        if (marker == 0xD9 || marker == 0x00) { // end of image or stuffed zero before any scan
+            h.status = JpegHeader::Status::Malformed;
+            return h;
+        }
+        if (pos + 2 > n)
+            return h;
+        const int length = read16(p + pos, true);
+        if (length < 2) {
+            h.status = JpegHeader::Status::Malformed;
+            return h;
+        }
+        if (marker == 0xDA) { // first scan: everything that matters lies before it
+            h.status = haveFrame ? JpegHeader::Status::Complete : JpegHeader::Status::Malformed;
+            h.iccProfile = icc.joined();
+            return h;
+        }
+        if (pos + length > n)
+            return h;
+        const uchar *seg = p + pos + 2;
+        const qsizetype segLength = length - 2;
+        if (isFrameMarker(marker)) {
+            if (haveFrame || segLength < 6) {
+                h.status = JpegHeader::Status::Malformed;
+                return h;
+            }
+            haveFrame = true;
+            h.size = QSize(read16(seg + 3, true), read16(seg + 1, true));
+            h.components = seg[5];
+            h.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            if (h.size.width() == 0 || h.size.height() == 0) {
+                h.status = JpegHeader::Status::Malformed;
+                return h;
+            }
+            if (!untilFirstScan) {
+                h.status = JpegHeader::Status::Complete;
+                return h;
+            }
+        } else if (marker == 0xE1 && !haveExif && segLength >= 6 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
+            haveExif = true;
+            h.orientation = exifOrientation(reinterpret_cast<const char *>(seg), segLength);
+        } else if (marker == 0xE2) {
+            icc.add(seg, segLength);
+        } else if (marker == 0xEE && segLength >= 5 && std::memcmp(seg, "Adobe", 5) == 0) {
+            h.adobeMarker = true;
+        }
+        pos += length;
+    }
+}
+
+} // namespace vtm

@@ -1,0 +1,48 @@
+#include "jpegwriter.h"
+
+#include <QSaveFile>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vtm {
+
+bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason);
+        return false;
+    };
+    const QImage rgb =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return fail(QStringLiteral("kein Bild zum Speichern"));
+    std::unique_ptr<void, int (*)(tjhandle)> tj(tjInitCompress(), tjDestroy);
+    if (!tj)
+        return fail(QStringLiteral("der JPEG-Kodierer lässt sich nicht starten"));
+    unsigned char *jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    const int result =
+        tjCompress2(tj.get(), rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_BGRX,
+                    &jpeg, &jpegSize, TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    std::unique_ptr<unsigned char, void (*)(unsigned char *)> owned(jpeg, tjFree);
+    if (result != 0)
+        return fail(QString::fromLocal8Bit(tjGetErrorStr2(tj.get())));
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(reinterpret_cast<const char *>(jpeg), qint64(jpegSize)) != qint64(jpegSize)) {
+        file.cancelWriting();
+        return fail(file.errorString());
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace vtm

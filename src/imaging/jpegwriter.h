@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace vtm {
+
+// Encodes an RGB32 image as a baseline JPEG with 4:2:0 chroma and no metadata, and writes it
+// to `path` through a temporary file that replaces the target only when complete. Quality
+// 0..100 (0 gives the same as 1). False with a German reason when it failed.
+bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error = nullptr);
+
+} // namespace vtm

@@ -1,0 +1,141 @@
+// `vignettarium-cli generate`, run as the real program.
+#include "project/projectfile.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vtm {
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &arguments)
+{
+    // The program lies beside the test binary when ctest does not say where.
+    const QString folder = qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath());
+    QProcess process;
+    process.start(folder + QStringLiteral("/vignettarium-cli"), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A project file with two pictures and an own template, saved as the program saves it.
+class CliProject {
+public:
+    CliProject()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        project.ProjectFile = m_dir.filePath(QStringLiteral("galerie.vtmini"));
+        ProjectSettings &s = project.Settings;
+        s.SaveDir = out();
+        s.optPattern = 1;
+        s.txtPattern = m_dir.filePath(QStringLiteral("design.html"));
+        s.chkGenThumbnails = 1;
+        test::writeFile(s.txtPattern, "<VIGNETTARIUM_SOURCE>");
+        for (const char *name : {"a.jpg", "b.jpg"}) {
+            test::writePicture(m_dir.filePath(QStringLiteral("bilder/") + QLatin1String(name)), 32, 24,
+                               "JPEG");
+            project.Pictures.append({m_dir.filePath(QStringLiteral("bilder")), QLatin1String(name),
+                                     QLatin1String(name), QString()});
+        }
+    }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString out() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString save()
+    {
+        QString error;
+        EXPECT_TRUE(saveProject(project, m_program.path(), &error)) << error.toStdString();
+        return project.ProjectFile;
+    }
+
+    Project project;
+
+private:
+    test::TempProgramFolder m_program;
+    QTemporaryDir m_dir;
+};
+
+TEST(CliGenerate, CompletedRunPrintsTheUploadListAndExitsZero)
+{
+    CliProject p;
+    const Result r = runCli({QStringLiteral("generate"), p.save()});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString pf = p.out() + QStringLiteral("/index_img/");
+    EXPECT_EQ(r.out, pf + "tn_a.jpg\n" + pf + "tn_b.jpg\n" + pf + "a.jpg\n" + pf + "a.jpg.html\n" + pf +
+                         "b.jpg\n" + pf + "b.jpg.html\n" + p.out() + "/index.html\n");
+    EXPECT_TRUE(r.err.isEmpty()) << "no progress bar when stderr is no terminal: " << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pf + QStringLiteral("tn_b.jpg")));
+}
+
+TEST(CliGenerate, SaveDirOverridesTheProjectsTargetFolder)
+{
+    CliProject p;
+    QDir().mkpath(p.path(QStringLiteral("anders")));
+    const Result r = runCli({QStringLiteral("generate"), p.save(), QStringLiteral("--save-dir"),
+                             p.path(QStringLiteral("anders"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(p.path(QStringLiteral("anders/index.html"))));
+    EXPECT_FALSE(QFileInfo::exists(p.path(QStringLiteral("out/index.html"))));
+}
+
+TEST(CliGenerate, ExitCodesOfFailures)
+{
+    struct Case {
+        const char *name;
+        std::function<QStringList(CliProject &)> arguments;
+        int exitCode;
+        QString errContains;
+    };
+    const Case cases[] = {
+        {"missing project file",
+         [](CliProject &p) {
+             return QStringList{QStringLiteral("generate"), p.path(QStringLiteral("fehlt.vtmini"))};
+         },
+         1, QStringLiteral("fehlt.vtmini")},
+        {"no project given", [](CliProject &) { return QStringList{QStringLiteral("generate")}; }, 1,
+         QStringLiteral("Aufruf")},
+        {"failed check",
+         [](CliProject &p) {
+             QFile::remove(p.project.Pictures[1].fullPath());
+             return QStringList{QStringLiteral("generate"), p.save()};
+         },
+         2, QStringLiteral("\" existiert nicht.")},
+        {"question answered No",
+         [](CliProject &p) {
+             test::writeFile(p.project.Settings.txtPattern, "kein Platzhalter");
+             return QStringList{QStringLiteral("generate"), p.save()};
+         },
+         2, QStringLiteral("Soll die Vignettarium-Hilfedatei nun geöffnet werden?")},
+        {"a picture that cannot be converted",
+         [](CliProject &p) {
+             test::writeFile(p.project.Pictures[0].fullPath(), "kein JPEG");
+             return QStringList{QStringLiteral("generate"), p.save()};
+         },
+         3, QStringLiteral("tn_a.jpg")},
+    };
+    for (const Case &c : cases) {
+        CliProject p;
+        const Result r = runCli(c.arguments(p));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.errContains)) << c.name << ": " << r.err.toStdString();
+        if (c.exitCode != 3)
+            EXPECT_TRUE(r.out.isEmpty()) << c.name;
+        else
+            EXPECT_TRUE(r.out.contains(QStringLiteral("index.html"))) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vtm
