@@ -55,6 +55,7 @@ TEST(MainWindowLayout, Screenshots)
     w.fillTemplateList();
     Project defaults;
     defaults.Settings = defaultSettings(QStringLiteral("/home/anna/Vignettarium"));
+    defaults.Settings.cboPattern = QStringLiteral("Standard");
     w.applyValues(defaults);
     w.setWindowTitle(QStringLiteral("Vignettarium Professional - Neues Projekt"));
     w.show();
