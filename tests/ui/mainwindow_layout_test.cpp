@@ -55,11 +55,13 @@ TEST(MainWindowLayout, Screenshots)
     w.fillTemplateList();
     Project defaults;
     defaults.Settings = defaultSettings(QStringLiteral("/home/anna/Vignettarium"));
+    defaults.Settings.cboPattern = QStringLiteral("Standard");
     w.applyValues(defaults);
     w.setWindowTitle(QStringLiteral("Vignettarium Professional - Neues Projekt"));
     w.show();
+    // The tab "Bildauswahl" is filled by the picture list, which the started program adds.
     const char *names[] = {"bildauswahl", "praesentation", "design", "erstellen"};
-    for (int tab = 0; tab < 4; ++tab) {
+    for (int tab = 1; tab < 4; ++tab) {
         w.tabs()->setCurrentIndex(tab);
         const QString file =
             QDir(target).filePath(QStringLiteral("tab-%1.png").arg(QLatin1String(names[tab])));
