@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t length)
 {
     using namespace vtm;
-    const auto [selector, payload] = fuzz::split(data, size);
+    const auto [selector, payload] = fuzz::split(data, length);
     static const char *const suffixes[] = {"jpg", "png", "bmp", "gif", "tif"};
     const QString source =
         fuzz::scratch().filePath(QStringLiteral("in.") + QLatin1String(suffixes[(selector & 0x7F) % 5]));
@@ -29,18 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString error;
     const std::optional<PictureHeader> header = readPictureHeader(source, &error);
-    const std::optional<QSize> size = probePictureSize(source, &error);
-    if (header.has_value() != size.has_value())
+    const std::optional<QSize> upright = probePictureSize(source, &error);
+    if (header.has_value() != upright.has_value())
         std::abort();
-    if (!size) {
+    if (!upright) {
         if (error.isEmpty()) // a refusal always says why
             std::abort();
         return 0;
     }
-    if (size->isEmpty() || qint64(size->width()) * size->height() > kMaxPicturePixels)
+    if (upright->isEmpty() || qint64(upright->width()) * upright->height() > kMaxPicturePixels)
         std::abort();
     // Large pictures are allowed by design; decoding them here would only measure memory.
-    if (qint64(size->width()) * size->height() > 4'000'000)
+    if (qint64(upright->width()) * upright->height() > 4'000'000)
         return 0;
 
     const QString thumb = fuzz::scratch().filePath(QStringLiteral("thumb.jpg"));
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ConversionReport report =
         convertPicture(source, targets, (selector & 0x80) ? JpegDecoder::QtReader : JpegDecoder::TurboJpeg);
     if (report.decoded) {
-        if (report.sourceSize != *size || !report.failedTargets.isEmpty())
+        if (report.sourceSize != *upright || !report.failedTargets.isEmpty())
             std::abort();
         // What was written is a picture of the asked size.
         if (probePictureSize(thumb) != QSize(48, 32))

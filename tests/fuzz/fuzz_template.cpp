@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Written in the template's own encoding, the page reads back as the same text when the
     // encoding can hold it.
     const QByteArray bytes = encodePage(indexPage, decoded.encoding);
-    if (decoded.encoding == PageEncoding::Utf8 && decodeTemplate(bytes).text != indexPage)
+    // (A page that starts with U+FEFF reads back without it: the reader takes it for a byte order mark.)
+    if (decoded.encoding == PageEncoding::Utf8 && !indexPage.startsWith(QChar(0xFEFF)) &&
+        decodeTemplate(bytes).text != indexPage)
         std::abort();
     (void)encodePage(picturePage, decoded.encoding);
     return 0;
