@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -68,6 +70,15 @@ private:
     bool m_drawn = false;
 };
 
+// Ctrl+C asks the run to stop at its next checkpoint, so that no half-made file stays behind.
+std::atomic<GenerationRun *> g_running{nullptr};
+
+extern "C" void requestStop(int)
+{
+    if (GenerationRun *run = g_running.load())
+        run->requestCancel();
+}
+
 } // namespace
 
 int runGenerate(const QStringList &args)
@@ -113,7 +124,15 @@ int runGenerate(const QStringList &args)
     {
         ProgressBar bar;
         GenerationRun run(std::move(input), prompter, opener, isatty(STDERR_FILENO) ? &bar : nullptr);
+        g_running.store(&run);
+        const auto previous = std::signal(SIGINT, requestStop);
         report = run.run();
+        std::signal(SIGINT, previous);
+        g_running.store(nullptr);
+    }
+    if (report.outcome == GenerationReport::Outcome::Cancelled) {
+        printError(QStringLiteral("Die Erstellung der Galerie wurde abgebrochen."));
+        return 128 + SIGINT;
     }
     if (report.outcome != GenerationReport::Outcome::Completed)
         return ExitCheckFailed;

@@ -73,12 +73,17 @@ GenerationReport GenerationRun::run()
     State state;
     if (!checksPass(state))
         return state.report;
+    prepareFolder(state);
+    copySharedImages(state);
+    state.fragment = linkTargetFragment(m_input.settings);
+    startPictureWork(state);
+    const bool finished = thumbnailPass(state) && pagePass(state) && awaitExternalConversions(state);
+    finish(state, finished);
+    return state.report;
+}
 
-    const bool finished = prepareFolder(state) && (copySharedImages(state), startPictureWork(state), true) &&
-                          thumbnailPass(state) && pagePass(state);
-    if (finished)
-        awaitExternalConversions(state);
-
+void GenerationRun::finish(State &state, bool finished)
+{
     if (state.work)
         state.work->stop();
     // Files the workers made ahead of a cancel never reach their names.
@@ -88,13 +93,12 @@ GenerationReport GenerationRun::run()
                 QFile::remove(pending->partial);
         }
     }
-    if (finished && !cancelRequested()) {
+    if (finished) {
         state.report.outcome = GenerationReport::Outcome::Completed;
         setProgress(100);
     } else {
         state.report.outcome = GenerationReport::Outcome::Cancelled;
     }
-    return state.report;
 }
 
 bool GenerationRun::checksPass(State &state)
@@ -109,12 +113,11 @@ bool GenerationRun::checksPass(State &state)
     return true;
 }
 
-bool GenerationRun::prepareFolder(State &state)
+void GenerationRun::prepareFolder(State &state)
 {
     const QString folder = state.layout.pictureFolder;
     if (state.layout.ownFolder && !folderExists(folder) && !QDir().mkpath(folder))
         state.fail(folder, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
-    return true;
 }
 
 void GenerationRun::copySharedImages(State &state)
@@ -136,7 +139,6 @@ void GenerationRun::copySharedImages(State &state)
         if (!copyReplacing(source, target, &error))
             state.fail(target, error);
     }
-    state.fragment = linkTargetFragment(s);
 }
 
 void GenerationRun::startPictureWork(State &state)
@@ -326,7 +328,8 @@ bool GenerationRun::pagePass(State &state)
             if (state.work) {
                 const PictureResult &result = state.work->result(i);
                 original = result.sourceSize;
-                if (original.isEmpty() && !l.thumbnails)
+                // A failed conversion is reported with its file already.
+                if (original.isEmpty() && !l.thumbnails && result.conversion.error.isEmpty())
                     state.fail(m_input.pictures[i].fullPath(), result.readError);
             }
             const QSize opened = l.convertedOriginals ? convertedOriginalSize(s, original) : original;
@@ -346,18 +349,22 @@ bool GenerationRun::pagePass(State &state)
     return true;
 }
 
-void GenerationRun::awaitExternalConversions(State &state)
+bool GenerationRun::awaitExternalConversions(State &state)
 {
     if (!state.external)
-        return;
+        return true;
+    // The pictures of a gallery that is shown or uploaded next must be there.
     const QDeadlineTimer deadline(kExternalWaitMsecs);
     while (!state.external->waitForAll(200)) {
-        if (cancelRequested() || deadline.hasExpired())
+        if (cancelRequested())
+            return false;
+        if (deadline.hasExpired())
             break;
     }
     for (const QString &path : state.external->missingOutputs())
         state.fail(path,
                    QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path));
+    return true;
 }
 
 } // namespace vtm

@@ -25,6 +25,7 @@ struct GenerationInput {
     QString programFolder; // the shipped designs and help lie below it
 };
 
+// Called on the run's own thread.
 class GenerationObserver {
 public:
     virtual ~GenerationObserver() = default;
@@ -70,21 +71,23 @@ public:
     GenerationReport run();
 
     // Asks the run to stop at its next checkpoint (after each thumbnail, after the thumbnail
-    // pass, after each picture of the page pass). Safe from any thread.
+    // pass, after each picture of the page pass; also while it waits for external conversions
+    // at the end). Safe from any thread.
     void requestCancel() { m_cancel.store(true); }
     bool cancelRequested() const { return m_cancel.load(); }
 
 private:
     struct State;
     bool checksPass(State &state);
-    bool prepareFolder(State &state);
+    void prepareFolder(State &state);
     void copySharedImages(State &state);
     void startPictureWork(State &state);
     bool thumbnailPass(State &state);
     bool pagePass(State &state);
     void handleOriginal(State &state, int index);
     void writePicturePage(State &state, int index);
-    void awaitExternalConversions(State &state);
+    bool awaitExternalConversions(State &state);
+    void finish(State &state, bool finished);
     void setProgress(int percent);
 
     GenerationInput m_input;

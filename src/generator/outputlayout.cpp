@@ -18,6 +18,13 @@ QString pathKey(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// Names come from the project file, which may come from anywhere: a slash in them must not lead
+// a file out of the target folder.
+QString plainName(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
 QString numberedName(const QString &name, int n)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -54,12 +61,12 @@ QString OutputLayout::thumbnailName(const QString &outputName) const
 OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
 {
     OutputLayout l;
-    l.saveDir = s.SaveDir;
+    l.saveDir = s.SaveDir.trimmed(); // as the folder check reads it
     while (l.saveDir.size() > 1 &&
            (l.saveDir.endsWith(QLatin1Char('/')) || l.saveDir.endsWith(QLatin1Char('\\'))))
         l.saveDir.chop(1);
-    l.baseName = s.txtBaseName;
-    l.prefix = s.txtTNPrefix;
+    l.baseName = plainName(s.txtBaseName);
+    l.prefix = plainName(s.txtTNPrefix);
     l.ownFolder = s.chkPicsOwnFolder == 1;
     l.pictureFolder =
         l.ownFolder ? l.saveDir + QLatin1Char('/') + l.baseName + QLatin1String("_img") : l.saveDir;
@@ -114,8 +121,11 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
     const QString folderKey = pathKey(layout.pictureFolder);
     QList<int> order;
     for (int i = 0; i < pictures.size(); ++i) {
-        if (pathKey(pictures[i].FilePath) == folderKey)
+        if (pathKey(pictures[i].FilePath) == folderKey) {
             order << i;
+            // The source itself is no output of the run, but nothing may overwrite it.
+            reserve(pictures[i].FileName, pathKey(pictures[i].fullPath()));
+        }
     }
     for (int i = 0; i < pictures.size(); ++i) {
         if (pathKey(pictures[i].FilePath) != folderKey)
@@ -138,9 +148,10 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
             }
             return true;
         };
-        QString candidate = pictures[i].FileName;
+        const QString own = plainName(pictures[i].FileName);
+        QString candidate = own;
         for (int n = 2; !isFree(candidate); ++n)
-            candidate = numberedName(pictures[i].FileName, n);
+            candidate = numberedName(own, n);
         for (const QString &n : namesOf(candidate))
             reserve(n, source);
         nameOfSource.insert(source, candidate);

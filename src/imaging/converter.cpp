@@ -14,15 +14,10 @@ namespace {
 constexpr int kDecodeMargin = 2;
 
 struct PlannedTarget {
-    const ConversionTarget *target;
-    QSize upright;
+    std::size_t index; // in the caller's list
+    QSize size;        // in stored orientation
+    QImage resized;    // before colour conversion and turning upright
 };
-
-void failTarget(ConversionReport &report, const QString &path, const QString &reason)
-{
-    report.failedTargets << path;
-    report.targetErrors << reason;
-}
 
 } // namespace
 
@@ -39,23 +34,24 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     if (!header)
         return report;
     const QSize upright = header->uprightSize();
+    const auto stored = [&](QSize size) { return header->swapsAxes() ? size.transposed() : size; };
 
+    std::vector<QString> errors(targets.size());
     std::vector<PlannedTarget> planned;
     QSize minimum(1, 1); // in stored orientation
-    for (const ConversionTarget &t : targets) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const ConversionTarget &t = targets[i];
         const QSize size = t.sizeFor ? t.sizeFor(upright) : QSize();
         if (size.width() < 1 || size.height() < 1 ||
             qint64(size.width()) * size.height() > kMaxPicturePixels) {
-            failTarget(report, t.path,
-                       QStringLiteral("Die Zielgröße %1 × %2 für \"%3\" ist nicht möglich.")
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(t.path));
+            errors[i] = QStringLiteral("Die Zielgröße %1 × %2 für \"%3\" ist nicht möglich.")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(t.path);
             continue;
         }
-        planned.push_back({&t, size});
-        const QSize stored = header->swapsAxes() ? size.transposed() : size;
-        minimum = minimum.expandedTo(stored * kDecodeMargin);
+        planned.push_back({i, stored(size), {}});
+        minimum = minimum.expandedTo(planned.back().size * kDecodeMargin);
     }
 
     std::optional<DecodedPicture> picture;
@@ -68,22 +64,40 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     report.error.clear();
     report.sourceSize = upright;
 
-    for (const PlannedTarget &p : planned) {
-        const QSize stored = header->swapsAxes() ? p.upright.transposed() : p.upright;
-        QImage image = resizeExact(picture->image, stored);
-        if (image.isNull()) {
-            failTarget(report, p.target->path,
-                       QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(p.target->path));
+    // Largest first, so that a smaller target can be made from a larger one's result when that
+    // still has twice its pixels each way: the quality stays, the work shrinks.
+    std::sort(planned.begin(), planned.end(), [](const PlannedTarget &a, const PlannedTarget &b) {
+        return qint64(a.size.width()) * a.size.height() > qint64(b.size.width()) * b.size.height();
+    });
+    for (std::size_t n = 0; n < planned.size(); ++n) {
+        PlannedTarget &p = planned[n];
+        const QImage *from = &picture->image;
+        for (std::size_t k = 0; k < n; ++k) {
+            const QImage &done = planned[k].resized;
+            if (!done.isNull() && done.width() >= p.size.width() * kDecodeMargin &&
+                done.height() >= p.size.height() * kDecodeMargin && done.width() < from->width())
+                from = &done;
+        }
+        p.resized = resizeExact(*from, p.size);
+        const QString &path = targets[p.index].path;
+        if (p.resized.isNull()) {
+            errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
             continue;
         }
+        QImage image = p.resized;
         if (picture->colorSpace.isValid()) {
             image.setColorSpace(picture->colorSpace);
             image.convertToColorSpace(QColorSpace::SRgb);
         }
         image = orientUpright(image, header->orientation);
-        QString error;
-        if (!writeJpeg(image, p.target->path, p.target->quality, &error))
-            failTarget(report, p.target->path, error);
+        writeJpeg(image, path, targets[p.index].quality, &errors[p.index]);
+    }
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!errors[i].isEmpty()) {
+            report.failedTargets << targets[i].path;
+            report.targetErrors << errors[i];
+        }
     }
     return report;
 }

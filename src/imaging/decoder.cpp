@@ -45,7 +45,8 @@ void admitLargePictures()
 
 using TjHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
-// Smallest DCT scale (at most 1/1) whose result still covers `minimum`.
+// Smallest DCT scale whose result still covers `minimum`. Only 1/2, 1/4 and 1/8: the other
+// reduced transforms (3/8, 5/8, ...) sample unevenly within each block and visibly lose detail.
 tjscalingfactor chooseScale(QSize stored, QSize minimum)
 {
     int count = 0;
@@ -54,7 +55,7 @@ tjscalingfactor chooseScale(QSize stored, QSize minimum)
     qint64 bestPixels = qint64(stored.width()) * stored.height();
     for (int i = 0; factors && i < count; ++i) {
         const tjscalingfactor f = factors[i];
-        if (f.num > f.denom)
+        if (f.num != 1 || (f.denom != 2 && f.denom != 4 && f.denom != 8))
             continue;
         const int w = TJSCALED(stored.width(), f);
         const int h = TJSCALED(stored.height(), f);
@@ -197,18 +198,23 @@ std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHea
     const QColorSpace colorSpace = nonSrgb(image.colorSpace());
     QImage rgb;
     if (image.hasAlphaChannel()) {
-        // JPEG has no transparency: lay transparent parts on white, not on black.
-        rgb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // JPEG has no transparency: lay transparent parts on white, not on black. Done in
+        // place, so that a large picture is not held twice.
+        rgb = image.format() == QImage::Format_ARGB32 ? std::move(image)
+                                                      : image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; !rgb.isNull() && y < rgb.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(rgb.scanLine(y));
             for (int x = 0; x < rgb.width(); ++x) {
-                const int white = 255 - qAlpha(line[x]);
-                line[x] = qRgb(qRed(line[x]) + white, qGreen(line[x]) + white, qBlue(line[x]) + white);
+                const QRgb c = line[x];
+                const int a = qAlpha(c);
+                const auto blend = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+                line[x] = qRgb(blend(qRed(c)), blend(qGreen(c)), blend(qBlue(c)));
             }
         }
         rgb.reinterpretAsFormat(QImage::Format_RGB32);
     } else {
         rgb = image.convertToFormat(QImage::Format_RGB32);
+        image = QImage();
     }
     if (rgb.isNull()) {
         setError(error, outOfMemory(path));

@@ -33,8 +33,7 @@ QString convert(const QString &target)
     return QStringLiteral("/convert=") + target;
 }
 
-// The external program's own polling interval is irrelevant here; this only bounds how late
-// an ended process is noticed.
+// Bounds how late an ended process is noticed; short beside any conversion.
 void pause()
 {
     QThread::msleep(5);

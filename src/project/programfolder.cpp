@@ -2,14 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace vtm {
 
 QString programFolder()
 {
     QString folder = qEnvironmentVariable("VIGNETTARIUM_HOME");
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         folder = QCoreApplication::applicationDirPath();
+        // An installed program lies in <prefix>/bin, its shipped files in <prefix>/share/vignettarium.
+        const QString shared = folder + QStringLiteral("/../share/vignettarium");
+        if (!QFileInfo::exists(folder + QStringLiteral("/vtmdesign")) &&
+            QFileInfo::exists(shared + QStringLiteral("/vtmdesign")))
+            folder = shared;
+    }
     folder = QDir::cleanPath(QDir(folder).absolutePath());
     if (folder == QLatin1String("/"))
         return QString();

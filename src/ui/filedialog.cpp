@@ -40,6 +40,8 @@ static QStringList runQtDialog(const FileDialog::Request &r)
     dialog.setOption(QFileDialog::DontConfirmOverwrite,
                      !(r.kind == FileDialog::Kind::Save && r.overwritePrompt));
     const QStringList filters = FileDialog::nameFilters(r.filter);
+    // The descriptions name their patterns already; the appended list is for matching only.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(qBound(0, r.filterIndex - 1, filters.size() - 1)));
@@ -58,18 +60,25 @@ static QStringList runQtDialog(const FileDialog::Request &r)
 void FileDialog::show(Kind kind, QWidget *owner)
 {
     MultiSelect = false;
+    FileName = FileName.left(260);
+    // The overwrite prompt and the default extension belong to saving: a save dialog leaves them
+    // set, and an open dialog must not ask before "replacing" the file the user wants to open.
+    const bool save = kind == Kind::Save;
+    QString defaultExt = DefaultExt;
+    while (defaultExt.startsWith(QLatin1Char('.')))
+        defaultExt.remove(0, 1);
     const Request request{kind,
                           owner,
                           DialogTitle,
                           Filter,
                           InitDir,
-                          DefaultExt,
-                          FileName.left(260),
+                          save ? defaultExt : QString(),
+                          FileName,
                           FilterIndex,
                           Flag_FileMustExist,
-                          Flag_AllowMultiselect && kind == Kind::Open,
-                          Flag_OverwritePrompt};
-    const QStringList chosen = m_backend ? m_backend(request) : runQtDialog(request);
+                          Flag_AllowMultiselect && !save,
+                          Flag_OverwritePrompt && save};
+    QStringList chosen = m_backend ? m_backend(request) : runQtDialog(request);
     FileList.clear();
     if (chosen.isEmpty())
         return; // a cancel keeps FileName, FileTitle and FilePath
@@ -81,6 +90,8 @@ void FileDialog::show(Kind kind, QWidget *owner)
         MultiSelect = true;
     } else {
         FileName = chosen.first();
+        if (save && !request.defaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
+            FileName += QLatin1Char('.') + request.defaultExt;
         FileTitle = QFileInfo(FileName).fileName();
         FilePath = FileName.left(FileName.size() - FileTitle.size());
     }

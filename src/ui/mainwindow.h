@@ -34,18 +34,22 @@ class TriStateCheckBox;
 // the rules between them. It owns the one open Project.
 //
 // How the other parts of the desktop program plug in:
-// - Picture list (tab "Bildauswahl"): fill pictureTab() with the list's widgets. During
-//   applyValues() the signal pictureListApplied() is emitted at the place of the picture list in
-//   the load order; project().Pictures and project().Settings.chkGFX then hold the new values.
+// - Settings: every control writes its field of project().Settings as it changes; change the
+//   settings through applyValues(), never directly, so that controls and rules stay in step.
+// - Picture list (tab "Bildauswahl"): pictureTab() is an empty container without a layout; fill
+//   it with the list's widgets. During applyValues() the signal pictureListApplied() is emitted
+//   at the place of the picture list in the load order; project().Pictures and
+//   project().Settings.chkGFX then hold the new values.
 //   User edits of the list call markModified() (or set project().Modified directly where
 //   Modified does not depend on LoadingFinished).
 // - Menus: the QActions in actions() are inert until connected. During applyValues() the check
 //   mark of ml_ShowWizard is set to the opposite of the setting and the action is triggered, so
 //   connect to QAction::triggered(bool) to switch the assistant on or off.
 // - Generation run: createButton() is "cmdCreateGal"; progressPlaceholder() is the hidden label
-//   "lblProgBarPos" whose geometry the progress bar covers. setGenerationControlsEnabled(false)
-//   disables the tab control and the name and folder fields while a run goes on. The page
-//   colours, background picture and font face come from runTexts(), not from the settings.
+//   "lblProgBarPos"; put the bar in its place (it keeps its room in the layout while hidden).
+//   setGenerationControlsEnabled(false) disables the tab bar and every control of "Erstellen"
+//   but the generate button, which cancels the run. The page colours, background picture and
+//   font face come from runTexts() as typed, not from the settings.
 // - Popup window settings: setPopupSettingsHook() is called when the user checks "chkUseJS".
 // - Closing: setCloseHandler() decides whether a close by the user may go on.
 class MainWindow : public QMainWindow {
@@ -132,6 +136,8 @@ private:
     void connectBoxesAndOptions();
     void connectTexts();
     void connectButtons();
+    QList<std::pair<QLineEdit *, QString ProjectSettings::*>> textSettings() const;
+    void settingsFromControls();
     void boxChanged(int box, int value);
     void optionChosen(int group, int index);
     void mirrorRules();

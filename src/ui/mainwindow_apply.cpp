@@ -148,6 +148,7 @@ void MainWindow::applyValues(const Project &values)
     s.ServerDir = v.ServerDir;
     s.optDialog = v.optDialog;
 
+    settingsFromControls();
     m_project.LoadingFinished = true;
     m_project.Modified = false;
     Q_EMIT valuesApplied();

@@ -190,53 +190,22 @@ void MainWindow::connectTexts()
     DesignTab *d = m_design;
     CreateTab *c = m_create;
 
+    // Every text writes its setting; the number fields through their rule.
+    for (const auto &[field, setting] : textSettings())
+        connect(field, &QLineEdit::textChanged, this, [this, field, setting] {
+            m_project.Settings.*setting = field->text();
+            markModified();
+        });
     // The five size fields share one last accepted text; the other number fields keep their own.
-    static constexpr QString ProjectSettings::*kSizeFields[] = {
-        &ProjectSettings::txtSize0, &ProjectSettings::txtSize1, &ProjectSettings::txtSize2,
-        &ProjectSettings::txtSize3, &ProjectSettings::txtSize4};
     auto *sizes = new NumberFieldGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        sizes->add(p->txtSize[i]);
-        allowDigitKeysOnly(p->txtSize[i]);
+    for (QLineEdit *field : p->txtSize) {
+        sizes->add(field);
+        allowDigitKeysOnly(field);
     }
-    connect(sizes, &NumberFieldGroup::accepted, this, [this](QLineEdit *field) {
-        for (int i = 0; i < 5; ++i)
-            if (m_presentation->txtSize[i] == field)
-                m_project.Settings.*kSizeFields[i] = field->text();
-        markModified();
-    });
-    const auto numberField = [this](QLineEdit *field, QString ProjectSettings::*setting, bool digitsOnly) {
-        auto *group = new NumberFieldGroup(this);
-        group->add(field);
-        if (digitsOnly)
-            allowDigitKeysOnly(field);
-        connect(group, &NumberFieldGroup::accepted, this, [this, setting](QLineEdit *f) {
-            m_project.Settings.*setting = f->text();
-            markModified();
-        });
-    };
-    numberField(p->txtMaxPicsPerPage, &ProjectSettings::txtMaxPicsPerPage, true);
-    numberField(p->txtMaxPicsPerLine, &ProjectSettings::txtMaxPicsPerLine, true);
-    numberField(p->txtMetaRef, &ProjectSettings::txtMetaRef, false);
-
-    const auto plain = [this](QLineEdit *field, QString ProjectSettings::*setting) {
-        connect(field, &QLineEdit::textChanged, this, [this, setting](const QString &text) {
-            m_project.Settings.*setting = text;
-            markModified();
-        });
-    };
-    plain(p->txtLinkWeb, &ProjectSettings::txtLinkWeb);
-    plain(d->txtTitle, &ProjectSettings::txtTitle);
-    plain(d->txtFont, &ProjectSettings::TextFont);
-    plain(d->txtBG, &ProjectSettings::BGfx);
-    plain(d->txtBtnPrev, &ProjectSettings::txtBtnPrev);
-    plain(d->txtBtnNext, &ProjectSettings::txtBtnNext);
-    plain(d->txtBtnIdx, &ProjectSettings::txtBtnIdx);
-    plain(c->txtPattern, &ProjectSettings::txtPattern);
-    plain(c->txtBaseName, &ProjectSettings::txtBaseName);
-    plain(c->txtTNPrefix, &ProjectSettings::txtTNPrefix);
-    plain(c->txtIrfanView, &ProjectSettings::txtIrfanView);
-    plain(c->txtSaveDir, &ProjectSettings::SaveDir);
+    for (QLineEdit *field : {p->txtMaxPicsPerPage, p->txtMaxPicsPerLine, p->txtMetaRef})
+        (new NumberFieldGroup(this))->add(field);
+    allowDigitKeysOnly(p->txtMaxPicsPerPage);
+    allowDigitKeysOnly(p->txtMaxPicsPerLine);
 
     connect(d->txtTextColor, &QLineEdit::textChanged, this, [this] { textColorChanged(false); });
     connect(d->txtBGColor, &QLineEdit::textChanged, this, [this] { textColorChanged(true); });
@@ -249,6 +218,47 @@ void MainWindow::connectTexts()
     connect(p->scrOPicQuality, &QScrollBar::valueChanged, this, [this](int v) {
         qualityChanged(m_presentation->txtOPicQuality, v, &ProjectSettings::OPicQuality);
     });
+}
+
+QList<std::pair<QLineEdit *, QString ProjectSettings::*>> MainWindow::textSettings() const
+{
+    PresentationTab *p = m_presentation;
+    DesignTab *d = m_design;
+    CreateTab *c = m_create;
+    return {{p->txtSize[0], &ProjectSettings::txtSize0},
+            {p->txtSize[1], &ProjectSettings::txtSize1},
+            {p->txtSize[2], &ProjectSettings::txtSize2},
+            {p->txtSize[3], &ProjectSettings::txtSize3},
+            {p->txtSize[4], &ProjectSettings::txtSize4},
+            {p->txtMaxPicsPerPage, &ProjectSettings::txtMaxPicsPerPage},
+            {p->txtMaxPicsPerLine, &ProjectSettings::txtMaxPicsPerLine},
+            {p->txtMetaRef, &ProjectSettings::txtMetaRef},
+            {p->txtLinkWeb, &ProjectSettings::txtLinkWeb},
+            {d->txtTitle, &ProjectSettings::txtTitle},
+            {d->txtFont, &ProjectSettings::TextFont},
+            {d->txtBG, &ProjectSettings::BGfx},
+            {d->txtBtnPrev, &ProjectSettings::txtBtnPrev},
+            {d->txtBtnNext, &ProjectSettings::txtBtnNext},
+            {d->txtBtnIdx, &ProjectSettings::txtBtnIdx},
+            {c->txtPattern, &ProjectSettings::txtPattern},
+            {c->txtBaseName, &ProjectSettings::txtBaseName},
+            {c->txtTNPrefix, &ProjectSettings::txtTNPrefix},
+            {c->txtIrfanView, &ProjectSettings::txtIrfanView},
+            {c->txtSaveDir, &ProjectSettings::SaveDir}};
+}
+
+// The controls are what the user sees; after a project is placed the settings say the same,
+// also where a control already showed a placed value and so reported no change.
+void MainWindow::settingsFromControls()
+{
+    ProjectSettings &s = m_project.Settings;
+    for (const auto &[field, setting] : textSettings())
+        s.*setting = field->text();
+    s.newTextColor = colourValue(m_design->txtTextColor->text());
+    s.newBGColor = colourValue(m_design->txtBGColor->text());
+    s.TNQuality = m_presentation->scrTNQuality->value();
+    s.OPicQuality = m_presentation->scrOPicQuality->value();
+    s.cboPattern = m_create->cboPattern->currentText();
 }
 
 void MainWindow::qualityChanged(QLineEdit *text, int value, int ProjectSettings::*field)

@@ -61,7 +61,6 @@ void NumberFieldGroup::onTextChanged(QLineEdit *field)
     if (edit.selectZero)
         field->setSelection(0, 1);
     m_busy = false;
-    Q_EMIT accepted(field);
 }
 
 namespace {

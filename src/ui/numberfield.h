@@ -22,16 +22,13 @@ struct NumberEdit {
 NumberEdit editNumberText(const QString &typed, const QString &lastAccepted);
 
 // Number fields that share one last accepted text. The rule runs on every change of a field's
-// text except the changes it makes itself; accepted() tells the owner the field's new text.
+// text except the changes it makes itself, which reach other listeners as ordinary changes.
 class NumberFieldGroup : public QObject {
     Q_OBJECT
 public:
     explicit NumberFieldGroup(QObject *parent = nullptr) : QObject(parent) {}
     void add(QLineEdit *field);
     QString lastAccepted() const { return m_last; }
-
-Q_SIGNALS:
-    void accepted(QLineEdit *field);
 
 private:
     void onTextChanged(QLineEdit *field);

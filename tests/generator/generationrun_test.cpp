@@ -71,6 +71,7 @@ TEST(GenerationRun, ConvertedOriginalsAndAPictureThatLiesInTheTargetFolder)
     f.input.settings.chkPicsOwnFolder = 0;
     f.input.settings.chkConvertOPics = 1;
     f.input.settings.txtSize4 = QStringLiteral("30");
+    f.input.settings.SaveDir = QStringLiteral(" ") + f.out() + QStringLiteral("/ "); // as typed
     f.addPicture(QStringLiteral("hier.png"), 40, 20, QStringLiteral("out"));
     f.addPicture(QStringLiteral("dort.jpg"), 20, 40);
     const QByteArray before = test::readFile(f.outFile(QStringLiteral("hier.png")));
@@ -100,6 +101,61 @@ TEST(GenerationRun, APictureInTheTargetFolderIsNeitherCopiedNorOverwritten)
               test::readFile(f.input.pictures[0].fullPath()));
     EXPECT_EQ(report.uploadList,
               prefixed(f.out(), {"a-2.jpg", "a-2.jpg.html", "a.jpg", "a.jpg.html", "index.html"}));
+}
+
+TEST(GenerationRun, AConvertedOriginalNeverOverwritesASourceInTheTargetFolder)
+{
+    GalleryFixture f;
+    f.input.settings.chkPicsOwnFolder = 0;
+    f.input.settings.chkConvertOPics = 1;
+    f.addPicture(QStringLiteral("x.jpg"));
+    f.addPicture(QStringLiteral("x.jpg.jpg"), 16, 12, QStringLiteral("out"));
+    const QByteArray source = test::readFile(f.outFile(QStringLiteral("x.jpg.jpg")));
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("x.jpg.jpg"))), source);
+    EXPECT_EQ(report.uploadList, prefixed(f.out(), {"x-2.jpg.jpg", "x-2.jpg.html", "x.jpg.jpg.jpg",
+                                                    "x.jpg.jpg.html", "index.html"}));
+}
+
+TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)
+{
+    GalleryFixture f;
+    f.addPicture(QStringLiteral("a.jpg"));
+    f.input.settings.optPattern = 0;
+    f.input.settings.cboPattern = QStringLiteral("Schlicht");
+    f.input.settings.txtPattern = f.path(QStringLiteral("fehlt.html")); // not used with a shipped design
+    test::writeFile(f.input.programFolder + QStringLiteral("/vtmdesign/Schlicht.vtmdesign"),
+                    "<VIGNETTARIUM_TITLE><VIGNETTARIUM_SUB><VIGNETTARIUM_SOURCE></VIGNETTARIUM_SUB>");
+    ASSERT_EQ(f.run().outcome, Outcome::Completed);
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("index.html"))), "Meine Bildergalerie\r\n");
+}
+
+TEST(GenerationRun, EveryShippedDesignFillsEveryTag)
+{
+    test::TempProgramFolder program;
+    program.copyAssets();
+    const QStringList designs =
+        QDir(program.path() + QStringLiteral("/vtmdesign")).entryList({QStringLiteral("*.vtmdesign")});
+    ASSERT_FALSE(designs.isEmpty());
+    for (const QString &design : designs) {
+        GalleryFixture f;
+        f.input.programFolder = program.path();
+        f.input.settings.optPattern = 0;
+        f.input.settings.cboPattern = QFileInfo(design).completeBaseName();
+        f.input.settings.chkGenThumbnails = 1;
+        f.input.settings.chkMetaRef = 1;
+        f.input.settings.txtMaxPicsPerPage = QStringLiteral("2");
+        f.addPictures({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        const GenerationReport report = f.run();
+        ASSERT_EQ(report.outcome, Outcome::Completed) << design.toStdString();
+        for (const QString &file : report.uploadList) {
+            if (!file.endsWith(QLatin1String(".html")))
+                continue;
+            EXPECT_FALSE(test::readFile(file).contains("VIGNETTARIUM_"))
+                << design.toStdString() << ": " << file.toStdString();
+        }
+    }
 }
 
 TEST(GenerationRun, ThumbnailsOnlyListsSharedImagesThumbnailsAndIndexPages)
@@ -246,6 +302,24 @@ TEST(GenerationRun, CollidingOutputNamesGetDistinctNamesEverywhere)
         index.contains("<a href=\"index_img/DSC_0001-2.jpg.html\" ><img src=\"index_img/tn_DSC_0001-2.jpg\" "
                        "border=\"0\" alt=\"DSC_0001.jpg\">"));
     EXPECT_TRUE(index.contains("<a href=\"index_img/a-2.jpg.html\" ><img src=\"index_img/tn_a-2.jpg\""));
+}
+
+TEST(GenerationRun, NamesFromTheProjectFileCannotLeadOutOfTheTargetFolder)
+{
+    GalleryFixture f;
+    f.addPicture(QStringLiteral("boese.jpg"));
+    f.input.pictures[0].FilePath = f.path(QStringLiteral("src/tief"));
+    f.input.pictures[0].FileName = QStringLiteral("../boese.jpg");
+    f.input.settings.txtBaseName = QStringLiteral("../raus");
+    f.input.settings.txtTNPrefix = QStringLiteral("../");
+    f.input.settings.chkGenThumbnails = 1;
+    QDir().mkpath(f.input.pictures[0].FilePath);
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_EQ(report.uploadList, prefixed(f.out(), {".._raus_img/.._.._boese.jpg", ".._raus_img/.._boese.jpg",
+                                                    ".._raus_img/.._boese.jpg.html", ".._raus.html"}));
+    EXPECT_EQ(QDir(f.path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"design.html", "out", "src"}));
 }
 
 TEST(GenerationRun, DescriptionOfAFileThatCannotBeMeasuredHasNoSizeAndNoTagIsLeft)

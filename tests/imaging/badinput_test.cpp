@@ -123,6 +123,25 @@ TEST(BadInput, RefusedWithAReasonAndNothingWritten)
     }
 }
 
+// Damage that leaves the whole picture readable is not refused: stray bytes between segments,
+// data after the end marker.
+TEST(BadInput, HarmlessDamageStillConverts)
+{
+    const QByteArray jpeg = test::jpegBytes(test::gradientImage(400, 300));
+    QByteArray stray = jpeg;
+    stray.insert(stray.size() - 2, "12345");
+    const QByteArray trailing = jpeg + QByteArray(500, '\0');
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {stray, trailing}) {
+        const QString source = dir.filePath(QStringLiteral("bild.jpg"));
+        ASSERT_TRUE(writeFile(source, bytes));
+        const QString out = dir.filePath(QStringLiteral("tn.jpg"));
+        const ConversionReport report = convertPicture(source, {target(out, {100, 75})});
+        EXPECT_TRUE(report.ok()) << report.error.toStdString();
+        EXPECT_EQ(QImage(out).size(), QSize(100, 75));
+    }
+}
+
 TEST(BadInput, MissingFileOrFolder)
 {
     QTemporaryDir dir;

@@ -131,6 +131,30 @@ TEST(ConvertPicture, SeveralTargetsFromOneSource)
     EXPECT_LT(QFileInfo(rough).size() * 2, QFileInfo(copy).size());
 }
 
+// A small target made from a larger one's result looks like one made straight from the source.
+TEST(ConvertPicture, SmallTargetsFromLargerOnesMatchDirectOnes)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(test::quartersImage(1200, 900).save(source, "JPEG", 95));
+    const QString direct = dir.filePath(QStringLiteral("direkt.jpg"));
+    const QString viaCopy = dir.filePath(QStringLiteral("ueber-kopie.jpg"));
+    ASSERT_TRUE(convertPicture(source, {target(direct, {150, 75}, 100)}).ok());
+    ASSERT_TRUE(convertPicture(source, {target(viaCopy, {150, 75}, 100),
+                                        target(dir.filePath(QStringLiteral("kopie.jpg")), {400, 300}, 100)})
+                    .ok());
+    const QImage a(direct), b(viaCopy);
+    ASSERT_EQ(a.size(), QSize(150, 75));
+    ASSERT_EQ(b.size(), QSize(150, 75));
+    double difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            difference += std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) +
+                          std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y))) +
+                          std::abs(qBlue(a.pixel(x, y)) - qBlue(b.pixel(x, y)));
+    EXPECT_LT(difference / (a.width() * a.height() * 3), 2.0);
+}
+
 // Thumbnails carry no Exif block (no GPS position) and no profile, with 4:2:0 chroma.
 TEST(ConvertPicture, WritesPlainJpegWithoutMetadata)
 {

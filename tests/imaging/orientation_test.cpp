@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "testsupport.h"
 
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,25 @@ TEST(Orientation, PicturesComeOutUpright)
             }
         }
     }
+}
+
+// TIFF files carry their orientation in their own tag.
+TEST(Orientation, TiffOrientationIsApplied)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("scan.tif"));
+    QImageWriter writer(source, "TIFF");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90); // orientation 6
+    ASSERT_TRUE(writer.write(test::quartersImage(320, 240)));
+    EXPECT_EQ(probePictureSize(source), QSize(240, 320));
+    const QString out = dir.filePath(QStringLiteral("tn.jpg"));
+    ASSERT_TRUE(convertPicture(source, {{out, [](QSize s) { return s / 2; }, 95}}).ok());
+    const QImage image(out);
+    ASSERT_EQ(image.size(), QSize(120, 160));
+    const test::Corners got = test::cornersOf(image);
+    EXPECT_TRUE(test::near(got.topLeft, blue, 40));
+    EXPECT_TRUE(test::near(got.topRight, red, 40));
+    EXPECT_TRUE(test::near(got.bottomRight, green, 40));
 }
 
 // A broken or foreign orientation value leaves the picture as stored.

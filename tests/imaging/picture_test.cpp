@@ -2,6 +2,7 @@
 #include "imaging/picture.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -54,9 +55,18 @@ TEST(ProbePictureSize, ReadsOnlyTheHeader)
     const qsizetype idat = png.indexOf("IDAT");
     ASSERT_GT(idat, 0);
 
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        test::gradientImage(300, 100).save(&buffer, "BMP");
+    }
+    const QByteArray gif = test::gifBytes(210, 90);
     const std::pair<QByteArray, QSize> cases[] = {
         {jpeg.left(sos), {640, 480}},
         {png.left(idat - 4), {320, 200}},
+        {bmp.left(54), {300, 100}},
+        {gif.left(13 + 12 + 10), {210, 90}}, // up to the image descriptor, no pixel data
     };
     for (const auto &[bytes, expected] : cases) {
         const QString path = dir.filePath(QStringLiteral("kopf"));

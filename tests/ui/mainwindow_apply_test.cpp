@@ -217,3 +217,22 @@ TEST_F(MainWindowApply, StoredTemplateIsChosenOnlyWhenItsFileExists)
     EXPECT_EQ(list->currentText(), QStringLiteral("Blau"));
     EXPECT_EQ(w.project().Settings.cboPattern, QStringLiteral("Blau"));
 }
+
+// A caller that wrote a setting behind the controls' back gets the placed values all the same,
+// also where a control already showed the placed value.
+TEST_F(MainWindowApply, PlacedSettingsWinOverSettingsWrittenDirectly)
+{
+    MainWindow w;
+    const ProjectSettings defaults = defaultSettings(folder.path());
+    w.applyValues(project(defaults));
+    ProjectSettings &s = w.project().Settings;
+    s.txtTitle = QStringLiteral("Geändert");
+    s.txtSize0 = QStringLiteral("12");
+    s.newBGColor = 5;
+    s.TNQuality = -3;
+    s.cboPattern = QStringLiteral("Weg");
+    w.project().Modified = true;
+    w.applyValues(project(defaults));
+    EXPECT_EQ(w.project().Settings, defaults);
+    EXPECT_FALSE(w.project().Modified);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace vtm {
+
+class GenerationController;
+class MainWindow;
+class PictureListPanel;
+class ProjectLifecycle;
+
+// The parts that make the bare main window a working program. They live as long as the window.
+struct DesktopParts {
+    PictureListPanel *pictures = nullptr;
+    ProjectLifecycle *lifecycle = nullptr;
+    GenerationController *generation = nullptr;
+};
+
+// Fills the tab "Bildauswahl", connects the menu "&Projekt" and the generate button.
+DesktopParts assembleMainWindow(MainWindow &window);
+
+} // namespace vtm

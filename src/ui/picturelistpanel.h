@@ -1,0 +1,115 @@
+#pragma once
+
+#include "project/project.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMimeData;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vtm {
+
+class PreviewLoader;
+
+// The tab "Bildauswahl": the picture list of the open project with its row texts, count,
+// title and description fields, preview and context menu. Rows and `Pictures` stay in step.
+class PictureListPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureListPanel(QWidget *parent = nullptr);
+    ~PictureListPanel() override;
+
+    // The project whose `Pictures` the panel edits; it must outlive the panel or be replaced.
+    void setProject(Project *project);
+
+    // Loading a project: the switch, an emptied list, the pictures in stored order, the count.
+    void placeValues(int chkGFX, const QList<PictureEntry> &pictures);
+
+    // The click on "Auswählen...": the shared file dialog, multiple selection.
+    void choosePictures();
+    // Appends one entry per name, all from `folder` ("" is the root folder).
+    void addPictures(const QString &folder, const QStringList &names);
+    // Appends full paths, each from its own folder (files dropped from a file manager).
+    void addFiles(const QStringList &paths);
+
+    void deleteEntries(bool all);
+    void moveUp();
+    void moveDown();
+    void moveToTop();
+    void moveToBottom();
+
+    // The warning beep; tests count it.
+    void setBeep(std::function<void()> beep);
+
+    QListWidget *list() const { return m_list; }
+    QMenu *contextMenu() const { return m_menu; }
+    // Enables the context menu's entries for the current rows and selection.
+    void updateContextMenu();
+
+    static QStringList pictureSuffixes();
+
+Q_SIGNALS:
+    // The project was changed by an edit of the list (`Modified` is already set).
+    void projectModified();
+    // A preview load ended: shown, or the file could not be read (the old preview stays).
+    void previewFinished(bool shown);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString rowText(const PictureEntry &entry) const;
+    void refreshRow(int row);
+    void refreshAllRows();
+    void rebuildRows();
+    void updateCount();
+    void setFieldsEnabled(bool enabled);
+    void clearFields();
+    void clearPreview();
+    void selectionChanged();
+    void fieldEdited(int field);
+    void setModified(bool onlyWhenLoadingFinished);
+    int moveSteps(int direction, int repetitions);
+    void applySelection(const QList<bool> &selected, int current);
+    QList<bool> selectedRows() const;
+    void onChkGFXClicked();
+    void showContextMenu(const QPoint &globalPos);
+    static QStringList droppablePaths(const QMimeData *mime);
+
+    Project *m_project = nullptr;
+    std::function<void()> m_beep;
+    bool m_systemWrite = false;
+
+    QLabel *m_heading;
+    QListWidget *m_list;
+    QPushButton *m_cmdDir;
+    QCheckBox *m_chkGFX;
+    QLabel *m_count;
+    QLabel *m_titleLabel;
+    QLineEdit *m_title;
+    QLabel *m_descLabel;
+    QPlainTextEdit *m_desc;
+    QFrame *m_previewBox;
+    QLabel *m_preview;
+    PreviewLoader *m_loader;
+
+    QMenu *m_menu;
+    QAction *m_delSel;
+    QAction *m_delAll;
+    QAction *m_up;
+    QAction *m_down;
+    QAction *m_start;
+    QAction *m_end;
+};
+
+} // namespace vtm

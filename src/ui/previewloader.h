@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QThreadPool>
+
+namespace vtm {
+
+// Decodes the preview of one picture off the window's thread, already reduced to the size it is
+// shown at, so that a 20-megapixel photo never stalls the window. Only the newest request counts.
+class PreviewLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewLoader(QObject *parent = nullptr);
+    ~PreviewLoader() override;
+
+    void request(const QString &path);
+    // Forgets the pending request: its result will not be delivered.
+    void cancel();
+
+    // Reads the picture through the imaging module, upright (EXIF orientation applied), at its
+    // fitted preview size.
+    // A null image when the file cannot be read.
+    static QImage loadPreview(const QString &path);
+
+Q_SIGNALS:
+    void loaded(const QImage &image);
+    void failed();
+
+private:
+    QThreadPool m_pool;
+    quint64 m_ticket = 0;
+};
+
+} // namespace vtm

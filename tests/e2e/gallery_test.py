@@ -1,0 +1,364 @@
+"""Browser test of generated galleries.
+
+Generates galleries of the demo pictures with the real vignettarium-cli and one shipped design,
+checks every page with HTML Tidy, then walks through them in headless Chromium: index pages,
+a thumbnail to its picture page, next, previous and back, every image loaded and every local
+link pointing at a file that exists; at phone width nothing may stick out sideways; with popup
+windows a click opens a window of the picture's size plus the fixed margins.
+
+    python3 gallery_test.py --cli build/bin/vignettarium-cli --source . --design Standard
+
+The design "Hilfebeispiel" is the example template of the help's guide to own designs.
+"""
+
+import argparse
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import webdriver  # noqa: E402
+
+OPTIONS = None  # set from the command line
+
+# Warnings that come from the engine's fixed, old-style markup (font elements, align attributes,
+# popup window names as link targets) and from empty values (no previous link on the first
+# picture page leaves an empty font element and so an empty element around it). Anything else
+# that tidy reports points at the design and fails the test.
+ENGINE_MARKUP = re.compile(
+    r"<font> element removed from HTML5"
+    r"|<(div|td)> attribute \"align\" not allowed for HTML5"
+    r"|trimming empty <\w+>"
+    r"|<a> attribute \"target\" has invalid value \"\d+id\""
+)
+
+# Every image of the page has finished loading with real pixels; gives the ones that did not.
+BROKEN_IMAGES = """
+return Array.from(document.images)
+  .filter(img => !(img.complete && img.naturalWidth > 0))
+  .map(img => img.getAttribute('src'));
+"""
+# The absolute addresses of every link and image, and the page's background picture.
+ADDRESSES = """
+const links = Array.from(document.querySelectorAll('a[href]')).map(a => a.href);
+const images = Array.from(document.images).map(img => img.src);
+const bg = getComputedStyle(document.body).backgroundImage;
+const m = /url\\("(.*)"\\)/.exec(bg);
+return {links: links, images: images, background: m ? m[1] : ''};
+"""
+# Whether the page or one of its images sticks out sideways (also inside a scrolling box).
+OVERFLOW = """
+const width = window.innerWidth;
+const outside = Array.from(document.images)
+  .filter(img => { const r = img.getBoundingClientRect(); return r.left < -1 || r.right > width + 1; })
+  .map(img => img.getAttribute('src'));
+return {page: document.documentElement.scrollWidth, width: width, outside: outside};
+"""
+
+
+def picture_sizes():
+    """The demo pictures in gallery order with their pixel sizes (read from the JPEG headers)."""
+    sys.path.insert(0, os.path.join(OPTIONS.source, "demo"))
+    import vtmproject
+
+    sizes = []
+    for name, _, _ in vtmproject.PICTURES:
+        with open(os.path.join(OPTIONS.source, "demo", "pictures", name), "rb") as f:
+            sizes.append((name, jpeg_size(f.read())))
+    return vtmproject, sizes
+
+
+def jpeg_size(data):
+    i = 2
+    while i < len(data):
+        marker, length = data[i + 1], int.from_bytes(data[i + 2 : i + 4], "big")
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            return int.from_bytes(data[i + 7 : i + 9], "big"), int.from_bytes(data[i + 5 : i + 7], "big")
+        i += 2 + length
+    raise ValueError("no frame header")
+
+
+HELP_EXAMPLE = "Hilfebeispiel"
+
+
+def write_help_example(home):
+    """Lays the example template of the help's design guide into the program folder."""
+    with open(os.path.join(home, "help", "vorlagen.html"), encoding="utf-8") as f:
+        guide = f.read()
+    section = guide[guide.index('id="beispiel"') :]
+    code = re.search(r"<pre><code>(.*?)</code></pre>", section, re.S).group(1)
+    with open(os.path.join(home, "vtmdesign", HELP_EXAMPLE + ".vtmdesign"), "w", encoding="utf-8") as f:
+        f.write(html.unescape(code))
+
+
+def file_of(url):
+    return urllib.request.url2pathname(urllib.parse.urlsplit(url).path)
+
+
+class GalleryTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.vtmproject, cls.sizes = picture_sizes()
+        cls.work = tempfile.mkdtemp(prefix="vtm-e2e-")
+        # A program folder of our own with the shipped files of the source tree, so that the
+        # test sees exactly what is committed and never touches a user's settings.
+        cls.home = os.path.join(cls.work, "programm")
+        shutil.copytree(os.path.join(OPTIONS.source, "assets"), cls.home)
+        if OPTIONS.design == HELP_EXAMPLE:
+            write_help_example(cls.home)
+        cls.env = dict(os.environ)
+        cls.env.update(
+            VIGNETTARIUM_HOME=cls.home,
+            XDG_CONFIG_HOME=os.path.join(cls.work, "config"),
+            XDG_DATA_HOME=os.path.join(cls.work, "data"),
+            XDG_CACHE_HOME=os.path.join(cls.work, "cache"),
+            QT_QPA_PLATFORM="offscreen",
+        )
+        # A screen large enough for every popup window, so that none is cut to fit.
+        cls.browser = webdriver.Browser(width=None, extra_args=["--screen-info={0,0 1920x1200}"])
+        cls.browser.set_window_size(1280, 900)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    # Helpers.
+    def generate(self, name, javascript=None, **settings):
+        """Writes a project of the demo pictures and generates it; returns the target folder."""
+        base = dict(self.vtmproject.DEMO_SETTINGS)
+        base.update(
+            cboPattern=OPTIONS.design,
+            txtMaxPicsPerPage="5",
+            txtMaxPicsPerLine="3",
+            TextFont="Arial",
+            txtBtnPrev=os.path.join(self.home, "buttons", "blau_vorheriges.png"),
+            txtBtnNext=os.path.join(self.home, "buttons", "blau_naechstes.png"),
+            txtBtnIdx=os.path.join(self.home, "buttons", "blau_uebersicht.png"),
+        )
+        base.update(settings)
+        project = os.path.join(self.work, name + ".vtmini")
+        target = os.path.join(self.work, name)
+        os.makedirs(target, exist_ok=True)  # the run writes into an existing folder only
+        self.vtmproject.write_project(
+            project, os.path.join(OPTIONS.source, "demo", "pictures"), base, javascript=javascript
+        )
+        run = subprocess.run(
+            [OPTIONS.cli, "generate", project, "--save-dir", target],
+            env=self.env,
+            capture_output=True,
+            text=True,
+            timeout=300,
+        )
+        self.assertEqual(run.returncode, 0, f"generate failed:\n{run.stdout}\n{run.stderr}")
+        listed = [line for line in run.stdout.splitlines() if line.strip()]
+        self.assertTrue(listed, "generate listed no files")
+        for path in listed:
+            self.assertTrue(os.path.isfile(path), f"listed but missing: {path}")
+        return target, listed
+
+    def check_markup(self, folder):
+        pages = []
+        for dirpath, _, files in os.walk(folder):
+            pages += [os.path.join(dirpath, f) for f in files if f.endswith(".html")]
+        self.assertTrue(pages)
+        for page in pages:
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            self.assertNotIn("VIGNETTARIUM_", text, f"a tag was left in {page}")
+            tidy = subprocess.run(
+                ["tidy", "-e", "-q", "-utf8", page], capture_output=True, text=True, timeout=60
+            )
+            self.assertLess(tidy.returncode, 2, f"tidy found errors in {page}:\n{tidy.stderr}")
+            design_faults = [
+                line for line in tidy.stderr.splitlines() if line.strip() and not ENGINE_MARKUP.search(line)
+            ]
+            self.assertEqual(design_faults, [], f"tidy warnings in {page}")
+
+    def check_page(self, expected_file):
+        """The browser shows `expected_file`; its images loaded and its local links lead somewhere."""
+        b = self.browser
+        expected = os.path.realpath(expected_file)
+        webdriver.wait_until(
+            lambda: os.path.realpath(file_of(b.url)) == expected, f"{expected_file} (browser shows {b.url})"
+        )
+        self.assertEqual(b.run(BROKEN_IMAGES), [], f"images not loaded on {b.url}")
+        found = b.run(ADDRESSES)
+        addresses = found["links"] + found["images"] + ([found["background"]] if found["background"] else [])
+        for address in addresses:
+            if urllib.parse.urlsplit(address).scheme != "file":
+                continue  # the web address of the project, not part of the gallery
+            self.assertTrue(os.path.isfile(file_of(address)), f"broken link {address} on {b.url}")
+        return found
+
+    def check_fits_phone(self, page):
+        b = self.browser
+        b.set_window_size(375, 812)
+        try:
+            b.get("file://" + page)
+            found = b.run(OVERFLOW)
+            self.assertLessEqual(found["page"], found["width"], f"{page} is wider than a phone screen")
+            self.assertEqual(found["outside"], [], f"images outside a phone screen on {page}")
+            self.assertEqual(b.run(BROKEN_IMAGES), [])
+        finally:
+            b.set_window_size(1280, 900)
+
+    # Tests.
+    def test_navigation_through_the_gallery(self):
+        target, listed = self.generate(
+            "navigation",
+            optBG="1",
+            BGfx=os.path.join(OPTIONS.source, "demo", "pictures", "winterfeld.jpg"),
+            chkBtnPrev="1",
+            chkBtnNext="1",
+            chkBtnIdx="0",
+        )
+        self.check_markup(target)
+        names = [name for name, _ in self.sizes]
+        index = [os.path.join(target, f"index{p}.html") for p in (1, 2, 3)]
+        pictures = os.path.join(target, "index_img")
+        for page in index:
+            self.assertIn(page, listed)
+        b = self.browser
+
+        b.get("file://" + index[0])
+        found = self.check_page(index[0])
+        self.assertTrue(found["background"].endswith("/index_img/winterfeld.jpg"), found["background"])
+        b.click('a[href="index2.html"]')
+        self.check_page(index[1])
+        b.click('a[href="index1.html"]')
+        self.check_page(index[0])
+
+        # A thumbnail leads to its picture page; next, previous and back follow the list.
+        b.click(f'a[href="index_img/{names[0]}.html"]')
+        found = self.check_page(os.path.join(pictures, names[0] + ".html"))
+        self.assertTrue(found["background"].endswith("/index_img/winterfeld.jpg"), found["background"])
+        b.click(f'a[href="{names[1]}.html"]')
+        self.check_page(os.path.join(pictures, names[1] + ".html"))
+        b.click(f'a[href="{names[2]}.html"]')
+        self.check_page(os.path.join(pictures, names[2] + ".html"))
+        b.click(f'a[href="{names[1]}.html"]')
+        self.check_page(os.path.join(pictures, names[1] + ".html"))
+        b.click('a[href="../index1.html"]')
+        self.check_page(index[0])
+
+        # A picture of the second page leads back to the second page.
+        b.get("file://" + index[1])
+        b.click(f'a[href="index_img/{names[6]}.html"]')
+        self.check_page(os.path.join(pictures, names[6] + ".html"))
+        b.click('a[href="../index2.html"]')
+        self.check_page(index[1])
+        # The last picture has no next link, the last page only two pictures.
+        b.get("file://" + os.path.join(pictures, names[-1] + ".html"))
+        self.check_page(os.path.join(pictures, names[-1] + ".html"))
+        b.click('a[href="../index3.html"]')
+        self.check_page(index[2])
+
+        self.check_fits_phone(index[0])
+        self.check_fits_phone(os.path.join(pictures, names[5] + ".html"))
+
+    def test_single_page_with_text_links(self):
+        target, listed = self.generate(
+            "einzeln",
+            txtMaxPicsPerPage="20",
+            txtMaxPicsPerLine="4",
+            optLanguage="1",
+            chkBtnPrev="0",
+            chkBtnNext="0",
+            chkBtnIdx="0",
+            chkPicsOwnFolder="0",
+            chkShowFileName0="0",
+            TextFont="",
+            newTextColor="16777215",
+            newBGColor="2105376",
+        )
+        self.check_markup(target)
+        index = os.path.join(target, "index.html")
+        self.assertIn(index, listed)
+        self.assertFalse(os.path.exists(os.path.join(target, "index1.html")))
+        names = [name for name, _ in self.sizes]
+        b = self.browser
+        b.get("file://" + index)
+        self.check_page(index)
+        b.click(f'a[href="{names[-2]}.html"]')
+        self.check_page(os.path.join(target, names[-2] + ".html"))
+        self.assertIn("Next Image", b.run("return document.body.innerText;"))
+        b.click(f'a[href="{names[-1]}.html"]')
+        self.check_page(os.path.join(target, names[-1] + ".html"))
+        b.click('a[href="index.html"]')
+        self.check_page(index)
+        self.check_fits_phone(index)
+
+    def test_slideshow_moves_on_by_itself(self):
+        # The refresh line goes after the design's "<head>"; a design that spells it otherwise
+        # has no slideshow.
+        target, _ = self.generate("schau", chkMetaRef="1", txtMetaRef="1")
+        self.check_markup(target)
+        names = [name for name, _ in self.sizes]
+        pictures = os.path.join(target, "index_img")
+        b = self.browser
+        # Started two pictures before the end, it stops at the last picture, which has no refresh.
+        b.get("file://" + os.path.join(pictures, names[-3] + ".html"))
+        webdriver.wait_until(lambda: b.url.endswith("/" + names[-1] + ".html"), "the slideshow to reach the end")
+        self.check_page(os.path.join(pictures, names[-1] + ".html"))
+
+    def test_popup_window_has_the_picture_size(self):
+        target, _ = self.generate(
+            "popup",
+            javascript={"PosX": "120", "PosY": "80", "chkResizable": "1"},
+            chkNewWin="1",
+            chkUseJS="1",
+            chkPicInSite="0",
+            txtMaxPicsPerPage="12",
+        )
+        self.check_markup(target)
+        b = self.browser
+        index = os.path.join(target, "index.html")
+        main = b.window_handles()[0]
+        b.get("file://" + index)
+        self.check_page(index)
+        for position in (0, 5):  # a landscape and a portrait picture
+            name, (width, height) = self.sizes[position]
+            before = set(b.window_handles())
+            b.click(f'a[href="index_img/{name}"]')
+            opened = webdriver.wait_until(lambda: set(b.window_handles()) - before, "the popup window")
+            b.switch_to(opened.pop())
+            try:
+                webdriver.wait_until(lambda: b.url.endswith("/index_img/" + name), "the picture in the popup")
+                self.assertEqual(b.run(BROKEN_IMAGES), [])
+                # The window gets the picture's width plus 33 and its height plus 29 for its content,
+                # at the X position of the popup settings; Chromium adds its own frame on top. (The
+                # Y position is not checked: the fixed "screenY=100" after "top=" wins in browsers.)
+                rect = b.window_rect()
+                self.assertEqual(rect["x"], 120, f"popup of {name}")
+                self.assertEqual(rect["width"], width + 33, f"popup of {name}")
+                self.assertGreaterEqual(rect["height"], height + 29, f"popup of {name}")
+                self.assertLess(rect["height"], height + 29 + 100, f"popup of {name}")
+                self.assertEqual(b.run("return window.innerWidth;"), width + 33)
+            finally:
+                b.run("window.close();")
+                b.switch_to(main)
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--design", default="Standard")
+    OPTIONS, rest = parser.parse_known_args()
+    OPTIONS.cli = os.path.abspath(OPTIONS.cli)
+    OPTIONS.source = os.path.abspath(OPTIONS.source)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

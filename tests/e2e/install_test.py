@@ -1,0 +1,135 @@
+"""Checks what `cmake --install` lays into a prefix.
+
+The installed program must find its shared files in <prefix>/share/vignettarium (designs,
+buttons, help, the default project), the default project must hold exactly the values of a new
+project, and the desktop entry, AppStream metainfo and MIME type must pass their validators.
+
+    python3 install_test.py --build build --source .
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OPTIONS = None
+APP_ID = "org.vignettarium.Vignettarium"
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
+
+
+class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="vtm-install-")
+        cls.prefix = os.path.join(cls.work, "prefix")
+        done = run(["cmake", "--install", OPTIONS.build, "--prefix", cls.prefix])
+        if done.returncode != 0:
+            raise RuntimeError(f"cmake --install failed:\n{done.stdout}\n{done.stderr}")
+        cls.share = os.path.join(cls.prefix, "share")
+        cls.cli = os.path.join(cls.prefix, "bin", "vignettarium-cli")
+        cls.env = {k: v for k, v in os.environ.items() if k != "VIGNETTARIUM_HOME"}
+        cls.env.update(
+            XDG_CONFIG_HOME=os.path.join(cls.work, "config"),
+            XDG_DATA_HOME=os.path.join(cls.work, "data"),
+            XDG_CACHE_HOME=os.path.join(cls.work, "cache"),
+            QT_QPA_PLATFORM="offscreen",
+        )
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def show(self, project):
+        done = run([self.cli, "show", project], env=self.env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return dict(line.split("=", 1) for line in done.stdout.splitlines() if "=" in line)
+
+    def test_shipped_files_lie_in_the_share_folder(self):
+        folder = os.path.join(self.share, "vignettarium")
+        for relative in (
+            "vtmdesign/Standard.vtmdesign",
+            "buttons/grau_vorheriges.png",
+            "buttons/grau_naechstes.png",
+            "buttons/grau_uebersicht.png",
+            "help/index.html",
+            "help.dat",
+            "vtmini/Standard.vtmini",
+        ):
+            self.assertTrue(os.path.isfile(os.path.join(folder, relative)), relative)
+        # Entry N of the context help is line N: a stray or missing line break shifts every entry.
+        with open(os.path.join(folder, "help.dat"), "rb") as f:
+            entries = f.read().split(b"\r\n")
+        self.assertEqual(entries[-1], b"")
+        self.assertEqual(len(entries) - 1, 55)
+        self.assertTrue(all(entry.strip() and b"\n" not in entry for entry in entries[:-1]))
+        for size in (16, 22, 24, 32, 48, 64, 128, 256):
+            icon = os.path.join(self.share, "icons", "hicolor", f"{size}x{size}", "apps", "vignettarium.png")
+            self.assertTrue(os.path.isfile(icon), icon)
+
+    def test_default_project_holds_the_new_project_values(self):
+        # An existing project file without any key loads with every default; the shipped default
+        # project must load the same. The paths beside the program show where the installed
+        # program looks for its files.
+        empty = os.path.join(self.work, "leer.vtmini")
+        open(empty, "w").close()
+        defaults = self.show(empty)
+        shipped = self.show(os.path.join(self.share, "vignettarium", "vtmini", "Standard.vtmini"))
+        self.assertEqual(shipped, defaults)
+        folder = os.path.realpath(os.path.join(self.share, "vignettarium"))
+        self.assertEqual(os.path.realpath(shipped["Settings.SaveDir"]), folder)
+        self.assertEqual(
+            os.path.realpath(shipped["Settings.txtBtnPrev"]),
+            os.path.join(folder, "buttons", "grau_vorheriges.png"),
+        )
+        self.assertEqual(shipped["Settings.cboPattern"], "Standard")
+
+    def test_installed_program_generates_with_the_shared_design(self):
+        sys.path.insert(0, os.path.join(OPTIONS.source, "demo"))
+        import vtmproject
+
+        project = os.path.join(self.work, "demo.vtmini")
+        settings = dict(vtmproject.DEMO_SETTINGS, chkBtnPrev="1", chkBtnNext="1", chkBtnIdx="1")
+        vtmproject.write_project(project, os.path.join(OPTIONS.source, "demo", "pictures"), settings)
+        target = os.path.join(self.work, "galerie")
+        os.makedirs(target)
+        done = run([self.cli, "generate", project, "--save-dir", target], env=self.env)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(target, "index1.html")))
+        # The default buttons came from the share folder.
+        self.assertTrue(os.path.isfile(os.path.join(target, "index_img", "grau_naechstes.png")))
+
+    def test_desktop_files_pass_their_validators(self):
+        desktop = os.path.join(self.share, "applications", APP_ID + ".desktop")
+        done = run(["desktop-file-validate", desktop])
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+        with open(desktop, encoding="utf-8") as f:
+            self.assertIn("Exec=vignettarium %f\n", f.read())
+        metainfo = os.path.join(self.share, "metainfo", APP_ID + ".metainfo.xml")
+        done = run(["appstreamcli", "validate", "--no-net", metainfo])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        # The MIME type is known once the database of the prefix is built.
+        done = run(["update-mime-database", os.path.join(self.share, "mime")])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(self.share, "mime", "globs2"), encoding="utf-8") as f:
+            self.assertIn("application/x-vignettarium-project:*.vtmini", f.read())
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    OPTIONS.build = os.path.abspath(OPTIONS.build)
+    OPTIONS.source = os.path.abspath(OPTIONS.source)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,169 @@
+"""A small W3C WebDriver client for ChromeDriver and Debian's headless Chromium (stdlib only)."""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+CHROMIUM_FLAGS = [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+]
+
+ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
+
+
+class WebDriverError(RuntimeError):
+    pass
+
+
+def wait_until(condition, what, timeout=30.0):
+    """Polls `condition` until it returns a true value; fails with `what` after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise WebDriverError(f"gave up waiting for {what}")
+        time.sleep(0.05)
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Browser:
+    """One ChromeDriver process with one Chromium session in a fresh profile."""
+
+    def __init__(self, chromium="/usr/bin/chromium", chromedriver=None, width=1280, height=900, extra_args=()):
+        chromedriver = chromedriver or shutil.which("chromedriver") or "/usr/bin/chromedriver"
+        self._profile = tempfile.mkdtemp(prefix="vtm-chromium-")
+        self._log = open(os.path.join(self._profile, "chromedriver.log"), "wb")
+        self.session = None
+        try:
+            self._start_driver(chromedriver)
+            args = CHROMIUM_FLAGS + list(extra_args) + [f"--user-data-dir={os.path.join(self._profile, 'profile')}"]
+            # Without a fixed window size, windows opened by scripts get the size they ask for.
+            if width and height:
+                args.append(f"--window-size={width},{height}")
+            caps = {
+                "capabilities": {
+                    "alwaysMatch": {
+                        "browserName": "chrome",
+                        "goog:chromeOptions": {"binary": chromium, "args": args},
+                    }
+                }
+            }
+            self.session = self._request("POST", "/session", caps)["sessionId"]
+        except Exception:
+            self.close()
+            raise
+
+    def _start_driver(self, chromedriver):
+        # The free port may be taken by another test between asking and binding: try again.
+        for attempt in range(3):
+            port = _free_port()
+            self._driver = subprocess.Popen(
+                [chromedriver, f"--port={port}"], stdout=self._log, stderr=subprocess.STDOUT
+            )
+            self._base = f"http://127.0.0.1:{port}"
+            try:
+                wait_until(self._ready, "ChromeDriver to start")
+                return
+            except WebDriverError:
+                if self._driver.poll() is None or attempt == 2:
+                    raise
+
+    def _ready(self):
+        if self._driver.poll() is not None:
+            raise WebDriverError("ChromeDriver ended at start")
+        try:
+            with urllib.request.urlopen(self._base + "/status", timeout=2) as r:
+                return json.load(r)["value"].get("ready", False)
+        except (urllib.error.URLError, ConnectionError, OSError):
+            return False
+
+    def _request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self._base + path, data=data, method=method)
+        req.add_header("Content-Type", "application/json")
+        try:
+            with urllib.request.urlopen(req, timeout=120) as r:
+                return json.load(r)["value"]
+        except urllib.error.HTTPError as e:
+            detail = e.read().decode(errors="replace")
+            raise WebDriverError(f"{method} {path}: {e.code} {detail[:500]}") from None
+
+    def _cmd(self, method, path, body=None):
+        return self._request(method, f"/session/{self.session}{path}", body)
+
+    # Navigation and scripts.
+    def get(self, url):
+        self._cmd("POST", "/url", {"url": url})
+
+    @property
+    def url(self):
+        return self._cmd("GET", "/url")
+
+    def run(self, script, *args):
+        return self._cmd("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def find(self, css):
+        found = self._cmd("POST", "/elements", {"using": "css selector", "value": css})
+        return [f[ELEMENT_KEY] for f in found]
+
+    def click(self, css):
+        """Clicks the first element that `css` selects; fails when there is none."""
+        found = self.find(css)
+        if not found:
+            raise WebDriverError(f"no element for {css!r} on {self.url}")
+        self._cmd("POST", f"/element/{found[0]}/click", {})
+
+    # Windows.
+    def window_handles(self):
+        return self._cmd("GET", "/window/handles")
+
+    def switch_to(self, handle):
+        self._cmd("POST", "/window", {"handle": handle})
+
+    def set_window_size(self, width, height):
+        self._cmd("POST", "/window/rect", {"width": width, "height": height})
+
+    def window_rect(self):
+        return self._cmd("GET", "/window/rect")
+
+    def close(self):
+        if self.session:
+            try:
+                self._cmd("DELETE", "")
+            except (WebDriverError, OSError):
+                pass
+            self.session = None
+        if getattr(self, "_driver", None) is not None and self._driver.poll() is None:
+            self._driver.terminate()
+            try:
+                self._driver.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._driver.kill()
+                self._driver.wait()
+        self._log.close()
+        shutil.rmtree(self._profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

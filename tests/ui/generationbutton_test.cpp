@@ -1,0 +1,274 @@
+#include "answeringprompter.h"
+#include "project/presentationcheck.h"
+#include "testsupport.h"
+#include "ui/desktopapp.h"
+#include "ui/generationcontroller.h"
+#include "ui/mainwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace vtm;
+using Outcome = GenerationReport::Outcome;
+
+Q_DECLARE_METATYPE(vtm::GenerationReport::Outcome)
+
+namespace {
+
+class GenerationButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parts = assembleMainWindow(window);
+        window.setPrompter(&prompter);
+        window.tabs()->setCurrentIndex(3);
+        window.show();
+        QDir(folder.path()).mkpath(QStringLiteral("galerie"));
+        ProjectSettings &s = window.project().Settings;
+        s = defaultSettings(folder.path());
+        s.SaveDir = folder.file(QStringLiteral("galerie"));
+        s.optPattern = 1;
+        s.txtPattern = folder.file(QStringLiteral("eigen.html"));
+        test::writeFile(s.txtPattern, "<html><body><VIGNETTARIUM_SOURCE></body></html>");
+    }
+
+    void addPictures(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("bild%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            ASSERT_TRUE(test::writePicture(folder.file(QStringLiteral("fotos/") + name), 16, 12));
+            window.project().Pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
+        }
+    }
+    QPushButton *button() const { return window.createButton(); }
+    QString pageOf(int index) const
+    {
+        return window.project().Settings.SaveDir +
+               QStringLiteral("/index_img/bild%1.jpg.html").arg(index, 3, 10, QLatin1Char('0'));
+    }
+    // Clicks the button and waits until the run it started has ended.
+    Outcome runToTheEnd()
+    {
+        QSignalSpy finished(parts.generation, &GenerationController::runFinished);
+        QTest::mouseClick(button(), Qt::LeftButton);
+        EXPECT_TRUE(finished.wait(60000));
+        return finished.isEmpty() ? Outcome::CheckFailed : finished.first().first().value<Outcome>();
+    }
+
+    test::TempProgramFolder folder;
+    test::AnsweringPrompter prompter;
+    MainWindow window;
+    DesktopParts parts;
+};
+
+TEST_F(GenerationButtonTest, PresentationCheckStopsBeforeAnything)
+{
+    addPictures(1);
+    window.project().Settings.txtMaxPicsPerLine = QStringLiteral("0");
+    const QString caption = button()->text();
+    QSignalSpy started(parts.generation, &GenerationController::runStarted);
+    QTest::mouseClick(button(), Qt::LeftButton);
+    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("error: ") + presentationCheckMessage()});
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(button()->text(), caption);
+    EXPECT_FALSE(window.project().GenerationRunning);
+    EXPECT_FALSE(QFileInfo::exists(window.project().Settings.SaveDir + QStringLiteral("/index.html")));
+}
+
+TEST_F(GenerationButtonTest, CompletedRunResetsTheWindowAndNamesTheFirstIndexPage)
+{
+    addPictures(3);
+    bool runningStateSeen = false;
+    QObject::connect(parts.generation, &GenerationController::runStarted, &window, [&] {
+        runningStateSeen = button()->text() == QStringLiteral("Abbrechen") &&
+                           !window.tabs()->tabBar()->isEnabled() && button()->isEnabled() &&
+                           window.project().GenerationRunning;
+    });
+    QList<int> shown;
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible()) << "the bar stands where the hidden placeholder was";
+    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(224, 224, 224));
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), QColor(0, 0, 128));
+    QObject::connect(bar, &QProgressBar::valueChanged, &window, [&](int v) { shown << v; });
+
+    EXPECT_EQ(runToTheEnd(), Outcome::Completed);
+    EXPECT_TRUE(runningStateSeen);
+    const QString first = window.project().Settings.SaveDir + QStringLiteral("/index.html");
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(prompter.shown,
+              QStringList{QStringLiteral("information: ") +
+                          GenerationController::completedMessage({Outcome::Completed, {}, 1, first, {}})});
+    EXPECT_TRUE(prompter.shown.value(0).contains(first));
+    EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
+    EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
+    EXPECT_FALSE(window.project().GenerationRunning);
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(100));
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end() - 1)) << "the bar only grows during a run";
+    EXPECT_TRUE(parts.generation->uploadList().contains(first));
+    EXPECT_TRUE(parts.generation->uploadList().contains(pageOf(2)));
+
+    // The follow-up dialog takes the place of the message.
+    int pages = -1;
+    parts.generation->setCompletedHandler([&](const GenerationReport &report) { pages = report.pageCount; });
+    prompter.shown.clear();
+    EXPECT_EQ(runToTheEnd(), Outcome::Completed);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(GenerationButtonTest, SecondClickCancelsDuringThePagePass)
+{
+    addPictures(20);
+    const QStringList before{QStringLiteral("vorher")};
+    // A click that reaches the window while the page pass is at picture 5.
+    parts.generation->setPictureHook([this](int index) {
+        if (index == 5)
+            QMetaObject::invokeMethod(
+                &window, [this] { QTest::mouseClick(button(), Qt::LeftButton); },
+                Qt::BlockingQueuedConnection);
+    });
+    EXPECT_EQ(runToTheEnd(), Outcome::Cancelled);
+    EXPECT_TRUE(prompter.shown.isEmpty()) << "a cancelled run shows nothing";
+    EXPECT_TRUE(parts.generation->uploadList().isEmpty()) << "the last completed run's list stays";
+    EXPECT_TRUE(QFileInfo::exists(pageOf(5)));
+    EXPECT_FALSE(QFileInfo::exists(pageOf(6)));
+    EXPECT_FALSE(QFileInfo::exists(window.project().Settings.SaveDir + QStringLiteral("/index.html")));
+    EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
+    EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
+    EXPECT_FALSE(window.project().GenerationRunning);
+
+    // The button starts the next run as usual.
+    parts.generation->setPictureHook({});
+    EXPECT_EQ(runToTheEnd(), Outcome::Completed);
+}
+
+TEST_F(GenerationButtonTest, WindowKeepsAnsweringDuringALongRun)
+{
+    addPictures(200);
+    // Half-way through the run, an event posted to the window must be handled while the run
+    // still goes on; the run waits for that (with a generous limit, so a frozen window fails).
+    QSemaphore handled;
+    std::atomic<bool> answered{false};
+    QObject receiver;
+    parts.generation->setPictureHook([&](int index) {
+        if (index != 100)
+            return;
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+                answered = parts.generation->isRunning() && window.project().GenerationRunning;
+                window.repaint();
+                handled.release();
+            },
+            Qt::QueuedConnection);
+        handled.tryAcquire(1, 30000);
+    });
+    EXPECT_EQ(runToTheEnd(), Outcome::Completed);
+    EXPECT_TRUE(answered);
+    EXPECT_GE(parts.generation->uploadList().size(), 400);
+}
+
+TEST_F(GenerationButtonTest, CheckMessagesOfTheRunReachTheWindow)
+{
+    EXPECT_EQ(runToTheEnd(), Outcome::CheckFailed);
+    EXPECT_EQ(prompter.shown,
+              QStringList{QStringLiteral(
+                  "warning: Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein.")});
+    EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
+    EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
+}
+
+TEST_F(GenerationButtonTest, EmptyNameFieldGetsTheFocusAfterTheRun)
+{
+    addPictures(1);
+    struct Case {
+        QString baseName, prefix;
+        const char *focused;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", "tn_", "txtBaseName", "warning: Sie müssen einen Basisnamen für Ihre Galerie festlegen."},
+        {"index", "", "txtTNPrefix", "warning: Sie müssen einen Präfix für die Vorschaubilder festlegen."},
+    };
+    for (const Case &c : cases) {
+        auto *base = window.findChild<QLineEdit *>(QStringLiteral("txtBaseName"));
+        auto *prefix = window.findChild<QLineEdit *>(QStringLiteral("txtTNPrefix"));
+        ASSERT_NE(base, nullptr);
+        ASSERT_NE(prefix, nullptr);
+        base->setText(c.baseName);
+        prefix->setText(c.prefix);
+        window.project().Settings.txtBaseName = c.baseName;
+        window.project().Settings.txtTNPrefix = c.prefix;
+        button()->setFocus();
+        prompter.shown.clear();
+        EXPECT_EQ(runToTheEnd(), Outcome::CheckFailed);
+        EXPECT_EQ(prompter.shown, QStringList{c.message});
+        EXPECT_EQ(window.focusWidget(), window.findChild<QLineEdit *>(QLatin1String(c.focused))) << c.focused;
+    }
+}
+
+TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)
+{
+    test::TempProgramFolder folder;
+    test::AnsweringPrompter prompter;
+    auto window = std::make_unique<MainWindow>();
+    const DesktopParts parts = assembleMainWindow(*window);
+    window->setPrompter(&prompter);
+    ProjectSettings &s = window->project().Settings;
+    s.SaveDir = folder.path();
+    s.optPattern = 1;
+    s.txtPattern = folder.file(QStringLiteral("eigen.html"));
+    test::writeFile(s.txtPattern, "<VIGNETTARIUM_SOURCE>");
+    for (int i = 0; i < 50; ++i) {
+        const QString name = QStringLiteral("b%1.jpg").arg(i);
+        ASSERT_TRUE(test::writePicture(folder.file(name), 8, 8));
+        window->project().Pictures << newPictureEntry(folder.path(), name);
+    }
+    QSemaphore inside;
+    parts.generation->setPictureHook([&](int index) {
+        if (index == 1)
+            inside.release();
+    });
+    parts.generation->onCreateClicked();
+    ASSERT_TRUE(inside.tryAcquire(1, 30000));
+    window.reset(); // joins the worker; nothing may be left running or shown
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GenerationMessage, NamesFilesThatCouldNotBeWritten)
+{
+    GenerationReport report;
+    report.outcome = Outcome::Completed;
+    report.firstIndexPage = QStringLiteral("/g/index.html");
+    EXPECT_EQ(
+        GenerationController::completedMessage(report),
+        QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"/g/index.html\"."));
+    for (int i = 0; i < 12; ++i)
+        report.failures << FailedFile{QStringLiteral("/g/b%1.jpg").arg(i), QStringLiteral("Kein Platz")};
+    const QString text = GenerationController::completedMessage(report);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n/g/b0.jpg: Kein Platz")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/g/b9.jpg")));
+    EXPECT_FALSE(text.contains(QStringLiteral("/g/b10.jpg"))) << "a long list is cut";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("... und 2 weitere.")));
+}
+
+} // namespace

@@ -1,0 +1,471 @@
+#include "testsupport.h"
+#include "ui/desktopapp.h"
+#include "ui/filedialog.h"
+#include "ui/mainwindow.h"
+#include "ui/picturelistpanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+
+namespace {
+
+class PictureListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileDialog::instance().resetForTest();
+        panel.setProject(&project);
+        panel.setBeep([this] { ++beeps; });
+        panel.resize(700, 450);
+        panel.show();
+    }
+    void TearDown() override { FileDialog::instance().setBackend({}); }
+
+    // Rows named by one letter each, e.g. "ABCDE", all in /bilder.
+    void fill(const QString &letters)
+    {
+        QList<PictureEntry> entries;
+        for (QChar c : letters)
+            entries << newPictureEntry(QStringLiteral("/bilder"), QString(c) + QStringLiteral(".jpg"));
+        panel.placeValues(0, entries);
+        project.Modified = false;
+    }
+    // The order of the entries as letters, checked against the rows on the way.
+    QString order() const
+    {
+        QString letters;
+        for (int row = 0; row < project.Pictures.size(); ++row) {
+            const PictureEntry &e = project.Pictures[row];
+            EXPECT_EQ(list()->item(row)->text(), e.fullPath());
+            letters += e.FileName.front();
+        }
+        EXPECT_EQ(list()->count(), project.Pictures.size());
+        return letters;
+    }
+    QString selection() const
+    {
+        QString letters;
+        for (int row = 0; row < list()->count(); ++row)
+            if (list()->item(row)->isSelected())
+                letters += project.Pictures[row].FileName.front();
+        return letters;
+    }
+    void select(const QString &letters)
+    {
+        list()->clearSelection();
+        for (int row = 0; row < list()->count(); ++row)
+            if (letters.contains(project.Pictures[row].FileName.front()))
+                list()->item(row)->setSelected(true);
+    }
+    QListWidget *list() const { return panel.findChild<QListWidget *>(QStringLiteral("lstGFX")); }
+    QLineEdit *title() const { return panel.findChild<QLineEdit *>(QStringLiteral("txtPicProp(0)")); }
+    QPlainTextEdit *desc() const
+    {
+        return panel.findChild<QPlainTextEdit *>(QStringLiteral("txtPicProp(1)"));
+    }
+    QLabel *label(const char *name) const { return panel.findChild<QLabel *>(QLatin1String(name)); }
+    QAction *entry(const char *name) const { return panel.findChild<QAction *>(QLatin1String(name)); }
+    bool fieldsEnabled() const
+    {
+        const bool on = title()->isEnabled();
+        EXPECT_EQ(desc()->isEnabled(), on);
+        EXPECT_EQ(label("lblChoose(0)")->isEnabled(), on);
+        EXPECT_EQ(label("lblChoose(16)")->isEnabled(), on);
+        return on;
+    }
+
+    Project project;
+    PictureListPanel panel;
+    int beeps = 0;
+};
+
+TEST_F(PictureListTest, ControlsCarryTheirNamesAndCaptions)
+{
+    EXPECT_EQ(label("lblChoose(1)")->text(),
+              QStringLiteral("Wählen Sie hier die Grafiken, die Sie verwenden möchten:"));
+    EXPECT_EQ(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->text(),
+              QStringLiteral("Auswählen..."));
+    EXPECT_EQ(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX"))->text(),
+              QStringLiteral("Nur Dateinamen anzeigen"));
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("0 Grafiken ausgewählt."));
+    EXPECT_EQ(label("lblChoose(0)")->text(), QStringLiteral("Titel:"));
+    EXPECT_EQ(label("lblChoose(16)")->text(), QStringLiteral("Zusatz:"));
+    EXPECT_FALSE(fieldsEnabled());
+    const QStringList captions{
+        "Markierte Einträge löschen", "Alle Einträge löschen",  "",
+        "Nach oben verschieben",      "Nach unten verschieben", "An Anfang verschieben",
+        "An Ende verschieben"};
+    QStringList shown;
+    for (QAction *a : panel.contextMenu()->actions())
+        shown << a->text();
+    EXPECT_EQ(shown, captions);
+    EXPECT_EQ(entry("ml_Up")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(entry("ml_Down")->shortcut(), QKeySequence(Qt::Key_F3));
+}
+
+TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
+{
+    struct Case {
+        int chkGFX;
+        QStringList rows;
+    };
+    for (const Case &c : {Case{0, {"/bilder/a.jpg", "/bilder/b.jpg", "/bilder/c.jpg"}},
+                          Case{1, {"a.jpg", "b.jpg", "c.jpg"}}}) {
+        panel.placeValues(c.chkGFX, {});
+        project.Modified = false;
+        FileDialog::Request seen{};
+        FileDialog::instance().setBackend([&](const FileDialog::Request &r) {
+            seen = r;
+            return QStringList{"/bilder/a.jpg", "/bilder/b.jpg", "/bilder/c.jpg"};
+        });
+        QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdDir")), Qt::LeftButton);
+        EXPECT_TRUE(seen.allowMultiselect);
+        EXPECT_TRUE(seen.fileMustExist);
+        EXPECT_TRUE(seen.filter.startsWith(
+            QStringLiteral("Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.tif)|")));
+        QStringList rows;
+        for (int i = 0; i < list()->count(); ++i)
+            rows << list()->item(i)->text();
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_EQ(project.Pictures.size(), 3);
+        EXPECT_EQ(project.Pictures[1], (PictureEntry{"/bilder", "b.jpg", "b.jpg", ""}));
+        EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3 Grafiken ausgewählt."));
+        EXPECT_TRUE(project.Modified);
+        EXPECT_FALSE(fieldsEnabled()) << "adding changes neither selection nor fields";
+        EXPECT_EQ(FileDialog::instance().InitDir, QStringLiteral("/bilder"));
+    }
+}
+
+TEST_F(PictureListTest, RootFolderDuplicatesAndCancel)
+{
+    fill("");
+    auto &dialog = FileDialog::instance();
+    dialog.setBackend([](const FileDialog::Request &) { return QStringList{"/bild.jpg"}; });
+    panel.choosePictures();
+    panel.choosePictures();
+    ASSERT_EQ(project.Pictures.size(), 2);
+    EXPECT_EQ(project.Pictures[0].FilePath, QString());
+    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("/bild.jpg"));
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("2 Grafiken ausgewählt."));
+    project.Pictures[0].FileTitle = QStringLiteral("eigener");
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("bild.jpg")) << "entries are independent";
+
+    project.Modified = false;
+    dialog.setBackend([](const FileDialog::Request &) { return QStringList{}; });
+    panel.choosePictures();
+    EXPECT_EQ(project.Pictures.size(), 2);
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(dialog.InitDir, QString()) << "a cancel keeps the folder of the last choice";
+}
+
+TEST_F(PictureListTest, MovesKeepBlocksAndSelection)
+{
+    struct Case {
+        QString select;
+        void (PictureListPanel::*move)();
+        QString order, selected;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"BCE", &PictureListPanel::moveUp, "BCAED", "BCE", 0},
+        {"A", &PictureListPanel::moveUp, "ABCDE", "A", 1},
+        {"ACD", &PictureListPanel::moveDown, "BAECD", "ACD", 0},
+        {"E", &PictureListPanel::moveDown, "ABCDE", "E", 1},
+        {"D", &PictureListPanel::moveToTop, "DABCE", "D", 2},
+        {"B", &PictureListPanel::moveToBottom, "ACDEB", "B", 2},
+        {"BD", &PictureListPanel::moveToTop, "BADCE", "BD", 4},
+    };
+    for (const Case &c : cases) {
+        fill("ABCDE");
+        select(c.select);
+        beeps = 0;
+        (panel.*c.move)();
+        EXPECT_EQ(order(), c.order) << c.select.toStdString();
+        EXPECT_EQ(selection(), c.selected) << c.select.toStdString();
+        EXPECT_EQ(beeps, c.beeps) << c.select.toStdString();
+        EXPECT_EQ(project.Modified, c.order != "ABCDE") << c.select.toStdString();
+    }
+}
+
+TEST_F(PictureListTest, KeysMoveWithoutModifiedAndTitleFollowsTheMovedEntry)
+{
+    fill("ABCDE");
+    list()->setFocus();
+    select("C");
+    ASSERT_TRUE(fieldsEnabled());
+    QTest::keyClick(list(), Qt::Key_F2);
+    EXPECT_EQ(order(), QStringLiteral("ACBDE"));
+    EXPECT_EQ(selection(), QStringLiteral("C"));
+    EXPECT_FALSE(project.Modified);
+    QTest::keyClick(list(), Qt::Key_F3);
+    QTest::keyClick(list(), Qt::Key_F3);
+    EXPECT_EQ(order(), QStringLiteral("ABDCE"));
+    EXPECT_FALSE(project.Modified);
+    EXPECT_TRUE(project.LoadingFinished);
+
+    title()->setFocus();
+    QTRY_VERIFY(title()->hasSelectedText());
+    QTest::keyClicks(title(), QStringLiteral("Neu"));
+    EXPECT_EQ(project.Pictures[3].FileName, QStringLiteral("C.jpg"));
+    EXPECT_EQ(project.Pictures[3].FileTitle, QStringLiteral("Neu")) << "focus selected the old title";
+    EXPECT_TRUE(project.Modified);
+
+    project.Modified = false;
+    select("D");
+    panel.moveUp(); // the menu entry
+    EXPECT_TRUE(project.Modified);
+}
+
+TEST_F(PictureListTest, DeletingSelectsTheRowAboveTheTopmostRemoved)
+{
+    struct Case {
+        QString select;
+        bool all;
+        QString order, selected;
+    };
+    const Case cases[] = {
+        {"CD", false, "ABE", "B"}, {"A", false, "BCDE", "B"}, {"", false, "ABCDE", "A"},
+        {"BE", false, "ACD", "A"}, {"C", true, "", ""},
+    };
+    for (const Case &c : cases) {
+        fill("ABCDE");
+        select(c.select);
+        panel.deleteEntries(c.all);
+        EXPECT_EQ(order(), c.order) << c.select.toStdString();
+        EXPECT_EQ(selection(), c.selected) << c.select.toStdString();
+        EXPECT_TRUE(project.Modified);
+        EXPECT_EQ(label("lblCountPics")->text(),
+                  QString::number(c.order.size()) + QStringLiteral(" Grafiken ausgewählt."));
+        EXPECT_EQ(fieldsEnabled(), !c.order.isEmpty());
+    }
+}
+
+TEST_F(PictureListTest, DeleteKeyWithNothingSelected)
+{
+    fill("ABC");
+    list()->setFocus();
+    list()->clearSelection();
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_EQ(order(), QStringLiteral("ABC"));
+    EXPECT_EQ(selection(), QStringLiteral("A"));
+    EXPECT_TRUE(project.Modified);
+    EXPECT_EQ(title()->text(), QStringLiteral("A.jpg"));
+}
+
+TEST_F(PictureListTest, FieldsFollowTheSelectionAndStoreOnlyUserEdits)
+{
+    fill("ABC");
+    project.Pictures[1].FileDesc = QStringLiteral("Zeile 1\r\nZeile 2");
+    select("B");
+    EXPECT_TRUE(fieldsEnabled());
+    EXPECT_EQ(title()->text(), QStringLiteral("B.jpg"));
+    EXPECT_EQ(desc()->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+    EXPECT_FALSE(project.Modified) << "the system's own writes are not edits";
+
+    desc()->setFocus();
+    desc()->moveCursor(QTextCursor::End);
+    QTest::keyClick(desc(), Qt::Key_Return);
+    QTest::keyClicks(desc(), QStringLiteral("3"));
+    EXPECT_EQ(project.Pictures[1].FileDesc, QStringLiteral("Zeile 1\r\nZeile 2\r\n3"));
+    EXPECT_TRUE(project.Modified);
+
+    select("AB");
+    EXPECT_FALSE(fieldsEnabled());
+    EXPECT_TRUE(title()->text().isEmpty());
+    EXPECT_TRUE(desc()->toPlainText().isEmpty());
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("B.jpg"));
+    EXPECT_NE(title()->palette().color(QPalette::Base), desc()->palette().color(QPalette::Text));
+}
+
+TEST_F(PictureListTest, SwitchingRowTextsSetsModifiedOnlyAfterLoading)
+{
+    fill("AB");
+    auto *chk = panel.findChild<QCheckBox *>(QStringLiteral("chkGFX"));
+    chk->click();
+    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("B.jpg"));
+    EXPECT_EQ(list()->item(1)->toolTip(), QStringLiteral("B.jpg"));
+    EXPECT_EQ(project.Settings.chkGFX, 1);
+    EXPECT_TRUE(project.Modified);
+    project.Modified = false;
+    project.LoadingFinished = false;
+    chk->click();
+    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("/bilder/B.jpg"));
+    EXPECT_FALSE(project.Modified);
+}
+
+TEST_F(PictureListTest, ContextMenuEnabling)
+{
+    struct Case {
+        QString rows, select;
+        bool delAll, delSel, up, down;
+    };
+    const Case cases[] = {
+        {"", "", false, false, false, false},  {"ABC", "", true, false, false, false},
+        {"ABC", "A", true, true, false, true}, {"ABC", "C", true, true, true, false},
+        {"ABC", "B", true, true, true, true},  {"ABC", "AC", true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        fill(c.rows);
+        select(c.select);
+        panel.updateContextMenu();
+        const std::string tag = (c.rows + "/" + c.select).toStdString();
+        EXPECT_EQ(entry("ml_DelAll")->isEnabled(), c.delAll) << tag;
+        EXPECT_EQ(entry("ml_DelSel")->isEnabled(), c.delSel) << tag;
+        EXPECT_EQ(entry("ml_Up")->isEnabled(), c.up) << tag;
+        EXPECT_EQ(entry("ml_Start")->isEnabled(), c.up) << tag;
+        EXPECT_EQ(entry("ml_Down")->isEnabled(), c.down) << tag;
+        EXPECT_EQ(entry("ml_End")->isEnabled(), c.down) << tag;
+    }
+}
+
+TEST_F(PictureListTest, RightClickKeepsTheSelection)
+{
+    fill("ABC");
+    select("A");
+    const QRect row2 = list()->visualItemRect(list()->item(2));
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, row2.center());
+    EXPECT_EQ(selection(), QStringLiteral("A"));
+    panel.contextMenu()->hide();
+}
+
+TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
+{
+    test::TempProgramFolder folder;
+    const QString a = folder.file("fotos/a.jpg"), b = folder.file("fotos/b.png"),
+                  t = folder.file("fotos/t.txt");
+    ASSERT_TRUE(test::writePicture(a, 8, 8));
+    ASSERT_TRUE(test::writePicture(b, 8, 8));
+    ASSERT_TRUE(test::writeFile(t, "x"));
+    fill("");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b)});
+    const QPoint at = list()->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(list()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(list()->viewport(), &drop);
+    EXPECT_EQ(order(), QStringLiteral("ab"));
+    EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
+    EXPECT_TRUE(project.Modified);
+
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(t)});
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(list()->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+// Writes a JPEG whose EXIF orientation says "turn 90 degrees clockwise".
+bool writeTurnedJpeg(const QString &path, int width, int height)
+{
+    if (!test::writePicture(path, width, height))
+        return false;
+    QByteArray jpeg = test::readFile(path);
+    const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\x01\0", 2) +
+                            QByteArray("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) + QByteArray(4, '\0');
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = payload.size() + 2;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    jpeg.insert(2, app1 + payload);
+    return test::writeFile(path, jpeg);
+}
+
+TEST_F(PictureListTest, PreviewSizes)
+{
+    test::TempProgramFolder folder;
+    struct Case {
+        QString name;
+        QSize picture, shown;
+    };
+    const Case cases[] = {
+        {"quer.jpg", {1600, 1200}, {211, 158}}, {"hoch.jpg", {1200, 1600}, {164, 219}},
+        {"breit.png", {300, 100}, {211, 70}},   {"schmal.tif", {100, 300}, {73, 219}},
+        {"klein.bmp", {150, 100}, {150, 100}},  {"genau.jpg", {211, 219}, {211, 219}},
+    };
+    QList<PictureEntry> entries;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test::writePicture(folder.file(c.name), c.picture.width(), c.picture.height()));
+        entries << newPictureEntry(folder.path(), c.name);
+    }
+    ASSERT_TRUE(writeTurnedJpeg(folder.file("gedreht.jpg"), 1600, 1200));
+    entries << newPictureEntry(folder.path(), QStringLiteral("gedreht.jpg"));
+    panel.placeValues(0, entries);
+
+    auto *preview = panel.findChild<QLabel *>(QStringLiteral("imgPreview"));
+    QSignalSpy finished(&panel, &PictureListPanel::previewFinished);
+    for (int row = 0; row < entries.size(); ++row) {
+        const QSize expected = row < int(std::size(cases)) ? cases[row].shown : QSize(164, 219);
+        finished.clear();
+        list()->setCurrentRow(row);
+        ASSERT_TRUE(finished.wait(5000)) << row;
+        EXPECT_TRUE(finished.first().first().toBool());
+        EXPECT_EQ(preview->size(), expected) << entries[row].FileName.toStdString();
+        EXPECT_EQ(preview->pixmap().size(), expected);
+    }
+    const QImage turned = preview->pixmap().toImage();
+    EXPECT_GT(qRed(turned.pixel(0, 218)), 200) << "the picture's right edge came to the bottom";
+
+    // A picture deleted after it was added leaves the last preview as it was.
+    QFile::remove(folder.file("hoch.jpg"));
+    finished.clear();
+    list()->setCurrentRow(1);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(preview->size(), QSize(164, 219));
+
+    select("");
+    EXPECT_TRUE(preview->isHidden()) << "no single row, no preview";
+}
+
+} // namespace
+
+namespace {
+
+TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
+{
+    vtm::test::TempProgramFolder folder;
+    MainWindow window;
+    const DesktopParts parts = assembleMainWindow(window);
+    ASSERT_EQ(parts.pictures->parentWidget(), window.pictureTab());
+    Project values;
+    values.Settings.chkGFX = 1;
+    values.Pictures << newPictureEntry("/a", "x.jpg") << newPictureEntry("", "y.jpg");
+    window.applyValues(values);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lstGFX"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("y.jpg"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblCountPics"))->text(),
+              QStringLiteral("2 Grafiken ausgewählt."));
+    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("chkGFX"))->isChecked());
+    EXPECT_FALSE(window.project().Modified);
+
+    // A user's edit of the list marks the window's project.
+    QSignalSpy modified(&window, &MainWindow::modified);
+    list->setCurrentRow(0);
+    parts.pictures->deleteEntries(false);
+    EXPECT_EQ(window.project().Pictures, (QList<PictureEntry>{newPictureEntry("", "y.jpg")}));
+    EXPECT_TRUE(window.project().Modified);
+    EXPECT_EQ(modified.count(), 1);
+}
+
+} // namespace
