@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Project project = loadProjectFile(path, program, QString(), &error);
     // A few bytes may claim up to 100000 pictures, and the list is then taken as told; saving such
     // lists is the killed-save test's and the benchmark's business, not worth seconds per input here.
-    if (project.Pictures.size() > 1000)
+    if (project.Pictures.size() > 100)
         return 0;
     project.ProjectFile = fuzz::scratch().filePath(QStringLiteral("saved.vtmini"));
     QFile::remove(project.ProjectFile);

@@ -24,6 +24,11 @@ inline const QTemporaryDir &scratch()
 inline void startQt(int *argc, char ***argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Readers warn about every damaged input; printing that would cost more than the reading.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
+        if (type == QtFatalMsg)
+            std::abort();
+    });
     qputenv("VIGNETTARIUM_HOME", scratch().filePath(QStringLiteral("home")).toUtf8());
     static QCoreApplication app(*argc, *argv);
 }
