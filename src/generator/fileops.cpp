@@ -22,11 +22,25 @@ QString notWritten(const QString &path)
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const auto fail = [&] {
         if (error)
             *error = notWritten(path) + QLatin1Char(' ') + file.errorString();
         return false;
+    };
+    // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const bool failed = fail();
+            file.cancelWriting();
+            return failed;
+        }
+        done += qsizetype(n);
     }
+    if (!file.commit())
+        return fail();
     return true;
 }
 

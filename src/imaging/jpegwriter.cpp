@@ -34,11 +34,17 @@ bool writeJpeg(const QImage &image, const QString &path, int quality, QString *e
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(reinterpret_cast<const char *>(jpeg), qint64(jpegSize)) != qint64(jpegSize)) {
-        file.cancelWriting();
-        return fail(file.errorString());
+    for (qint64 done = 0; done < qint64(jpegSize);) {
+        const qint64 n = file.write(reinterpret_cast<const char *>(jpeg) + done, qint64(jpegSize) - done);
+        if (n <= 0) {
+            const QString reason = file.errorString(); // cancelWriting() replaces it
+            file.cancelWriting();
+            return fail(reason);
+        }
+        done += n;
     }
     if (!file.commit())
         return fail(file.errorString());

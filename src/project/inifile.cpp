@@ -190,11 +190,20 @@ bool IniFile::load(const QString &path, QString *errorText)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
-        return fail(QStringLiteral("Sie ist grösser als %1 MB.").arg(kMaxFileSize / (1024 * 1024)));
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    // In pieces: QIODevice::read(n) takes n bytes of memory before it reads, whatever the file holds.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(qMin(info.size(), kMaxFileSize)));
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0)
+            return fail(file.errorString());
+        if (n == 0)
+            break;
+        bytes.append(chunk, qsizetype(n));
+        if (bytes.size() > kMaxFileSize)
+            return fail(QStringLiteral("Sie ist grösser als %1 MB.").arg(kMaxFileSize / (1024 * 1024)));
+    }
     parse(bytes);
     return true;
 }
