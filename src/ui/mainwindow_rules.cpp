@@ -192,7 +192,7 @@ void MainWindow::connectTexts()
 
     // Every text writes its setting; the number fields through their rule.
     for (const auto &[field, setting] : textSettings())
-        connect(field, &QLineEdit::textChanged, this, [this, field, setting] {
+        connect(field, &QLineEdit::textChanged, this, [this, field = field, setting = setting] {
             m_project.Settings.*setting = field->text();
             markModified();
         });
