@@ -213,7 +213,9 @@ void IniFile::rebuildSectionIndex()
     m_sectionIndex.clear();
     for (int i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections.at(i);
-        if (s.hasHeader)
+        // Only the first of equal names is ever found, so later copies stay out of the
+        // index: a file full of copies must not make every look-up walk them all.
+        if (s.hasHeader && findSectionIndex(s.name) < 0)
             m_sectionIndex.insert(foldedHash(s.name), i);
     }
 }
@@ -239,13 +241,14 @@ const IniFile::Section *IniFile::findSection(QStringView name) const
 int IniFile::findLine(const Section &section, QStringView key) const
 {
     if (!section.indexed) {
+        section.indexed = true; // set first: the loop below looks keys up in the growing index
         section.keyIndex.reserve(section.lines.size());
         for (int i = 0; i < section.lines.size(); ++i) {
             const Line &line = section.lines.at(i);
-            if (line.keyLength > 0)
+            // Only the first of equal keys is ever found; later copies stay out of the index.
+            if (line.keyLength > 0 && findLine(section, keyOf(line)) < 0)
                 section.keyIndex.insert(foldedHash(keyOf(line)), i);
         }
-        section.indexed = true;
     }
     int best = -1;
     const auto [first, last] = section.keyIndex.equal_range(foldedHash(key));
