@@ -1,5 +1,7 @@
 #include "fileops.h"
 
+#include "project/atomicfile.h"
+
 #include "outputlayout.h"
 
 #include <QFile>
@@ -21,27 +23,12 @@ QString notWritten(const QString &path)
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = notWritten(path) + QLatin1Char(' ') + file.errorString();
-        return false;
-    };
-    // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const bool failed = fail();
-            file.cancelWriting();
-            return failed;
-        }
-        done += qsizetype(n);
-    }
-    if (!file.commit())
-        return fail();
-    return true;
+    QString reason;
+    if (writeFileAtomically(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = notWritten(path) + QLatin1Char(' ') + reason;
+    return false;
 }
 
 bool moveReplacing(const QString &from, const QString &to, QString *error)

@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "atomicfile.h"
+
 #include "textdecode.h"
 
 #include <QFile>
@@ -393,30 +395,12 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(const QString &path, QString *errorText) const
 {
-    QSaveFile file(path);
-    auto fail = [&]() {
-        if (errorText)
-            *errorText = QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
-                             .arg(path, file.errorString());
-        return false;
-    };
-    // Unbuffered, so that a failed write reports the system's reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail();
-    const QByteArray bytes = toBytes();
-    // A write may stop short (disk full); the next one then reports the system's reason.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const bool failed = fail();
-            file.cancelWriting();
-            return failed;
-        }
-        done += n;
-    }
-    if (!file.commit())
-        return fail();
-    return true;
+    QString reason;
+    if (writeFileAtomically(path, toBytes(), &reason))
+        return true;
+    if (errorText)
+        *errorText = QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(path, reason);
+    return false;
 }
 
 QString readIniValue(const QString &path, const QString &section, const QString &key,
