@@ -1,7 +1,7 @@
-#include "ui/desktopapp.h"
-#include "ui/followupdialog.h"
-#include "ui/mainwindow.h"
-#include "ui/projectlifecycle.h"
+#include "ui/afterrun/followupdialog.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/projectlifecycle.h"
 
 #include <QApplication>
 #include <QDir>

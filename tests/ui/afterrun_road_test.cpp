@@ -4,11 +4,11 @@
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
-#include "ui/desktopapp.h"
-#include "ui/followupdialog.h"
-#include "ui/ftpassistant.h"
-#include "ui/generationcontroller.h"
-#include "ui/mainwindow.h"
+#include "ui/afterrun/followupdialog.h"
+#include "ui/afterrun/ftpassistant.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/generationcontroller.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

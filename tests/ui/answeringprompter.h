@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/prompter.h"
-#include "ui/filedialog.h"
+#include "ui/widgets/filedialog.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "answeringprompter.h"
 #include "testsupport.h"
-#include "ui/filedialog.h"
-#include "ui/progressbar.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/progressbar.h"
 
 #include <QApplication>
 #include <QComboBox>

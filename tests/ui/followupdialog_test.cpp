@@ -2,7 +2,7 @@
 #include "generator/generationrun.h"
 #include "project/project.h"
 #include "testsupport.h"
-#include "ui/followupdialog.h"
+#include "ui/afterrun/followupdialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

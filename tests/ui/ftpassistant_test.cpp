@@ -3,7 +3,7 @@
 #include "net/ftpupload.h"
 #include "project/project.h"
 #include "testsupport.h"
-#include "ui/ftpassistant.h"
+#include "ui/afterrun/ftpassistant.h"
 
 #include <QApplication>
 #include <QDir>

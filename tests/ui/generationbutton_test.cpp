@@ -1,9 +1,9 @@
 #include "answeringprompter.h"
 #include "project/presentationcheck.h"
 #include "testsupport.h"
-#include "ui/desktopapp.h"
-#include "ui/generationcontroller.h"
-#include "ui/mainwindow.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/generationcontroller.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "ui/helpmenu.h"
+#include "ui/help/helpmenu.h"
 
 #include "../net/testhttpserver.h"
 #include "project/prompter.h"
 #include "testsupport.h"
-#include "ui/desktopapp.h"
-#include "ui/helpwindow.h"
-#include "ui/mainwindow.h"
+#include "ui/help/helpwindow.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/helpwindow.h"
+#include "ui/help/helpwindow.h"
 
 #include "project/prompter.h"
 #include "testsupport.h"

@@ -1,4 +1,4 @@
-#include "ui/infodialog.h"
+#include "ui/help/infodialog.h"
 
 #include "project/prompter.h"
 

@@ -1,5 +1,5 @@
 #include "project/project.h"
-#include "ui/jssettingsdialog.h"
+#include "ui/afterrun/jssettingsdialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
-#include "ui/desktopapp.h"
-#include "ui/mainwindow.h"
-#include "ui/picturelistpanel.h"
-#include "ui/projectlifecycle.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/projectlifecycle.h"
+#include "ui/picturelist/picturelistpanel.h"
 
 #include <QAction>
 #include <QDir>

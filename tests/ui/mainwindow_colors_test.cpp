@@ -1,7 +1,7 @@
 #include "mainwindow_testkit.h"
 
-#include "ui/colorpicker.h"
-#include "ui/colorswatch.h"
+#include "ui/widgets/colorpicker.h"
+#include "ui/widgets/colorswatch.h"
 
 #include <QApplication>
 #include <QMouseEvent>

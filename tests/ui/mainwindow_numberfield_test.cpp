@@ -1,4 +1,4 @@
-#include "ui/numberfield.h"
+#include "ui/widgets/numberfield.h"
 
 #include <gtest/gtest.h>
 

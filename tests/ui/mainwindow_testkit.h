@@ -3,8 +3,8 @@
 // A main window under test: its own program folder, a scripted prompter and opener, scripted
 // file and folder dialogs, and the project of a new user already placed.
 
-#include "ui/filedialog.h"
-#include "ui/mainwindow.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/filedialog.h"
 
 #include "testsupport.h"
 

@@ -1,8 +1,8 @@
 #include "testsupport.h"
-#include "ui/desktopapp.h"
-#include "ui/filedialog.h"
-#include "ui/mainwindow.h"
-#include "ui/picturelistpanel.h"
+#include "ui/mainwindow/desktopapp.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/picturelist/picturelistpanel.h"
+#include "ui/widgets/filedialog.h"
 
 #include <QAction>
 #include <QApplication>

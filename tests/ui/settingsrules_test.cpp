@@ -1,4 +1,4 @@
-#include "ui/settingsrules.h"
+#include "ui/mainwindow/settingsrules.h"
 
 #include <gtest/gtest.h>
 

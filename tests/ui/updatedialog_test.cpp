@@ -1,4 +1,4 @@
-#include "ui/updatedialog.h"
+#include "ui/help/updatedialog.h"
 
 #include "../net/testhttpserver.h"
 #include "project/prompter.h"

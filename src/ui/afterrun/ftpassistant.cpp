@@ -1,0 +1,374 @@
+#include "ui/afterrun/ftpassistant.h"
+
+#include "imaging/sizes.h"
+#include "net/secretstore.h"
+#include "net/uploadsession.h"
+#include "project/project.h"
+#include "ui/widgets/messageprompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vtm {
+
+namespace {
+
+QString bytesOf(qint64 done, qint64 total)
+{
+    return QString::number(done) + QStringLiteral(" Bytes von ") + QString::number(total) +
+           QStringLiteral(" Bytes geladen...");
+}
+
+int percent(qint64 done, qint64 total)
+{
+    return total > 0 ? std::min(100, roundHalfEven(100.0 * double(done) / double(total))) : 0;
+}
+
+QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColour)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: rgb(224, 224, 224); border: 1px solid gray; }"
+                       "QProgressBar::chunk { background: %1; }")
+            .arg(QLatin1String(barColour)));
+    return bar;
+}
+
+// Whole text selected when the focus enters a field.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto *field = qobject_cast<QLineEdit *>(watched))
+                QTimer::singleShot(0, field, &QLineEdit::selectAll);
+        return false;
+    }
+};
+
+} // namespace
+
+FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prompter &prompter,
+                           SecretStore &store, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_project(project), m_files(uploadList), m_prompter(prompter), m_store(store),
+      m_session(new UploadSession(this))
+{
+    setObjectName(QStringLiteral("frmFTP"));
+    setWindowTitle(QStringLiteral("FTP-Assistent"));
+    setModal(true);
+    m_askPassword = [this](const QString &server, const QString &user) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            this, QStringLiteral("FTP-Assistent"),
+            QStringLiteral("Passwort für \"%1\" auf dem Server \"%2\":").arg(user, server),
+            QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(password) : std::nullopt;
+    };
+    buildSteps();
+
+    const ProjectSettings &s = m_project.Settings;
+    m_server->setText(s.Server);
+    m_user->setText(s.User);
+    m_serverDir->setText(s.ServerDir);
+    {
+        // An old project file may still hold the password; otherwise the secret store may know
+        // it. Filling the field is no edit of the project.
+        const QSignalBlocker quiet(m_pass);
+        m_pass->setText(s.Pass.isEmpty() && !s.Server.isEmpty() && !s.User.isEmpty()
+                            ? m_store.readPassword(s.Server, s.User)
+                            : s.Pass);
+    }
+
+    connect(m_session, &UploadSession::fileStarted, this, &FtpAssistant::onFileStarted);
+    connect(m_session, &UploadSession::fileProgress, this, &FtpAssistant::onFileProgress);
+    connect(m_session, &UploadSession::fileFinished, this, &FtpAssistant::onFileFinished);
+    connect(m_session, &UploadSession::finished, this, &FtpAssistant::onFinished);
+    showCurrentStep();
+}
+
+FtpAssistant::~FtpAssistant()
+{
+    if (m_running)
+        QApplication::restoreOverrideCursor();
+}
+
+FtpAssistant *FtpAssistant::openFor(Project &project, const QStringList &uploadList, Prompter &prompter,
+                                    QWidget *parent)
+{
+    if (project.GenerationRunning)
+        return nullptr;
+    auto *assistant = new FtpAssistant(project, uploadList, prompter, secretStore(), parent);
+    assistant->setAttribute(Qt::WA_DeleteOnClose);
+    assistant->setWindowModality(Qt::ApplicationModal);
+    assistant->show();
+    return assistant;
+}
+
+QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->installEventFilter(new SelectAllOnFocus(edit));
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+        if (text != *field) {
+            *field = text;
+            m_project.Modified = true;
+        }
+    });
+    return edit;
+}
+
+void FtpAssistant::buildSteps()
+{
+    auto *outer = new QHBoxLayout(this);
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("picSteps"));
+    column->setAutoFillBackground(true);
+    QPalette dark = column->palette();
+    dark.setColor(QPalette::Window, QColor(0, 0, 128));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    column->setPalette(dark);
+    auto *steps = new QVBoxLayout(column);
+    const QString stepNames[2] = {QStringLiteral("Dateneingabe"), QStringLiteral("Datenübertragung")};
+    for (int i = 0; i < 2; ++i) {
+        m_stepNames[i] = new QLabel(stepNames[i], column);
+        m_stepNames[i]->setObjectName(QStringLiteral("lblSteps(%1)").arg(i));
+        steps->addWidget(m_stepNames[i]);
+    }
+    steps->addStretch();
+    outer->addWidget(column);
+
+    auto *right = new QVBoxLayout;
+    auto *heading = new QLabel(QStringLiteral("FTP-Assistent"), this);
+    heading->setObjectName(QStringLiteral("lblMain(0)"));
+    QFont headingFont(QStringLiteral("Arial"), 12);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    right->addWidget(heading);
+
+    m_frames = new QStackedWidget(this);
+    auto *access = new QWidget(m_frames);
+    access->setObjectName(QStringLiteral("fraMain(0)"));
+    auto *accessLayout = new QVBoxLayout(access);
+    auto *intro = new QLabel(QStringLiteral("Geben Sie hier die Zugangsdaten des FTP-Servers an, auf den die "
+                                            "zuletzt erstellte Galerie übertragen werden soll."),
+                             access);
+    intro->setObjectName(QStringLiteral("lblMain(1)"));
+    intro->setWordWrap(true);
+    accessLayout->addWidget(intro);
+    auto *form = new QFormLayout;
+    ProjectSettings &s = m_project.Settings;
+    m_server = boundField("txtServer", &s.Server);
+    m_user = boundField("txtUser", &s.User);
+    m_pass = boundField("txtPass", &s.Pass);
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_serverDir = boundField("txtServerDir", &s.ServerDir);
+    form->addRow(QStringLiteral("FTP-Server:"), m_server);
+    form->addRow(QStringLiteral("Benutzername:"), m_user);
+    form->addRow(QStringLiteral("Passwort:"), m_pass);
+    form->addRow(QStringLiteral("Unterverzeichnis (optional):"), m_serverDir);
+    accessLayout->addLayout(form);
+    accessLayout->addStretch();
+    m_frames->addWidget(access);
+
+    auto *transfer = new QWidget(m_frames);
+    transfer->setObjectName(QStringLiteral("fraMain(1)"));
+    auto *transferLayout = new QVBoxLayout(transfer);
+    auto *hint =
+        new QLabel(QStringLiteral("Klicken Sie auf \"Start\", um den Upload-Vorgang zu starten."), transfer);
+    hint->setObjectName(QStringLiteral("lblMain(7)"));
+    transferLayout->addWidget(hint);
+    m_start = new QPushButton(QStringLiteral("Start"), transfer);
+    m_start->setObjectName(QStringLiteral("cmdDownload"));
+    connect(m_start, &QPushButton::clicked, this, &FtpAssistant::startUpload);
+    transferLayout->addWidget(m_start, 0, Qt::AlignLeft);
+    for (int i = 0; i < 3; ++i) {
+        m_upload[i] = new QLabel(transfer);
+        m_upload[i]->setObjectName(QStringLiteral("lblUpload(%1)").arg(i));
+    }
+    m_stepBar = progressBar(transfer, "WizardProgressBarStep", "rgb(2, 50, 217)");
+    m_totalBar = progressBar(transfer, "WizardProgressBarTotal", "rgb(0, 0, 128)");
+    transferLayout->addWidget(m_upload[0]);
+    transferLayout->addWidget(m_upload[1]);
+    transferLayout->addWidget(m_stepBar);
+    transferLayout->addWidget(m_upload[2]);
+    transferLayout->addWidget(m_totalBar);
+    transferLayout->addStretch();
+    m_frames->addWidget(transfer);
+    right->addWidget(m_frames, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_previous = new QPushButton(QStringLiteral("< Zurück"), this);
+    m_previous->setObjectName(QStringLiteral("cmdPrevious"));
+    m_next = new QPushButton(QStringLiteral("Weiter >"), this);
+    m_next->setObjectName(QStringLiteral("cmdNext"));
+    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_previous);
+    buttons->addWidget(m_next);
+    buttons->addWidget(m_cancel);
+    right->addLayout(buttons);
+    outer->addLayout(right, 1);
+
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        m_step = std::min(m_step + 1, 1);
+        showCurrentStep();
+    });
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        m_step = std::max(m_step - 1, 0);
+        showCurrentStep();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &FtpAssistant::reject);
+    setMinimumWidth(520);
+}
+
+void FtpAssistant::showCurrentStep()
+{
+    for (int i = 0; i < 2; ++i) {
+        QFont font = m_stepNames[i]->font();
+        font.setBold(i == m_step);
+        m_stepNames[i]->setFont(font);
+        m_frames->widget(i)->setEnabled(i == m_step);
+    }
+    m_frames->setCurrentIndex(m_step);
+    m_next->setEnabled(m_step == 0);
+    m_next->setDefault(m_step == 0);
+    m_previous->setEnabled(m_step == 1);
+    m_start->setDefault(m_step == 1);
+    if (m_step == 1)
+        m_start->setFocus();
+    else
+        m_server->setFocus();
+}
+
+void FtpAssistant::startUpload()
+{
+    if (m_running)
+        return;
+    const QString folder = normaliseServerFolder(m_serverDir->text());
+    m_serverDir->setText(folder); // stored, and marked modified when it changed
+
+    const QString server = m_server->text();
+    const QString user = m_user->text();
+    QString password = m_pass->text();
+    if (password.isEmpty() && !user.isEmpty())
+        password = m_store.readPassword(server, user);
+    if (password.isEmpty() && !user.isEmpty() && user != QLatin1String("anonymous")) {
+        const std::optional<QString> asked = m_askPassword ? m_askPassword(server, user) : std::nullopt;
+        if (!asked)
+            return;
+        password = *asked;
+    }
+    // Kept by the desktop's store when one runs; the project file never gets it.
+    if (!password.isEmpty() && m_store.writePassword(server, user, password) &&
+        !m_project.Settings.Pass.isEmpty()) {
+        m_project.Settings.Pass.clear();
+        m_project.Modified = true; // so that the next save empties an old file's Pass
+    }
+
+    m_start->setEnabled(false);
+    m_previous->setEnabled(false);
+    m_running = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    UploadJob job;
+    job.server = server;
+    job.user = user;
+    job.password = password;
+    job.serverFolder = folder;
+    job.saveDir = m_project.Settings.SaveDir;
+    job.files = m_files;
+    job.caFile = m_caFile;
+    m_total = totalUploadSize(m_files);
+    m_done = 0;
+    m_session->start(job);
+}
+
+void FtpAssistant::onFileStarted(int, const QString &path, qint64 size)
+{
+    m_currentSize = size;
+    m_upload[0]->setText(uploadFileName(path) + QStringLiteral(" wird geladen..."));
+    m_upload[1]->setText(QStringLiteral("0 von ") + QString::number(size) +
+                         QStringLiteral(" Bytes geladen..."));
+    m_stepBar->setValue(0);
+}
+
+void FtpAssistant::onFileProgress(qint64 done, qint64 size)
+{
+    m_upload[1]->setText(bytesOf(done, size));
+    if (size > 0)
+        m_stepBar->setValue(percent(done, size));
+    showTotal(done);
+}
+
+void FtpAssistant::onFileFinished(int, const QString &, bool)
+{
+    m_stepBar->setValue(100);
+    m_upload[1]->setText(bytesOf(m_currentSize, m_currentSize));
+    m_done += m_currentSize;
+    m_currentSize = 0;
+    showTotal(0);
+}
+
+void FtpAssistant::showTotal(qint64 doneInCurrentFile)
+{
+    const qint64 done = m_done + doneInCurrentFile;
+    m_upload[2]->setText(bytesOf(done, m_total));
+    m_totalBar->setValue(percent(done, m_total));
+}
+
+void FtpAssistant::onFinished(const UploadResult &result)
+{
+    m_running = false;
+    QApplication::restoreOverrideCursor();
+    if (result.status == UploadResult::Status::ConnectionFailed) {
+        m_prompter.error(connectionFailureMessage(m_server->text()));
+    } else if (!result.failedFiles.isEmpty()) {
+        m_prompter.warning(QStringLiteral("Folgende Dateien konnten nicht übertragen werden:\n\n") +
+                           result.failedFiles.join(QLatin1Char('\n')));
+    }
+    Q_EMIT uploadFinished(result);
+    QDialog::reject();
+}
+
+void FtpAssistant::reject()
+{
+    if (m_running) {
+        m_session->requestCancel();
+        m_cancel->setEnabled(false);
+        return;
+    }
+    QDialog::reject();
+}
+
+void FtpAssistant::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_session->requestCancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vtm

@@ -1,0 +1,319 @@
+#include "ui/help/helpwindow.h"
+
+#include "project/programfolder.h"
+#include "project/prompter.h"
+#include "project/textdecode.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace vtm {
+
+namespace {
+
+const QHash<QString, int> &entryTable()
+{
+    static const QHash<QString, int> table = [] {
+        const std::pair<const char *, int> pairs[] = {
+            {"cmdDir", 0},
+            {"lstGFX", 1},
+            {"lblCountPics", 2},
+            {"chkGFX", 3},
+            {"imgPreview", 4},
+            {"Frame3", 5},
+            {"txtSize(0)", 6},
+            {"lblChoose(3)", 6},
+            {"txtSize(1)", 7},
+            {"lblChoose(4)", 7},
+            {"txtSize(2)", 8},
+            {"lblChoose(5)", 8},
+            {"chkRelativity", 9},
+            {"txtMaxPicsPerPage", 10},
+            {"lblChoose(8)", 10},
+            {"txtMaxPicsPerLine", 11},
+            {"lblChoose(10)", 11},
+            {"chkPicsOwnFolder", 12},
+            {"chkGenThumbnails", 13},
+            {"txtTNQuality", 14},
+            {"lblChoose(15)", 14},
+            {"txtOPicQuality", 14},
+            {"lblChoose(23)", 14},
+            {"chkThumbsOnly", 15},
+            {"chkBorder", 16},
+            {"chkLinkWeb", 17},
+            {"txtLinkWeb", 18},
+            {"chkMetaRef", 19},
+            {"txtMetaRef", 19},
+            {"txtTitle", 20},
+            {"picTextColor", 21},
+            {"lblChoose(17)", 21},
+            {"txtTextColor", 22},
+            {"txtBGColor", 22},
+            {"txtFont", 23},
+            {"lblChoose(18)", 23},
+            {"picBGColor", 24},
+            {"optBG(0)", 24},
+            {"optBG(1)", 25},
+            {"txtBG", 25},
+            {"cmdBG", 25},
+            {"Frame15", 26},
+            {"Frame18", 27},
+            {"chkNewWin", 28},
+            {"chkUseJS", 29},
+            {"chkToolTips", 30},
+            {"chkShowFileName(0)", 31},
+            {"chkShowFileName(1)", 32},
+            {"chkPicInSite", 33},
+            {"chkLinkPics", 34},
+            {"optPattern(0)", 35},
+            {"optPattern(1)", 36},
+            {"txtPattern", 37},
+            {"cmdPattern", 37},
+            {"txtBaseName", 38},
+            {"lblChoose(21)", 38},
+            {"txtTNPrefix", 39},
+            {"lblChoose(19)", 39},
+            {"Frame10", 40},
+            {"cmdCreateGal", 41},
+            {"chkConvertOPics", 42},
+            {"txtSize(4)", 43},
+            {"lblChoose(25)", 43},
+            {"txtSize(3)", 44},
+            {"lblChoose(24)", 44},
+            {"chkORelativity", 45},
+            {"txtPicProp(0)", 46},
+            {"txtPicProp(1)", 47},
+            {"Frame9", 49},
+            {"optGFXConverter(0)", 50},
+            {"optGFXConverter(1)", 51},
+            {"optGFXConverter(2)", 52},
+            {"txtIrfanView", 53},
+            {"chkRelativityH2B", 54},
+        };
+        QHash<QString, int> result;
+        for (const auto &[name, entry] : pairs)
+            result.insert(QString::fromLatin1(name), entry);
+        return result;
+    }();
+    return table;
+}
+
+// Parts of composite controls (a list's viewport, a spin box's line edit) carry no name or a
+// "qt_" name; the control they belong to is the first named widget above them.
+bool isNamedControl(const QWidget *widget)
+{
+    const QString name = widget->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+} // namespace
+
+int helpEntryFor(const QString &objectName)
+{
+    return entryTable().value(objectName, -1);
+}
+
+QString helpEntryText(const QString &helpFile, int entry)
+{
+    if (entry < 0)
+        return {};
+    QFile file(helpFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = decodeFileText(file.readAll());
+    qsizetype start = 0;
+    for (int line = 0; line < entry; ++line) {
+        start = text.indexOf(QLatin1Char('\n'), start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        end = text.size();
+    QString line = text.mid(start, end - start);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line.replace(QLatin1String("CRLF"), QLatin1String("\n"));
+}
+
+QString helpFilePath()
+{
+    return programFolder() + QStringLiteral("/help.dat");
+}
+
+QString htmlHelpPath()
+{
+    return programFolder() + QStringLiteral("/help/index.html");
+}
+
+void openHtmlHelp(DocumentOpener &opener)
+{
+    opener.openDocument(htmlHelpPath());
+}
+
+HelpWindow::HelpWindow(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmWizard"));
+    setWindowTitle(QStringLiteral("Vignettarium-Assistent"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(kHelpWindowSize);
+
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("txtWizard"));
+    m_text->setReadOnly(true);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    m_text->setPalette(palette);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    m_text->setFont(font);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+}
+
+void HelpWindow::setText(const QString &text)
+{
+    m_text->setPlainText(text);
+}
+
+QString HelpWindow::text() const
+{
+    return m_text->toPlainText();
+}
+
+void HelpWindow::closeSilently()
+{
+    m_silent = true;
+    close();
+}
+
+void HelpWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_silent)
+        Q_EMIT closedByUser();
+}
+
+ContextHelp::ContextHelp(QWidget *mainWindow, Prompter &prompter, QObject *parent)
+    : ContextHelp(
+          mainWindow, [&prompter]() -> Prompter & { return prompter; }, parent)
+{
+}
+
+ContextHelp::ContextHelp(QWidget *mainWindow, PrompterSource prompter, QObject *parent)
+    : QObject(parent), m_main(mainWindow), m_prompter(std::move(prompter))
+{
+    // Application-wide, because a move over a control without mouse tracking reaches only the
+    // application's filters, and controls added to the window later are covered too.
+    qApp->installEventFilter(this);
+}
+
+ContextHelp::~ContextHelp()
+{
+    qApp->removeEventFilter(this);
+    closeWindow();
+}
+
+QString ContextHelp::closedMessage()
+{
+    return QStringLiteral(
+        "Der Vignettarium-Assistent wird deaktiviert. Möchten Sie ihn wieder nutzen, so "
+        "aktivieren Sie einfach den Eintrag \"Vignettarium-Assistent anzeigen\" im Menü \"?\".");
+}
+
+void ContextHelp::setSwitchedOn(bool on)
+{
+    m_on = on;
+    m_lastControl = nullptr;
+    if (!on)
+        closeWindow();
+}
+
+void ContextHelp::showEntry(int entry)
+{
+    if (!m_on)
+        return;
+    if (!m_window) {
+        m_window = new HelpWindow(m_main);
+        connect(m_window, &HelpWindow::closedByUser, this, &ContextHelp::onClosedByUser);
+        const QRect mainFrame = m_main->frameGeometry();
+        m_window->move(mainFrame.x() + mainFrame.width(), mainFrame.y());
+        m_window->show();
+        m_main->activateWindow();
+    }
+    m_window->setText(helpEntryText(helpFilePath(), entry));
+}
+
+bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        // A control that tracks the mouse and ignores the move hands it on to its parent; only
+        // the widget that lies under the pointer itself counts.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (widget->window() == m_main && !widget->childAt(at))
+            pointerOver(widget);
+    } else if (watched == m_main && event->type() == QEvent::Hide && !event->spontaneous()) {
+        closeWindow(); // the main window closes: the assistant goes without a word
+    }
+    return false;
+}
+
+void ContextHelp::pointerOver(QWidget *widget)
+{
+    if (!m_on)
+        return;
+    QWidget *control = widget;
+    while (control && control != m_main && !isNamedControl(control))
+        control = control->parentWidget();
+    if (!control || control == m_main) {
+        m_lastControl = nullptr;
+        return;
+    }
+    const int entry = helpEntryFor(control->objectName());
+    if (entry < 0) {
+        m_lastControl = nullptr; // the assistant keeps its text
+        return;
+    }
+    // Read once per control entered, not on every pixel the pointer moves.
+    if (control == m_lastControl && m_window)
+        return;
+    m_lastControl = control;
+    showEntry(entry);
+}
+
+void ContextHelp::closeWindow()
+{
+    if (m_window) {
+        m_window->closeSilently();
+        m_window->deleteLater();
+        m_window = nullptr;
+    }
+    m_lastControl = nullptr;
+}
+
+void ContextHelp::onClosedByUser()
+{
+    m_prompter().information(closedMessage());
+    m_on = false;
+    m_lastControl = nullptr;
+    if (m_window) {
+        m_window->deleteLater();
+        m_window = nullptr;
+    }
+    Q_EMIT switchedOffByUser();
+}
+
+} // namespace vtm

@@ -1,0 +1,32 @@
+#include "ui/mainwindow/desktopapp.h"
+
+#include "ui/mainwindow/generationcontroller.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/projectlifecycle.h"
+#include "ui/picturelist/picturelistpanel.h"
+
+#include <QVBoxLayout>
+
+namespace vtm {
+
+DesktopParts assembleMainWindow(MainWindow &window)
+{
+    DesktopParts parts;
+    QWidget *tab = window.pictureTab();
+    auto *layout = tab->layout() ? tab->layout() : new QVBoxLayout(tab);
+    parts.pictures = new PictureListPanel(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(parts.pictures);
+    parts.pictures->setProject(&window.project());
+    QObject::connect(&window, &MainWindow::pictureListApplied, parts.pictures, [&window, parts] {
+        parts.pictures->placeValues(window.project().Settings.chkGFX, window.project().Pictures);
+    });
+    QObject::connect(parts.pictures, &PictureListPanel::projectModified, &window,
+                     [&window] { Q_EMIT window.modified(); });
+
+    parts.lifecycle = new ProjectLifecycle(window);
+    parts.generation = new GenerationController(window);
+    return parts;
+}
+
+} // namespace vtm

@@ -1,0 +1,215 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "project/presentationcheck.h"
+#include "project/programfolder.h"
+#include "ui/help/helpmenu.h"
+#include "ui/mainwindow/settingsrules.h"
+#include "ui/mainwindow/tabs.h"
+#include "ui/widgets/messageprompter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vtm {
+
+static const QString kProduct = QStringLiteral("Vignettarium Professional");
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), m_rules(std::make_unique<SettingsRules>()),
+      m_ownPrompter(std::make_unique<MessageBoxPrompter>(this)),
+      m_ownOpener(std::make_unique<DesktopOpener>())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    // Fixed border with a minimize button and no maximize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_prompter = m_ownPrompter.get();
+    m_opener = m_ownOpener.get();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setCentralWidget(central);
+    buildHeader(central);
+    buildMenus();
+    buildTabs();
+    // Fixed to what the content needs, at any scale.
+    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fillTemplateList();
+    layout->addWidget(m_tabs);
+    connectRules();
+    onTabChanged(0);
+    connectHelpMenu(*this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildHeader(QWidget *central)
+{
+    auto *title = new QLabel(kProduct, central);
+    title->setObjectName(QStringLiteral("lblMain(0)"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    title->setFont(big);
+    auto *slogan = new QLabel(QStringLiteral("Bildergalerien erstellen - einfach und schnell."), central);
+    slogan->setObjectName(QStringLiteral("lblMain(1)"));
+    central->layout()->addWidget(title);
+    central->layout()->addWidget(slogan);
+}
+
+static QAction *addEntry(QMenu *menu, const char *name, const QString &caption,
+                         const QKeySequence &shortcut = {})
+{
+    auto *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    m_projectMenu = menuBar()->addMenu(QStringLiteral("&Projekt"));
+    m_projectMenu->setObjectName(QStringLiteral("mnuProject"));
+    m_actions.ml_New = addEntry(m_projectMenu, "ml_New", QStringLiteral("&Neues Projekt"));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Open = addEntry(m_projectMenu, "ml_Open", QStringLiteral("Projekt &öffnen..."),
+                                 QKeySequence(QStringLiteral("Ctrl+O")));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Save = addEntry(m_projectMenu, "ml_Save", QStringLiteral("Projekt &speichern"),
+                                 QKeySequence(QStringLiteral("Ctrl+S")));
+    m_actions.ml_SaveAs = addEntry(m_projectMenu, "ml_SaveAs", QStringLiteral("Projekt speichern &unter..."));
+    m_projectMenu->addSeparator();
+    m_actions.ml_Quit = addEntry(m_projectMenu, "ml_Quit", QStringLiteral("B&eenden"));
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&?"));
+    m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    m_actions.ml_ShowHelp = addEntry(m_helpMenu, "ml_ShowHelp", QStringLiteral("Hilfedatei anzeigen..."),
+                                     QKeySequence(Qt::Key_F1));
+    m_actions.ml_ShowWizard =
+        addEntry(m_helpMenu, "ml_ShowWizard", QStringLiteral("Vignettarium-Assistent anzeigen"));
+    m_actions.ml_ShowWizard->setCheckable(true);
+    m_actions.ml_ShowWizard->setChecked(true);
+    m_helpMenu->addSeparator();
+    m_actions.ml_Update = addEntry(m_helpMenu, "ml_Update", QStringLiteral("Auf neue &Version prüfen..."));
+    m_actions.ml_Info = addEntry(m_helpMenu, "ml_Info", QStringLiteral("&Informationen..."));
+}
+
+void MainWindow::buildTabs()
+{
+    m_tabs = new QTabWidget(centralWidget());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_frames[0] = new QWidget(m_tabs);
+    m_frames[0]->setObjectName(QStringLiteral("fraMain(0)"));
+    m_presentation = new PresentationTab(m_tabs);
+    m_design = new DesignTab(m_tabs);
+    m_create = new CreateTab(m_tabs);
+    m_frames[1] = m_presentation;
+    m_frames[2] = m_design;
+    m_frames[3] = m_create;
+    m_tabs->addTab(m_frames[0], QStringLiteral("Bildauswahl"));
+    m_tabs->addTab(m_frames[1], QStringLiteral("Präsentation"));
+    m_tabs->addTab(m_frames[2], QStringLiteral("Design"));
+    m_tabs->addTab(m_frames[3], QStringLiteral("Erstellen"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
+}
+
+void MainWindow::onTabChanged(int index)
+{
+    if (!presentationCheckPasses(m_project.Settings) && index != 1)
+        m_prompter->error(presentationCheckMessage());
+    enableFrameOf(index);
+}
+
+// Only the frame of the tab shown is enabled, so hidden tabs' controls take no input; Enter
+// presses the generate button only on "Erstellen".
+void MainWindow::enableFrameOf(int index)
+{
+    for (QWidget *frame : m_frames)
+        frame->setEnabled(false);
+    m_frames[index]->setEnabled(true);
+    m_create->cmdCreateGal->setDefault(index == 3);
+}
+
+void MainWindow::fillTemplateList()
+{
+    QComboBox *list = m_create->cboPattern;
+    const QSignalBlocker blocker(list);
+    const QString current = list->currentText();
+    list->clear();
+    const QDir folder(programFolder() + QStringLiteral("/vtmdesign"));
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.vtmdesign")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files)
+        list->addItem(file.completeBaseName());
+    list->setCurrentIndex(std::max(0, list->findText(current)));
+}
+
+QPushButton *MainWindow::createButton() const
+{
+    return m_create->cmdCreateGal;
+}
+
+QLabel *MainWindow::progressPlaceholder() const
+{
+    return m_create->lblProgBarPos;
+}
+
+void MainWindow::setGenerationControlsEnabled(bool enabled)
+{
+    // The generate button stays usable: it cancels the run.
+    m_tabs->tabBar()->setEnabled(enabled);
+    m_create->content->setEnabled(enabled);
+}
+
+void MainWindow::markModified()
+{
+    if (!m_project.LoadingFinished)
+        return;
+    m_project.Modified = true;
+    Q_EMIT modified();
+}
+
+void MainWindow::setPrompter(Prompter *prompter)
+{
+    m_prompter = prompter ? prompter : m_ownPrompter.get();
+}
+
+void MainWindow::setOpener(DocumentOpener *opener)
+{
+    m_opener = opener ? opener : m_ownOpener.get();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous() && m_closeHandler && !m_closeHandler()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the default button, as in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_tabs->currentIndex() == 3 &&
+        m_create->cmdCreateGal->isEnabled()) {
+        m_create->cmdCreateGal->animateClick();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace vtm

@@ -1,0 +1,212 @@
+#include "ui/mainwindow/tabs.h"
+#include "ui/mainwindow/tabwidgets.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+namespace vtm {
+
+using namespace tabwidgets;
+
+static const QString kMetaRefLead = QStringLiteral("Bilderschau erstellen, dabei alle");
+static const QString kMetaRefBlanks = QString(17, QLatin1Char(' '));
+
+// A quality scroll bar runs from -100 at the top to 0 at the bottom; it sits beside its text
+// like a spinner, so the arrow up raises the quality.
+static QScrollBar *qualityBar(QWidget *parent, const QString &objectName, const QLineEdit *beside)
+{
+    auto *bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setObjectName(objectName);
+    bar->setRange(-100, 0);
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    bar->setFixedHeight(beside->sizeHint().height());
+    return bar;
+}
+
+PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fraMain(1)"));
+    auto *columns = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    left->addWidget(buildThumbnailSize());
+    left->addWidget(buildLayout());
+    left->addStretch();
+    right->addWidget(buildThumbnailFiles());
+    right->addWidget(buildOriginals());
+    right->addWidget(buildLinks());
+    right->addStretch();
+    tabOrder({optSize->button(0), txtSize[0],       txtSize[1],        chkRelativity,     chkRelativityH2B,
+              optSize->button(1), txtSize[2],       txtMaxPicsPerPage, txtMaxPicsPerLine, chkPicsOwnFolder,
+              chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkConvertOPics,
+              txtSize[4],         txtSize[3],       chkORelativity,    txtOPicQuality,    chkLinkWeb,
+              txtLinkWeb,         chkMetaRef,       txtMetaRef});
+}
+
+QWidget *PresentationTab::buildThumbnailSize()
+{
+    auto *box = group(this, name("Frame3"), QStringLiteral("Grösse der Vorschaubilder:"));
+    optSize = new QButtonGroup(this);
+    optSize->setObjectName(name("optSize"));
+    txtSize[0] = edit(box, name("txtSize(0)"), 3);
+    txtSize[1] = edit(box, name("txtSize(1)"), 3);
+    txtSize[2] = edit(box, name("txtSize(2)"), 3);
+    lblSize[0] = label(box, name("lblChoose(3)"), QStringLiteral("Höhe:"), txtSize[0]);
+    lblSize[1] = label(box, name("lblChoose(4)"), QStringLiteral("Breite:"), txtSize[1]);
+    lblSize[2] = label(box, name("lblChoose(5)"), QStringLiteral("Prozent:"), txtSize[2]);
+    chkRelativity = check(box, name("chkRelativity"), QStringLiteral("Breite relativ zur Höhe"));
+    chkRelativityH2B = check(box, name("chkRelativityH2B"), QStringLiteral("Höhe relativ zur Breite"));
+
+    auto *grid = new QGridLayout(box);
+    grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(radio(optSize, box, name("optSize(0)"), QStringLiteral("Pixel"), 0), 0, 0, 1, 6);
+    grid->addWidget(lblSize[0], 1, 1);
+    grid->addWidget(txtSize[0], 1, 2);
+    grid->addWidget(lblSize[1], 1, 3);
+    grid->addWidget(txtSize[1], 1, 4);
+    grid->addWidget(chkRelativity, 2, 1, 1, 5);
+    grid->addWidget(chkRelativityH2B, 3, 1, 1, 5);
+    grid->addWidget(radio(optSize, box, name("optSize(1)"), QStringLiteral("Prozent des Originals"), 1), 4, 0,
+                    1, 6);
+    grid->addWidget(lblSize[2], 5, 1);
+    grid->addWidget(txtSize[2], 5, 2);
+    grid->setColumnStretch(5, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildLayout()
+{
+    auto *box = group(this, name("fraLayout"), QStringLiteral("Aufteilung der Vorschaubilder:"));
+    txtMaxPicsPerPage = edit(box, name("txtMaxPicsPerPage"), 3);
+    txtMaxPicsPerLine = edit(box, name("txtMaxPicsPerLine"), 3);
+    chkPicsOwnFolder =
+        check(box, name("chkPicsOwnFolder"), QStringLiteral("(Vorschau-) Bilder von HTML-Seiten trennen"));
+    chkBorder = check(box, name("chkBorder"), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(label(box, name("lblChoose(8)"),
+                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Seite:"), txtMaxPicsPerPage),
+                    0, 0);
+    grid->addWidget(txtMaxPicsPerPage, 0, 1);
+    grid->addWidget(label(box, name("lblChoose(10)"),
+                          QStringLiteral("Maximale Anzahl Vorschaubilder pro Zeile:"), txtMaxPicsPerLine),
+                    1, 0);
+    grid->addWidget(txtMaxPicsPerLine, 1, 1);
+    grid->addWidget(chkPicsOwnFolder, 2, 0, 1, 3);
+    grid->addWidget(chkBorder, 3, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildThumbnailFiles()
+{
+    auto *box = group(this, name("fraThumbnails"));
+    chkGenThumbnails =
+        check(box, name("chkGenThumbnails"), QStringLiteral("Eigenständige Vorschaubilder generieren"));
+    txtTNQuality = readOnlyEdit(box, name("txtTNQuality"), 3);
+    scrTNQuality = qualityBar(box, name("scrTNQuality"), txtTNQuality);
+    lblTNQuality =
+        label(box, name("lblChoose(15)"), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
+    chkThumbsOnly = check(box, name("chkThumbsOnly"),
+                          QStringLiteral("Nur Vorschaugalerie ohne Originalbilder erstellen"));
+    auto *grid = new QGridLayout(box);
+    grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(chkGenThumbnails, 0, 0, 1, 4);
+    auto *quality = new QHBoxLayout;
+    quality->setSpacing(0);
+    quality->addWidget(txtTNQuality);
+    quality->addWidget(scrTNQuality);
+    grid->addWidget(lblTNQuality, 1, 1);
+    grid->addLayout(quality, 1, 2, Qt::AlignLeft);
+    grid->addWidget(chkThumbsOnly, 2, 1, 1, 3);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildOriginals()
+{
+    auto *box = group(this, name("fraOriginals"));
+    chkConvertOPics =
+        check(box, name("chkConvertOPics"), QStringLiteral("Originalbilder ebenfalls konvertieren"));
+    txtSize[4] = edit(box, name("txtSize(4)"), 4);
+    txtSize[3] = edit(box, name("txtSize(3)"), 4);
+    lblSize[4] = label(box, name("lblChoose(25)"), QStringLiteral("Höhe:"), txtSize[4]);
+    lblSize[3] = label(box, name("lblChoose(24)"), QStringLiteral("Breite:"), txtSize[3]);
+    chkORelativity = check(box, name("chkORelativity"), QStringLiteral("Breite relativ zur Höhe"));
+    txtOPicQuality = readOnlyEdit(box, name("txtOPicQuality"), 3);
+    scrOPicQuality = qualityBar(box, name("scrOPicQuality"), txtOPicQuality);
+    lblOPicQuality = label(box, name("lblChoose(23)"), QStringLiteral("Bildqualität (0-100):"));
+
+    auto *grid = new QGridLayout(box);
+    grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(chkConvertOPics, 0, 0, 1, 6);
+    grid->addWidget(lblSize[4], 1, 1);
+    grid->addWidget(txtSize[4], 1, 2);
+    grid->addWidget(lblSize[3], 1, 3);
+    grid->addWidget(txtSize[3], 1, 4);
+    grid->addWidget(chkORelativity, 2, 1, 1, 5);
+    auto *quality = new QHBoxLayout;
+    quality->setSpacing(0);
+    quality->addWidget(txtOPicQuality);
+    quality->addWidget(scrOPicQuality);
+    grid->addWidget(lblOPicQuality, 3, 1, 1, 3);
+    grid->addLayout(quality, 3, 4, 1, 2, Qt::AlignLeft);
+    grid->setColumnStretch(5, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildLinks()
+{
+    auto *box = group(this, name("fraWeb"));
+    chkLinkWeb =
+        check(box, name("chkLinkWeb"), QStringLiteral("Originalbilder mit folgender Adresse verlinken:"));
+    txtLinkWeb = edit(box, name("txtLinkWeb"));
+    chkMetaRef = check(box, name("chkMetaRef"),
+                       kMetaRefLead + kMetaRefBlanks + QStringLiteral("Sekunden weiterschalten"));
+    txtMetaRef = edit(box, name("txtMetaRef"), 4);
+    // The seconds field stands over the blanks of the box's caption.
+    chkMetaRef->setMinimumHeight(txtMetaRef->sizeHint().height());
+    chkMetaRef->installEventFilter(this);
+
+    auto *grid = new QGridLayout(box);
+    grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(chkLinkWeb, 0, 0, 1, 2);
+    grid->addWidget(txtLinkWeb, 1, 1);
+    grid->addWidget(chkMetaRef, 2, 0, 1, 2);
+    return box;
+}
+
+void PresentationTab::placeMetaRefField()
+{
+    QStyleOptionButton option;
+    option.initFrom(chkMetaRef);
+    option.text = chkMetaRef->text();
+    const QRect text = chkMetaRef->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, chkMetaRef);
+    const QFontMetrics fm = chkMetaRef->fontMetrics();
+    const int start = fm.horizontalAdvance(kMetaRefLead + QLatin1Char(' '));
+    const int room =
+        fm.horizontalAdvance(kMetaRefLead + kMetaRefBlanks) - start - fm.horizontalAdvance(QLatin1Char(' '));
+    const int width = txtMetaRef->width();
+    QRect field(0, 0, width, txtMetaRef->sizeHint().height());
+    field.moveCenter(QPoint(text.left() + start + room / 2, chkMetaRef->height() / 2));
+    field.translate(chkMetaRef->pos());
+    txtMetaRef->setGeometry(field);
+    txtMetaRef->raise();
+}
+
+bool PresentationTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == chkMetaRef &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeMetaRefField();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vtm

@@ -1,0 +1,204 @@
+#include "ui/mainwindow/projectlifecycle.h"
+
+#include "project/programfolder.h"
+#include "project/projectfile.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/filedialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+
+namespace vtm {
+
+QPoint mainWindowPlacement(const QRect &screen, const QSize &window, int assistantWidth)
+{
+    int left = screen.width() / 2 - window.width() / 2;
+    const int top = screen.height() / 2 - window.height() / 2;
+    if (left + window.width() + assistantWidth > screen.width())
+        left = screen.width() - assistantWidth - window.width();
+    return screen.topLeft() + QPoint(left, top);
+}
+
+QString projectFromCommandLine(const QStringList &arguments, const QString &workingFolder)
+{
+    QString path = arguments.mid(1).join(QLatin1Char(' '));
+    path.remove(QLatin1Char('"'));
+    path = path.trimmed();
+    if (path.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+}
+
+ProjectLifecycle::ProjectLifecycle(MainWindow &window) : QObject(&window), m_window(window)
+{
+    // Deferred, so that a close by the user can be refused first and no close runs inside another.
+    m_quitter = [] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QApplication::closeAllWindows();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    };
+    const MainWindow::Actions &actions = m_window.actions();
+    connect(actions.ml_New, &QAction::triggered, this, [this] { newProject(); });
+    connect(actions.ml_Open, &QAction::triggered, this, [this] { openProject(); });
+    connect(actions.ml_Save, &QAction::triggered, this, [this] { saveProject(); });
+    connect(actions.ml_SaveAs, &QAction::triggered, this, [this] { saveProjectAs(); });
+    connect(actions.ml_Quit, &QAction::triggered, this, [this] { quit(); });
+    // The close button runs "B&eenden" in place of the close; a finished quit closes by itself.
+    m_window.setCloseHandler([this] {
+        quit();
+        return false;
+    });
+}
+
+QString ProjectLifecycle::question()
+{
+    return QStringLiteral("Möchten Sie die vorgenommenen Änderungen speichern?");
+}
+
+void ProjectLifecycle::startUp(const QStringList &arguments, const QString &workingFolder)
+{
+    load(projectFromCommandLine(arguments, workingFolder));
+    m_window.adjustSize();
+    const QScreen *screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        m_window.move(mainWindowPlacement(screen->availableGeometry(), m_window.size()));
+}
+
+void ProjectLifecycle::load(const QString &requested)
+{
+    QString error;
+    const Project loaded =
+        loadProject(requested, programFolder(), m_window.project().Settings.cboPattern, &error);
+    m_window.applyValues(loaded);
+    updateTitle();
+    if (!error.isEmpty())
+        m_window.prompter().warning(error);
+    Q_EMIT projectLoaded();
+}
+
+void ProjectLifecycle::updateTitle()
+{
+    m_window.setWindowTitle(projectWindowTitle(m_window.project().ProjectFile));
+}
+
+QString ProjectLifecycle::askProjectFile(bool save)
+{
+    FileDialog &dialog = FileDialog::instance();
+    dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
+    dialog.InitDir = vtminiFolder(programFolder());
+    dialog.FileName.clear();
+    dialog.Flag_Explorer = true;
+    dialog.Flag_FileMustExist = true;
+    dialog.Flag_AllowMultiselect = false;
+    if (save) {
+        dialog.DefaultExt = QStringLiteral("vtmini");
+        dialog.Flag_OverwritePrompt = true;
+        dialog.ShowSave(&m_window);
+    } else {
+        dialog.ShowOpen(&m_window);
+    }
+    return dialog.FileName;
+}
+
+bool ProjectLifecycle::saveInPlace()
+{
+    Project &project = m_window.project();
+    QString error;
+    // A run works on its own copy of the project, so the settings are written during a run too;
+    // skipping them would clear Modified over changes that never reached the file.
+    if (!vtm::saveProject(project, programFolder(), &error, SettingsDuringRun::Write)) {
+        m_window.prompter().error(error);
+        return false;
+    }
+    project.Modified = false;
+    updateTitle();
+    return true;
+}
+
+bool ProjectLifecycle::askToSaveChanges()
+{
+    switch (m_window.prompter().askYesNoCancel(question())) {
+    case Prompter::Answer::Cancel:
+        return false;
+    case Prompter::Answer::No:
+        return true;
+    case Prompter::Answer::Yes:
+        break;
+    }
+    Project &project = m_window.project();
+    const QString previous = project.ProjectFile;
+    if (!QFileInfo(previous).isFile()) {
+        const QString chosen = askProjectFile(true);
+        if (chosen.isEmpty())
+            return false;
+        project.ProjectFile = chosen;
+    }
+    // A save that failed keeps the command from discarding the changes.
+    if (saveInPlace())
+        return true;
+    project.ProjectFile = previous;
+    return false;
+}
+
+bool ProjectLifecycle::newProject()
+{
+    if (m_window.project().Modified && !askToSaveChanges())
+        return false;
+    Project fresh;
+    fresh.Settings = defaultSettings(programFolder(), m_window.project().Settings.cboPattern);
+    fresh.Settings.ShowWizard = true;
+    fresh.ProjectFile.clear();
+    m_window.applyValues(fresh);
+    m_window.project().Modified = false;
+    updateTitle();
+    return true;
+}
+
+bool ProjectLifecycle::openProject()
+{
+    if (m_window.project().Modified && !askToSaveChanges())
+        return false;
+    const QString chosen = askProjectFile(false);
+    if (chosen.isEmpty())
+        return false;
+    load(chosen);
+    return true;
+}
+
+bool ProjectLifecycle::saveProject()
+{
+    if (!QFileInfo(m_window.project().ProjectFile).isFile())
+        return saveProjectAs();
+    return saveInPlace();
+}
+
+bool ProjectLifecycle::saveProjectAs()
+{
+    const QString chosen = askProjectFile(true);
+    if (chosen.isEmpty())
+        return false;
+    Project &project = m_window.project();
+    const QString previous = project.ProjectFile;
+    project.ProjectFile = chosen;
+    if (saveInPlace())
+        return true;
+    project.ProjectFile = previous;
+    return false;
+}
+
+bool ProjectLifecycle::quit()
+{
+    if (m_window.project().Modified && !askToSaveChanges())
+        return false;
+    m_quitter();
+    return true;
+}
+
+} // namespace vtm

@@ -1,0 +1,592 @@
+#include "ui/picturelist/picturelistpanel.h"
+
+#include "ui/picturelist/previewloader.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messageprompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelection>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vtm {
+
+namespace {
+
+constexpr int kPreviewWidth = 211;
+constexpr int kPreviewHeight = 219;
+
+const QString kPictureFilter = QStringLiteral(
+    "Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.tif)|*.bmp;*.png;*.jpg;*.jpeg;*.tif|"
+    "JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
+    "PNG-Dateien (*.png)|*.png|"
+    "Bitmap-Dateien (*.bmp)|*.bmp|"
+    "TIFF-Dateien (*.tif)|*.tif|");
+
+// Runs `body` with `LoadingFinished` false and restores the previous value afterwards.
+template <typename F> void withLoadingPaused(Project *project, F body)
+{
+    const bool previous = project->LoadingFinished;
+    project->LoadingFinished = false;
+    body();
+    project->LoadingFinished = previous;
+}
+
+} // namespace
+
+PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&vtm::beep)
+{
+    m_heading = new QLabel(QStringLiteral("Wählen Sie hier die Grafiken, die Sie verwenden möchten:"), this);
+    m_heading->setObjectName(QStringLiteral("lblChoose(1)"));
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstGFX"));
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop); // rows are moved by the menu and keys
+    m_list->setAcceptDrops(true);
+    m_list->viewport()->setAcceptDrops(true);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+
+    m_cmdDir = new QPushButton(QStringLiteral("Auswählen..."), this);
+    m_cmdDir->setObjectName(QStringLiteral("cmdDir"));
+    m_chkGFX = new QCheckBox(QStringLiteral("Nur Dateinamen anzeigen"), this);
+    m_chkGFX->setObjectName(QStringLiteral("chkGFX"));
+    m_count = new QLabel(QStringLiteral("0 Grafiken ausgewählt."), this);
+    m_count->setObjectName(QStringLiteral("lblCountPics"));
+    m_count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_titleLabel = new QLabel(QStringLiteral("Titel:"), this);
+    m_titleLabel->setObjectName(QStringLiteral("lblChoose(0)"));
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("txtPicProp(0)"));
+    m_titleLabel->setBuddy(m_title);
+    m_descLabel = new QLabel(QStringLiteral("Zusatz:"), this);
+    m_descLabel->setObjectName(QStringLiteral("lblChoose(16)"));
+    m_desc = new QPlainTextEdit(this);
+    m_desc->setObjectName(QStringLiteral("txtPicProp(1)"));
+    m_desc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_desc->setTabChangesFocus(true);
+    // The list and the description take the room the other tabs leave; they never set the
+    // window's height themselves.
+    m_desc->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_desc->setMinimumHeight(60);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_list->setMinimumHeight(120);
+    m_descLabel->setBuddy(m_desc);
+    m_title->installEventFilter(this);
+    m_desc->installEventFilter(this);
+
+    m_previewBox = new QFrame(this);
+    m_previewBox->setObjectName(QStringLiteral("picPreview"));
+    m_previewBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_previewBox->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_preview = new QLabel(m_previewBox);
+    m_preview->setObjectName(QStringLiteral("imgPreview"));
+    m_preview->setScaledContents(true);
+    m_preview->setGeometry(0, 0, 0, 0);
+    m_loader = new PreviewLoader(this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdDir);
+    buttons->addWidget(m_chkGFX);
+    buttons->addStretch();
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_heading);
+    left->addWidget(m_list, 1);
+    left->addLayout(buttons);
+    left->addWidget(m_count);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_titleLabel);
+    right->addWidget(m_title);
+    right->addWidget(m_descLabel);
+    right->addWidget(m_desc, 1);
+    right->addWidget(m_previewBox);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("ml"));
+    auto addEntry = [this](const char *name, const QString &caption, auto slot) {
+        QAction *action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_delSel =
+        addEntry("ml_DelSel", QStringLiteral("Markierte Einträge löschen"), [this] { deleteEntries(false); });
+    m_delAll =
+        addEntry("ml_DelAll", QStringLiteral("Alle Einträge löschen"), [this] { deleteEntries(true); });
+    m_menu->addSeparator();
+    m_up = addEntry("ml_Up", QStringLiteral("Nach oben verschieben"), [this] { moveUp(); });
+    m_down = addEntry("ml_Down", QStringLiteral("Nach unten verschieben"), [this] { moveDown(); });
+    m_start = addEntry("ml_Start", QStringLiteral("An Anfang verschieben"), [this] { moveToTop(); });
+    m_end = addEntry("ml_End", QStringLiteral("An Ende verschieben"), [this] { moveToBottom(); });
+    // Shown for orientation only: the keys are handled by the list itself.
+    m_up->setShortcut(Qt::Key_F2);
+    m_up->setShortcutContext(Qt::WidgetShortcut);
+    m_down->setShortcut(Qt::Key_F3);
+    m_down->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(m_cmdDir, &QPushButton::clicked, this, &PictureListPanel::choosePictures);
+    connect(m_chkGFX, &QCheckBox::clicked, this, &PictureListPanel::onChkGFXClicked);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &PictureListPanel::selectionChanged);
+    connect(m_list, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenu(m_list->viewport()->mapToGlobal(pos)); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] { fieldEdited(0); });
+    connect(m_desc, &QPlainTextEdit::textChanged, this, [this] { fieldEdited(1); });
+    connect(m_loader, &PreviewLoader::loaded, this, [this](const QImage &image) {
+        m_preview->setGeometry(0, 0, image.width(), image.height());
+        m_preview->setPixmap(QPixmap::fromImage(image));
+        m_preview->show();
+        Q_EMIT previewFinished(true);
+    });
+    connect(m_loader, &PreviewLoader::failed, this, [this] { Q_EMIT previewFinished(false); });
+
+    setFieldsEnabled(false);
+}
+
+PictureListPanel::~PictureListPanel() = default;
+
+void PictureListPanel::setProject(Project *project)
+{
+    m_project = project;
+}
+
+void PictureListPanel::setBeep(std::function<void()> beep)
+{
+    m_beep = std::move(beep);
+}
+
+QStringList PictureListPanel::pictureSuffixes()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+}
+
+QString PictureListPanel::rowText(const PictureEntry &entry) const
+{
+    return m_project->Settings.chkGFX ? entry.FileName : entry.fullPath();
+}
+
+void PictureListPanel::refreshRow(int row)
+{
+    QListWidgetItem *item = m_list->item(row);
+    const QString text = rowText(m_project->Pictures.at(row));
+    item->setText(text);
+    item->setToolTip(text);
+}
+
+void PictureListPanel::refreshAllRows()
+{
+    for (int row = 0; row < m_list->count(); ++row)
+        refreshRow(row);
+}
+
+void PictureListPanel::updateCount()
+{
+    m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Grafiken ausgewählt."));
+}
+
+void PictureListPanel::setFieldsEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_titleLabel), static_cast<QWidget *>(m_title),
+                       static_cast<QWidget *>(m_descLabel), static_cast<QWidget *>(m_desc)})
+        w->setEnabled(enabled);
+    // Disabled fields take the button face, as the labels beside them show.
+    for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_desc)}) {
+        QPalette palette = field->palette();
+        const QColor base = enabled ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Disabled, QPalette::Base, base);
+        field->setPalette(palette);
+    }
+}
+
+void PictureListPanel::clearFields()
+{
+    m_systemWrite = true;
+    m_title->clear();
+    m_desc->clear();
+    m_systemWrite = false;
+}
+
+void PictureListPanel::clearPreview()
+{
+    m_loader->cancel();
+    m_preview->clear();
+    m_preview->hide();
+}
+
+void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
+{
+    if (onlyWhenLoadingFinished && !m_project->LoadingFinished)
+        return;
+    m_project->Modified = true;
+    Q_EMIT projectModified();
+}
+
+void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)
+{
+    const QList<PictureEntry> entries = pictures; // may be the project's own list
+    m_project->Settings.chkGFX = chkGFX ? 1 : 0;
+    m_chkGFX->setChecked(chkGFX);
+    m_list->clear();
+    m_project->Pictures.clear();
+    clearFields();
+    clearPreview();
+    m_project->Pictures = entries;
+    rebuildRows();
+    updateCount();
+    setFieldsEnabled(false);
+}
+
+void PictureListPanel::choosePictures()
+{
+    FileDialog &dialog = FileDialog::instance();
+    dialog.Filter = kPictureFilter;
+    dialog.FileName.clear();
+    dialog.Flag_Explorer = true;
+    dialog.Flag_FileMustExist = true;
+    dialog.Flag_AllowMultiselect = true;
+    dialog.ShowOpen(window());
+    dialog.InitDir = dialog.FilePath;
+    if (dialog.MultiSelect) {
+        addPictures(dialog.FilePath, dialog.FileList);
+    } else if (!dialog.FileTitle.isEmpty() && !dialog.FileName.isEmpty()) {
+        // A cancel keeps the previous title, so only a fresh name counts.
+        addPictures(dialog.FilePath, {dialog.FileTitle});
+    }
+}
+
+void PictureListPanel::addPictures(const QString &folder, const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    for (const QString &name : names) {
+        m_project->Pictures.append(newPictureEntry(folder, name));
+        m_list->addItem(QString());
+        refreshRow(m_list->count() - 1);
+    }
+    if (m_list->selectedItems().size() != 1)
+        setFieldsEnabled(false);
+    updateCount();
+    setModified(true);
+}
+
+void PictureListPanel::addFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        QString folder = info.absolutePath();
+        if (folder == QLatin1String("/"))
+            folder.clear();
+        addPictures(folder, {info.fileName()});
+    }
+}
+
+QList<bool> PictureListPanel::selectedRows() const
+{
+    QList<bool> selected(m_list->count(), false);
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        selected[index.row()] = true;
+    return selected;
+}
+
+void PictureListPanel::applySelection(const QList<bool> &selected, int current)
+{
+    QItemSelection selection;
+    for (int row = 0; row < selected.size(); ++row) {
+        if (!selected[row])
+            continue;
+        const int first = row;
+        while (row + 1 < selected.size() && selected[row + 1])
+            ++row;
+        selection.select(m_list->model()->index(first, 0), m_list->model()->index(row, 0));
+    }
+    if (current >= 0 && current < m_list->count())
+        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(current, 0),
+                                                  QItemSelectionModel::NoUpdate);
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void PictureListPanel::rebuildRows()
+{
+    const QSignalBlocker block(m_list);
+    m_list->clear();
+    QStringList texts;
+    texts.reserve(m_project->Pictures.size());
+    for (const PictureEntry &entry : std::as_const(m_project->Pictures))
+        texts << rowText(entry);
+    m_list->addItems(texts);
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setToolTip(texts[row]);
+}
+
+void PictureListPanel::deleteEntries(bool all)
+{
+    const QList<bool> selected = selectedRows();
+    int topmost = -1;
+    QList<PictureEntry> kept;
+    for (int row = 0; row < selected.size(); ++row) {
+        if (all || selected[row]) {
+            if (topmost < 0)
+                topmost = row;
+        } else {
+            kept << m_project->Pictures[row];
+        }
+    }
+    if (topmost >= 0) {
+        m_project->Pictures = kept;
+        rebuildRows();
+    }
+    clearFields();
+    clearPreview();
+    updateCount();
+    if (m_list->count() == 0) {
+        setFieldsEnabled(false);
+    } else {
+        const int row = topmost <= 0 ? 0 : topmost - 1;
+        QList<bool> only(m_list->count(), false);
+        only[row] = true;
+        const QSignalBlocker block(m_list);
+        applySelection(only, row);
+    }
+    selectionChanged();
+    setModified(false);
+}
+
+// Repeats the one-row move; a repetition that finds the selection at the edge beeps and moves
+// nothing. The rows are rewritten and selected once at the end. Returns the number of beeps.
+int PictureListPanel::moveSteps(int direction, int repetitions)
+{
+    QList<bool> selected = selectedRows();
+    const int rows = selected.size();
+    int current = m_list->currentRow();
+    int beeps = 0;
+    int low = rows, high = -1;
+    for (int i = 0; i < repetitions; ++i) {
+        if (rows == 0)
+            break;
+        if (selected[direction < 0 ? 0 : rows - 1]) {
+            m_beep();
+            ++beeps;
+            continue;
+        }
+        auto step = [&](int row) {
+            if (!selected[row])
+                return;
+            const int other = row + direction;
+            m_project->Pictures.swapItemsAt(row, other);
+            selected[row] = false;
+            selected[other] = true;
+            low = std::min({low, row, other});
+            high = std::max({high, row, other});
+            if (current == row)
+                current = other;
+        };
+        if (direction < 0) {
+            for (int row = 1; row < rows; ++row)
+                step(row);
+        } else {
+            for (int row = rows - 2; row >= 0; --row)
+                step(row);
+        }
+    }
+    if (high < 0)
+        return beeps;
+    for (int row = low; row <= high; ++row)
+        refreshRow(row);
+    applySelection(selected, current);
+    return beeps;
+}
+
+void PictureListPanel::moveUp()
+{
+    if (moveSteps(-1, 1) == 0)
+        setModified(true);
+}
+
+void PictureListPanel::moveDown()
+{
+    if (moveSteps(1, 1) == 0)
+        setModified(true);
+}
+
+void PictureListPanel::moveToTop()
+{
+    moveSteps(-1, m_list->count());
+    setModified(true);
+}
+
+void PictureListPanel::moveToBottom()
+{
+    moveSteps(1, m_list->count());
+    setModified(true);
+}
+
+void PictureListPanel::selectionChanged()
+{
+    if (!m_project || !m_project->LoadingFinished)
+        return;
+    const QList<QModelIndex> rows = m_list->selectionModel()->selectedRows();
+    if (rows.size() == 1) {
+        const PictureEntry &entry = m_project->Pictures.at(rows.first().row());
+        setFieldsEnabled(true);
+        m_systemWrite = true;
+        m_title->setText(entry.FileTitle);
+        QString desc = entry.FileDesc;
+        desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_desc->setPlainText(desc);
+        m_systemWrite = false;
+        m_loader->request(entry.fullPath());
+    } else {
+        setFieldsEnabled(false);
+        clearFields();
+        clearPreview();
+    }
+}
+
+void PictureListPanel::fieldEdited(int field)
+{
+    if (m_systemWrite || !m_project || !m_project->LoadingFinished)
+        return;
+    const QList<QModelIndex> rows = m_list->selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return;
+    PictureEntry &entry = m_project->Pictures[rows.first().row()];
+    if (field == 0) {
+        entry.FileTitle = m_title->text();
+    } else {
+        QString desc = m_desc->toPlainText();
+        desc.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        entry.FileDesc = desc;
+    }
+    setModified(false);
+}
+
+void PictureListPanel::onChkGFXClicked()
+{
+    m_project->Settings.chkGFX = m_chkGFX->isChecked() ? 1 : 0;
+    refreshAllRows();
+    setModified(true);
+}
+
+void PictureListPanel::updateContextMenu()
+{
+    const QList<bool> selected = selectedRows();
+    const int rows = selected.size();
+    const bool any = selected.contains(true);
+    m_delAll->setEnabled(rows > 0);
+    m_delSel->setEnabled(any);
+    m_up->setEnabled(any && !selected.first());
+    m_start->setEnabled(any && !selected.first());
+    m_down->setEnabled(any && !selected.last());
+    m_end->setEnabled(any && !selected.last());
+}
+
+void PictureListPanel::showContextMenu(const QPoint &globalPos)
+{
+    updateContextMenu();
+    m_menu->popup(globalPos);
+}
+
+QStringList PictureListPanel::droppablePaths(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    const QStringList suffixes = pictureSuffixes();
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && suffixes.contains(info.suffix().toLower()))
+            paths << info.absoluteFilePath();
+    }
+    return paths;
+}
+
+bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_project)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        bool handled = true;
+        if (key->key() == Qt::Key_Delete)
+            deleteEntries(false);
+        else if (key->key() == Qt::Key_F2)
+            withLoadingPaused(m_project, [this] { moveSteps(-1, 1); });
+        else if (key->key() == Qt::Key_F3)
+            withLoadingPaused(m_project, [this] { moveSteps(1, 1); });
+        else
+            handled = false;
+        if (handled) {
+            m_list->viewport()->update();
+            return true;
+        }
+    }
+    if (watched == m_list->viewport()) {
+        // A right click opens the menu over the rows as they are; it never changes the selection.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            return true;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (!droppablePaths(drag->mimeData()).isEmpty()) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList paths = droppablePaths(drop->mimeData());
+            if (!paths.isEmpty() && m_project && !m_project->GenerationRunning) {
+                addFiles(paths);
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+            }
+            return true;
+        }
+    }
+    if ((watched == m_title || watched == m_desc) && event->type() == QEvent::FocusIn) {
+        // Selecting on the next turn, so that the click that brought the focus keeps it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, watched] {
+                if (watched == m_title)
+                    m_title->selectAll();
+                else
+                    m_desc->selectAll();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vtm

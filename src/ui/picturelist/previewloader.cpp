@@ -1,0 +1,68 @@
+#include "ui/picturelist/previewloader.h"
+
+#include "imaging/decoder.h"
+#include "imaging/resample.h"
+#include "imaging/sizes.h"
+
+namespace vtm {
+
+PreviewLoader::PreviewLoader(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+PreviewLoader::~PreviewLoader()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QImage PreviewLoader::loadPreview(const QString &path)
+{
+    const std::optional<PictureHeader> header = readPictureHeader(path);
+    if (!header)
+        return {};
+    const QSize shown = previewSize(header->uprightSize());
+    // Decoded and reduced in the stored orientation, turned upright at the small size.
+    const QSize stored = header->swapsAxes() ? shown.transposed() : shown;
+    std::optional<DecodedPicture> decoded = decodePicture(path, *header, stored, nullptr);
+    if (!decoded || decoded->image.isNull())
+        return {};
+    QImage image = decoded->image.size() == stored ? decoded->image : resizeExact(decoded->image, stored);
+    if (image.isNull())
+        return {};
+    image = orientUpright(image, header->orientation);
+    if (decoded->colorSpace.isValid()) {
+        image.setColorSpace(decoded->colorSpace);
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
+    return image;
+}
+
+void PreviewLoader::request(const QString &path)
+{
+    const quint64 ticket = ++m_ticket;
+    m_pool.clear();
+    m_pool.start([this, path, ticket] {
+        const QImage image = loadPreview(path);
+        QMetaObject::invokeMethod(
+            this,
+            [this, image, ticket] {
+                if (ticket != m_ticket)
+                    return;
+                if (image.isNull())
+                    Q_EMIT failed();
+                else
+                    Q_EMIT loaded(image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PreviewLoader::cancel()
+{
+    ++m_ticket;
+    m_pool.clear();
+}
+
+} // namespace vtm

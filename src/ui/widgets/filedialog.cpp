@@ -1,0 +1,134 @@
+#include "ui/widgets/filedialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace vtm {
+
+FileDialog &FileDialog::instance()
+{
+    static FileDialog dialog;
+    return dialog;
+}
+
+QStringList FileDialog::nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            continue;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+static QStringList runQtDialog(const FileDialog::Request &r)
+{
+    // Qt's own dialog behaves the same on every desktop and can be driven in tests.
+    QFileDialog dialog(r.owner, r.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(r.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
+                                                          : QFileDialog::AcceptOpen);
+    if (r.kind == FileDialog::Kind::Open)
+        dialog.setFileMode(r.allowMultiselect
+                               ? QFileDialog::ExistingFiles
+                               : (r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     !(r.kind == FileDialog::Kind::Save && r.overwritePrompt));
+    const QStringList filters = FileDialog::nameFilters(r.filter);
+    // The descriptions name their patterns already; the appended list is for matching only.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(qBound(0, r.filterIndex - 1, filters.size() - 1)));
+    }
+    if (!r.defaultExt.isEmpty())
+        dialog.setDefaultSuffix(r.defaultExt);
+    if (!r.initDir.isEmpty())
+        dialog.setDirectory(r.initDir);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void FileDialog::show(Kind kind, QWidget *owner)
+{
+    MultiSelect = false;
+    FileName = FileName.left(260);
+    // The overwrite prompt and the default extension belong to saving: a save dialog leaves them
+    // set, and an open dialog must not ask before "replacing" the file the user wants to open.
+    const bool save = kind == Kind::Save;
+    QString defaultExt = DefaultExt;
+    while (defaultExt.startsWith(QLatin1Char('.')))
+        defaultExt.remove(0, 1);
+    const Request request{kind,
+                          owner,
+                          DialogTitle,
+                          Filter,
+                          InitDir,
+                          save ? defaultExt : QString(),
+                          FileName,
+                          FilterIndex,
+                          Flag_FileMustExist,
+                          Flag_AllowMultiselect && !save,
+                          Flag_OverwritePrompt && save};
+    QStringList chosen = m_backend ? m_backend(request) : runQtDialog(request);
+    FileList.clear();
+    if (chosen.isEmpty())
+        return; // a cancel keeps FileName, FileTitle and FilePath
+    if (chosen.size() > 1) {
+        FilePath = QFileInfo(chosen.first()).absolutePath();
+        for (const QString &file : chosen)
+            FileList << QFileInfo(file).fileName();
+        FileTitle.clear();
+        MultiSelect = true;
+    } else {
+        FileName = chosen.first();
+        if (save && !request.defaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
+            FileName += QLatin1Char('.') + request.defaultExt;
+        FileTitle = QFileInfo(FileName).fileName();
+        FilePath = FileName.left(FileName.size() - FileTitle.size());
+    }
+    while (FilePath.endsWith(QLatin1Char('/')))
+        FilePath.chop(1);
+}
+
+void FileDialog::setBackend(Backend backend)
+{
+    m_backend = std::move(backend);
+}
+
+void FileDialog::resetForTest()
+{
+    Backend keep = std::move(m_backend);
+    *this = FileDialog();
+    m_backend = std::move(keep);
+}
+
+FolderDialog &FolderDialog::instance()
+{
+    static FolderDialog dialog;
+    return dialog;
+}
+
+QString FolderDialog::BrowseForFolder(QWidget *owner, const QString &instruction)
+{
+    const QString caption = Caption.isEmpty() ? instruction : Caption;
+    if (m_backend)
+        return m_backend(owner, caption, DefaultPath);
+    return QFileDialog::getExistingDirectory(owner, caption, DefaultPath,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+void FolderDialog::setBackend(Backend backend)
+{
+    m_backend = std::move(backend);
+}
+
+} // namespace vtm
