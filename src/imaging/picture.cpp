@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "jpegheader.h"
+#include "picturetypes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,9 +97,8 @@ std::optional<PictureHeader> readOtherHeader(QFile &file, const QString &path, Q
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
-        setError(error, QStringLiteral("Die Datei \"%1\" ist keine Grafik in einem lesbaren Format "
-                                       "(JPEG, PNG, BMP, GIF oder TIFF).")
-                            .arg(path));
+        setError(error, QStringLiteral("Die Datei \"%1\" ist keine Grafik in einem lesbaren Format (%2).")
+                            .arg(path, readablePictureTypeNames()));
         return std::nullopt;
     }
     PictureHeader header{reader.format(), reader.size(), 1};

@@ -1,5 +1,6 @@
 #include "ui/help/helpwindow.h"
 
+#include "imaging/picturetypes.h"
 #include "project/prompter.h"
 #include "testsupport.h"
 #include "titlebarclose.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -280,12 +282,27 @@ TEST(HelpEntryText, LinesAndLineBreaks)
          "e \x80\r\n",
          0, QStringLiteral("Größe €")},
         {"empty file", "", 0, QString()},
+        {"picture types", "Grafiken (%BILDTYPEN%)\r\n", 0,
+         QStringLiteral("Grafiken (JPEG, PNG, BMP, GIF, TIFF oder WebP)")},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(vtm::test::writeFile(path, c.content));
         EXPECT_EQ(helpEntryText(path, c.entry), c.expected) << c.name;
     }
     EXPECT_EQ(helpEntryText(folder.file(QStringLiteral("fehlt.dat")), 0), QString());
+}
+
+// The shipped help names every picture type the program reads, where it speaks of adding pictures.
+TEST(HelpEntryText, ShippedHelpNamesTheReadablePictureTypes)
+{
+    TempProgramFolder folder;
+    folder.copyAssets();
+    const QString entry = helpEntryText(helpFilePath(), helpEntryFor(QStringLiteral("cmdDir")));
+    EXPECT_TRUE(entry.contains(readablePictureTypeNames())) << entry.toStdString();
+    const QString html = QString::fromUtf8(vtm::test::readFile(htmlHelpPath()));
+    for (const PictureType &type : readablePictureTypes())
+        EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(type.name))))
+            << type.name.toStdString();
 }
 
 TEST(HelpEntryFor, FramesArraysAndControlsWithoutEntry)

@@ -8,11 +8,11 @@ using namespace vtm::test;
 
 using MainWindowDialogs = WindowTest;
 
-static const QString kPictureFilter =
-    QStringLiteral("Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif)|"
-                   "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif|JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
-                   "PNG-Dateien (*.png)|*.png|Bitmap-Dateien (*.bmp)|*.bmp|GIF-Dateien (*.gif)|*.gif|"
-                   "TIFF-Dateien (*.tif)|*.tif|");
+static const QString kPictureFilter = QStringLiteral(
+    "Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif, *.tiff, *.webp)|"
+    "*.jpeg;*.jpg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp|JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
+    "PNG-Dateien (*.png)|*.png|Bitmap-Dateien (*.bmp)|*.bmp|GIF-Dateien (*.gif)|*.gif|"
+    "TIFF-Dateien (*.tif, *.tiff)|*.tif;*.tiff|WebP-Dateien (*.webp)|*.webp|");
 
 TEST_F(MainWindowDialogs, PictureButtonsFillTheirFieldOrEmptyItOnCancel)
 {

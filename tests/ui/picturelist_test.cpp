@@ -5,6 +5,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 #include "ui/widgets/filedialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -141,8 +142,7 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdDir")), Qt::LeftButton);
         EXPECT_TRUE(seen.allowMultiselect);
         EXPECT_TRUE(seen.fileMustExist);
-        EXPECT_TRUE(seen.filter.startsWith(
-            QStringLiteral("Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.tif)|")));
+        EXPECT_EQ(seen.filter, FileDialog::pictureFilter()) << "the filter of the picture buttons too";
         QStringList rows;
         for (int i = 0; i < list()->count(); ++i)
             rows << list()->item(i)->text();
@@ -227,6 +227,32 @@ TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
     EXPECT_EQ(choosePictures(QString()), projekte);
     EXPECT_EQ(choosePictures(QString()), projekte) << "the cancel before moved the start folder";
     EXPECT_EQ(order(), QStringLiteral("ab"));
+}
+
+// Qt's own dialog lists the files of every readable type, whatever the case of their names
+// (cameras write "IMG_0001.JPG"), and nothing else.
+TEST_F(PictureListTest, DialogListsEveryReadableTypeInAnyCase)
+{
+    test::TempProgramFolder folder;
+    const QStringList pictures = {"a.JPG", "b.gif", "c.webp", "d.tiff", "e.Png", "f.bmp", "g.jpeg", "h.tif"};
+    for (const QString &name : pictures)
+        ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/") + name), "x"));
+    ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/notiz.txt")), "x"));
+    FileDialog &dialog = FileDialog::instance();
+    dialog.setBackend({});
+    dialog.InitDir = folder.file(QStringLiteral("fotos"));
+    QStringList listed;
+    test::whenModalOpens<QFileDialog>([&listed, &pictures](QFileDialog *qt) {
+        auto *view = qt->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->model()->rowCount(view->rootIndex()) >= pictures.size(); }, 5000));
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        qt->reject();
+    });
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdDir")), Qt::LeftButton);
+    listed.sort();
+    EXPECT_EQ(listed, pictures);
 }
 
 TEST_F(PictureListTest, MovesKeepBlocksAndSelection)
@@ -402,21 +428,23 @@ TEST_F(PictureListTest, RightClickKeepsTheSelection)
 TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
 {
     test::TempProgramFolder folder;
-    const QString a = folder.file("fotos/a.jpg"), b = folder.file("fotos/b.png"),
+    const QString a = folder.file("fotos/a.JPG"), b = folder.file("fotos/b.png"),
+                  c = folder.file("fotos/c.webp"), d = folder.file("fotos/d.tiff"),
                   t = folder.file("fotos/t.txt");
-    ASSERT_TRUE(test::writePicture(a, 8, 8));
-    ASSERT_TRUE(test::writePicture(b, 8, 8));
+    for (const QString &picture : {a, b, c, d})
+        ASSERT_TRUE(test::writePicture(picture, 8, 8));
     ASSERT_TRUE(test::writeFile(t, "x"));
     fill("");
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b)});
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b),
+                  QUrl::fromLocalFile(c), QUrl::fromLocalFile(d)});
     const QPoint at = list()->viewport()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &drop);
-    EXPECT_EQ(order(), QStringLiteral("ab"));
+    EXPECT_EQ(order(), QStringLiteral("abcd"));
     EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
     EXPECT_TRUE(project.Modified);
 

@@ -1,5 +1,6 @@
 #include "ui/help/helpwindow.h"
 
+#include "imaging/picturetypes.h"
 #include "project/programfolder.h"
 #include "project/prompter.h"
 #include "project/textdecode.h"
@@ -139,7 +140,8 @@ QString helpEntryText(const QString &helpFile, int entry)
     QString line = text.mid(start, end - start);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
-    return line.replace(QLatin1String("CRLF"), QLatin1String("\n"));
+    line.replace(QLatin1String("CRLF"), QLatin1String("\n"));
+    return line.replace(kPictureTypesTag, readablePictureTypeNames());
 }
 
 QString helpFilePath()

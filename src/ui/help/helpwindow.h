@@ -18,9 +18,12 @@ class Prompter;
 // The entry of help.dat that explains the control of this name, or -1 when it has none.
 int helpEntryFor(const QString &objectName);
 
+// Stands in help.dat for the names of the picture types the program reads.
+inline constexpr QLatin1StringView kPictureTypesTag("%BILDTYPEN%");
+
 // Entry `entry` (line `entry`, counted from 0) of the help file with each "CRLF" turned into a
-// line break; empty when the file or the line is missing. The file is UTF-8, or Windows-1252
-// when it is not valid UTF-8.
+// line break and kPictureTypesTag named; empty when the file or the line is missing. The file is UTF-8, or
+// Windows-1252 when it is not valid UTF-8.
 QString helpEntryText(const QString &helpFile, int entry);
 
 // help.dat and the HTML help beside the program.

@@ -48,14 +48,6 @@ constexpr int ProjectSettings::*kGroupFields[] = {
     &ProjectSettings::optGFXConverter, &ProjectSettings::optLanguage};
 static_assert(std::size(kGroupFields) == static_cast<std::size_t>(G::Count));
 
-const QString kPictureFilter =
-    QStringLiteral("Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif)|"
-                   "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif|"
-                   "JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
-                   "PNG-Dateien (*.png)|*.png|"
-                   "Bitmap-Dateien (*.bmp)|*.bmp|"
-                   "GIF-Dateien (*.gif)|*.gif|"
-                   "TIFF-Dateien (*.tif)|*.tif|");
 const QString kTemplateFilter = QStringLiteral("Alle unterstützten Dateitypen (*.html, *.htm, *.vtmdesign)|"
                                                "*.html;*.htm;*.vtmdesign|"
                                                "HTML-Dateien (*.html, *.htm)|*.html;*.htm|"
@@ -334,7 +326,7 @@ void MainWindow::chooseImage(QLineEdit *field, const QString &initDir)
     dialog.Flag_FileMustExist = true;
     dialog.FileName.clear();
     dialog.InitDir = initDir;
-    dialog.Filter = kPictureFilter;
+    dialog.Filter = FileDialog::pictureFilter();
     dialog.ShowOpen(this);
     field->setText(dialog.FileName);
 }

@@ -1,5 +1,6 @@
 #include "ui/picturelist/picturelistpanel.h"
 
+#include "imaging/picturetypes.h"
 #include "ui/picturelist/previewloader.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
@@ -33,13 +34,6 @@ namespace {
 
 constexpr int kPreviewWidth = 211;
 constexpr int kPreviewHeight = 219;
-
-const QString kPictureFilter = QStringLiteral(
-    "Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.tif)|*.bmp;*.png;*.jpg;*.jpeg;*.tif|"
-    "JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
-    "PNG-Dateien (*.png)|*.png|"
-    "Bitmap-Dateien (*.bmp)|*.bmp|"
-    "TIFF-Dateien (*.tif)|*.tif|");
 
 // Runs `body` with `LoadingFinished` false and restores the previous value afterwards.
 template <typename F> void withLoadingPaused(Project *project, F body)
@@ -179,12 +173,6 @@ void PictureListPanel::setBeep(std::function<void()> beep)
     m_beep = std::move(beep);
 }
 
-QStringList PictureListPanel::pictureSuffixes()
-{
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-            QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
-}
-
 QString PictureListPanel::rowText(const PictureEntry &entry) const
 {
     return m_project->Settings.chkGFX ? entry.FileName : entry.fullPath();
@@ -265,7 +253,7 @@ void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictur
 void PictureListPanel::choosePictures()
 {
     FileDialog &dialog = FileDialog::instance();
-    dialog.Filter = kPictureFilter;
+    dialog.Filter = FileDialog::pictureFilter();
     dialog.FileName.clear();
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -519,12 +507,11 @@ QStringList PictureListPanel::droppablePaths(const QMimeData *mime)
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
-    const QStringList suffixes = pictureSuffixes();
     for (const QUrl &url : mime->urls()) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && suffixes.contains(info.suffix().toLower()))
+        if (info.isFile() && hasReadablePictureSuffix(info.fileName()))
             paths << info.absoluteFilePath();
     }
     return paths;

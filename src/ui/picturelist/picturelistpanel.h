@@ -56,8 +56,6 @@ public:
     // Enables the context menu's entries for the current rows and selection.
     void updateContextMenu();
 
-    static QStringList pictureSuffixes();
-
 Q_SIGNALS:
     // The project was changed by an edit of the list (`Modified` is already set).
     void projectModified();

@@ -1,5 +1,7 @@
 #include "ui/widgets/filedialog.h"
 
+#include "imaging/picturetypes.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +28,25 @@ QStringList FileDialog::nameFilters(const QString &filter)
         filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
     }
     return filters;
+}
+
+QString FileDialog::pictureFilter()
+{
+    QStringList all, allPatterns, each;
+    for (const PictureType &type : readablePictureTypes()) {
+        QStringList shown, patterns;
+        for (const QString &suffix : type.suffixes) {
+            shown << QStringLiteral("*.") + suffix;
+            patterns << QStringLiteral("*.") + suffix;
+        }
+        all << shown;
+        allPatterns << patterns;
+        each << QStringLiteral("%1 (%2)|%3|")
+                    .arg(type.description, shown.join(QStringLiteral(", ")), patterns.join(QLatin1Char(';')));
+    }
+    return QStringLiteral("Alle unterstützten Dateitypen (%1)|%2|")
+               .arg(all.join(QStringLiteral(", ")), allPatterns.join(QLatin1Char(';'))) +
+           each.join(QString());
 }
 
 static QStringList runQtDialog(const FileDialog::Request &r)

@@ -51,6 +51,8 @@ public:
 
     // The "desc|pattern|" form as name filters for a Qt dialog.
     static QStringList nameFilters(const QString &filter);
+    // The filter of every picture dialog: all readable types, then each type on its own.
+    static QString pictureFilter();
 
     void setBackend(Backend backend); // empty: the real dialog
     void resetForTest();              // every setting and result back to a fresh instance's

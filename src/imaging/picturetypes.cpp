@@ -1,0 +1,42 @@
+#include "picturetypes.h"
+
+#include <QFileInfo>
+
+namespace vtm {
+
+const QList<PictureType> &readablePictureTypes()
+{
+    static const QList<PictureType> types = {
+        {QStringLiteral("JPEG"),
+         QStringLiteral("JPEG-Dateien"),
+         {QStringLiteral("jpeg"), QStringLiteral("jpg")}},
+        {QStringLiteral("PNG"), QStringLiteral("PNG-Dateien"), {QStringLiteral("png")}},
+        {QStringLiteral("BMP"), QStringLiteral("Bitmap-Dateien"), {QStringLiteral("bmp")}},
+        {QStringLiteral("GIF"), QStringLiteral("GIF-Dateien"), {QStringLiteral("gif")}},
+        {QStringLiteral("TIFF"),
+         QStringLiteral("TIFF-Dateien"),
+         {QStringLiteral("tif"), QStringLiteral("tiff")}},
+        {QStringLiteral("WebP"), QStringLiteral("WebP-Dateien"), {QStringLiteral("webp")}},
+    };
+    return types;
+}
+
+QString readablePictureTypeNames()
+{
+    QStringList names;
+    for (const PictureType &type : readablePictureTypes())
+        names << type.name;
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+}
+
+bool hasReadablePictureSuffix(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const PictureType &type : readablePictureTypes())
+        if (type.suffixes.contains(suffix))
+            return true;
+    return false;
+}
+
+} // namespace vtm

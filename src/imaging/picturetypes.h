@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vtm {
+
+// One kind of picture file the converter reads.
+struct PictureType {
+    QString name;         // "JPEG"
+    QString description;  // "JPEG-Dateien", as the file dialogs list it
+    QStringList suffixes; // lower case, without the point
+};
+
+// Every kind of picture the converter reads, in the order the dialogs and texts name them. The
+// picture dialogs' filters, the help text and the list's drop handler all follow this list.
+const QList<PictureType> &readablePictureTypes();
+
+// The names joined for a German sentence: "JPEG, PNG, BMP, GIF, TIFF oder WebP".
+QString readablePictureTypeNames();
+
+// Whether the file's name ends in a suffix of a readable type, in any case ("IMG_1.JPG").
+bool hasReadablePictureSuffix(const QString &fileName);
+
+} // namespace vtm
