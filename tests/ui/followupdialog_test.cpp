@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,26 @@ int selected(FollowUpDialog &dialog)
             found = i;
         }
     return found;
+}
+
+// The lines the label breaks its text into at its present width.
+QStringList shownLines(const QLabel *label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setPlainText(label->text());
+    document.setTextWidth(label->contentsRect().width());
+    document.size(); // lays the text out
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines << block.text()
+                         .mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength())
+                         .replace(QChar::Nbsp, QLatin1Char(' '));
+    }
+    return lines;
 }
 
 QRadioButton *option(FollowUpDialog &dialog, int i)
@@ -219,4 +242,28 @@ TEST(FollowUpDialog, FilesTheRunCouldNotWriteAreNotOfferedForUpload)
     EXPECT_EQ(o.failedFiles, QStringList{QStringLiteral("/web/index_img/tn_a.jpg")});
     EXPECT_EQ(o.firstIndexPage, report.firstIndexPage);
     EXPECT_EQ(o.pageCount, 1);
+}
+
+// However long the gallery's path, it shows whole on one line: never broken after its first '/'.
+TEST(FollowUpDialog, ThePathStaysWholeOnOneLine)
+{
+    Project project;
+    RecordingOpener opener;
+    for (const QString &folder :
+         {QStringLiteral("/web"), QStringLiteral("/home/anna/Bilder/Urlaub in Südtirol 2024/Galerie"),
+          QStringLiteral(
+              "/home/anna/Bilder/Familie & Freunde/Hochzeit von Lena <und> Jonas/Galerie für alle")}) {
+        RunOutcome o = outcome();
+        o.firstIndexPage = folder + QStringLiteral("/index1.html");
+        FollowUpDialog dialog(project, o, opener, nullptr);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblDialog"));
+        const QString path = QLatin1Char('"') + o.firstIndexPage + QLatin1Char('"');
+        EXPECT_TRUE(label->text().contains(path)) << path.toStdString();
+        const QStringList lines = shownLines(label);
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return line.contains(path);
+        })) << lines.join(QStringLiteral(" | ")).toStdString();
+    }
 }

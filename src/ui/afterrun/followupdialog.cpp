@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -38,6 +39,25 @@ RunOutcome runOutcomeFrom(const GenerationReport &report)
         if (!failed.contains(file))
             outcome.uploadList << file;
     return outcome;
+}
+
+static int widestText(QWidget *parent)
+{
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() * 3 / 4 : 1000;
+}
+
+// The dialog is made wide enough for the sentence and the whole path on one line, for the path
+// alone on the next line when that is too wide: wrapped, a path breaks right after its first '/'.
+// Only a path wider than most of the screen is broken.
+static QString followUpText(const QString &firstPage, const QFontMetrics &metrics, QWidget *parent)
+{
+    const QString sentence = QStringLiteral("Sie finden die Galerie unter dem Pfad");
+    const QString path = QLatin1Char('"') + firstPage + QLatin1Char('"');
+    const QString question = QStringLiteral("\n\nWas möchten Sie als Nächstes tun?");
+    if (metrics.horizontalAdvance(sentence + QLatin1Char(' ') + path) < widestText(parent))
+        return sentence + QLatin1Char(' ') + path + question;
+    return sentence + QLatin1Char('\n') + path + question;
 }
 
 void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
@@ -95,12 +115,14 @@ FollowUpDialog::FollowUpDialog(Project &project, const RunOutcome &outcome, Docu
     title->setFont(bold);
     layout->addWidget(title);
 
-    auto *text =
-        new QLabel(QStringLiteral("Sie finden die Galerie unter dem Pfad \"") + outcome.firstIndexPage +
-                       QStringLiteral("\"\n\nWas möchten Sie als Nächstes tun?"),
-                   this);
+    auto *text = new QLabel(this);
     text->setObjectName(QStringLiteral("lblDialog"));
     text->setWordWrap(true);
+    text->setText(followUpText(outcome.firstIndexPage, text->fontMetrics(), parent));
+    int lineWidth = 0;
+    for (const QString &line : text->text().split(QLatin1Char('\n')))
+        lineWidth = std::max(lineWidth, text->fontMetrics().horizontalAdvance(line) + 2);
+    text->setMinimumWidth(std::min(lineWidth, widestText(parent)));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text);
 

@@ -4,6 +4,7 @@
 #include "net/secretstore.h"
 #include "net/uploadsession.h"
 #include "project/project.h"
+#include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
 
 #include <QApplication>
@@ -195,14 +196,22 @@ void FtpAssistant::buildSteps()
     auto *hint =
         new QLabel(QStringLiteral("Klicken Sie auf \"Start\", um den Upload-Vorgang zu starten."), transfer);
     hint->setObjectName(QStringLiteral("lblMain(7)"));
+    hint->setWordWrap(true);
     transferLayout->addWidget(hint);
     m_start = new QPushButton(QStringLiteral("Start"), transfer);
     m_start->setObjectName(QStringLiteral("cmdDownload"));
     connect(m_start, &QPushButton::clicked, this, &FtpAssistant::startUpload);
     transferLayout->addWidget(m_start, 0, Qt::AlignLeft);
+    // Room for the byte counts of large files; a long file name is shortened in its middle.
+    const int statusWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("8888888888 Bytes von 8888888888 Bytes geladen..."));
+    m_file = new ElidedLabel(transfer);
+    m_upload[0] = m_file;
     for (int i = 0; i < 3; ++i) {
-        m_upload[i] = new QLabel(transfer);
+        if (i > 0)
+            m_upload[i] = new QLabel(transfer);
         m_upload[i]->setObjectName(QStringLiteral("lblUpload(%1)").arg(i));
+        m_upload[i]->setMinimumWidth(statusWidth);
     }
     m_stepBar = progressBar(transfer, "WizardProgressBarStep", "rgb(2, 50, 217)");
     m_totalBar = progressBar(transfer, "WizardProgressBarTotal", "rgb(0, 0, 128)");
@@ -239,7 +248,9 @@ void FtpAssistant::buildSteps()
         showCurrentStep();
     });
     connect(m_cancel, &QPushButton::clicked, this, &FtpAssistant::reject);
-    setMinimumWidth(520);
+    // The layout sets the least size, so that larger text sizes widen the window; a fixed
+    // minimum width would stand in its place.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void FtpAssistant::showCurrentStep()
@@ -307,7 +318,7 @@ void FtpAssistant::startUpload()
 void FtpAssistant::onFileStarted(int, const QString &path, qint64 size)
 {
     m_currentSize = size;
-    m_upload[0]->setText(uploadFileName(path) + QStringLiteral(" wird geladen..."));
+    m_file->setTextParts(uploadFileName(path), QStringLiteral(" wird geladen..."));
     m_upload[1]->setText(QStringLiteral("0 von ") + QString::number(size) +
                          QStringLiteral(" Bytes geladen..."));
     m_stepBar->setValue(0);

@@ -19,6 +19,7 @@ namespace vtm {
 struct Project;
 class Prompter;
 class SecretStore;
+class ElidedLabel;
 class UploadSession;
 
 // The two-step FTP assistant (frmFTP): access data bound to the project's FTP section, then
@@ -81,6 +82,7 @@ private:
     QLineEdit *m_server, *m_user, *m_pass, *m_serverDir;
     QPushButton *m_start, *m_previous, *m_next, *m_cancel;
     QLabel *m_upload[3];
+    ElidedLabel *m_file; // m_upload[0]
     QProgressBar *m_stepBar, *m_totalBar;
 };
 

@@ -80,7 +80,10 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     white.setColor(QPalette::WindowText, Qt::black);
     m_status->setPalette(white);
     m_status->setFrameShape(QFrame::Box);
-    m_status->setFixedSize(380, 120);
+    // Room for the longest status (seven lines) at any text size.
+    const QFontMetrics metrics = m_status->fontMetrics();
+    m_status->setFixedWidth(std::max(380, metrics.averageCharWidth() * 62));
+    m_status->setMinimumHeight(std::max(120, metrics.lineSpacing() * 7 + 2 * 8 + 2));
 
     m_prompt = new QLabel(kStartPrompt, this);
     m_prompt->setObjectName(QStringLiteral("lblUpdate(0)"));

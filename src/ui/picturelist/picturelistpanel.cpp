@@ -67,7 +67,8 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_chkGFX->setObjectName(QStringLiteral("chkGFX"));
     m_count = new QLabel(QStringLiteral("0 Grafiken ausgewählt."), this);
     m_count->setObjectName(QStringLiteral("lblCountPics"));
-    m_count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_count->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_count->setMargin(2); // the text keeps clear of the frame at every size
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_titleLabel = new QLabel(QStringLiteral("Titel:"), this);
