@@ -1,9 +1,11 @@
 #include "ui/mainwindow/tabs.h"
 #include "ui/mainwindow/tabwidgets.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -49,6 +51,8 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
               chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkConvertOPics,
               txtSize[4],         txtSize[3],       chkORelativity,    txtOPicQuality,    chkLinkWeb,
               txtLinkWeb,         chkMetaRef,       txtMetaRef});
+    txtTNQuality->installEventFilter(this);
+    txtOPicQuality->installEventFilter(this);
 }
 
 QWidget *PresentationTab::buildThumbnailSize()
@@ -203,6 +207,25 @@ void PresentationTab::placeMetaRefField()
 
 bool PresentationTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // The arrow, page and Home/End keys and the wheel over a quality's text move its bar: up
+    // raises the quality by 1, a page by 10.
+    for (const auto &[text, bar] :
+         {std::pair{txtTNQuality, scrTNQuality}, std::pair{txtOPicQuality, scrOPicQuality}}) {
+        if (watched != text)
+            continue;
+        if (event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(bar, event);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            static const QList<int> barKeys = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_PageUp,
+                                               Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+            if (barKeys.contains(static_cast<QKeyEvent *>(event)->key())) {
+                QCoreApplication::sendEvent(bar, event);
+                return true;
+            }
+        }
+    }
     if (watched == chkMetaRef &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
         placeMetaRefField();
