@@ -85,21 +85,24 @@ int runGenerate(const QStringList &args)
 {
     QString projectPath;
     QString saveDir;
+    bool full = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
-            printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+            printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full]"));
             return ExitUsage;
         }
     }
     if (projectPath.isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+        printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full]"));
         return ExitUsage;
     }
     const QString path = QFileInfo(projectPath).absoluteFilePath();
@@ -116,6 +119,7 @@ int runGenerate(const QStringList &args)
     }
 
     GenerationInput input{project.Settings, project.Pictures, program};
+    input.full = full;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
     ConsolePrompter prompter;

@@ -18,11 +18,16 @@
 
 namespace vtm {
 
+struct PictureTask;
+
 // What the run reads; it is copied, so the project may change while the run goes on.
 struct GenerationInput {
     ProjectSettings settings;
     QList<PictureEntry> pictures;
     QString programFolder; // the shipped designs and help lie below it
+    // Converts every picture again instead of keeping the ones the gallery's manifest proves
+    // up to date.
+    bool full = false;
 };
 
 // Called on the run's own thread.
@@ -88,6 +93,7 @@ private:
     void writePicturePage(State &state, int index);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
+    void planPictureOutputs(State &state, int index, PictureTask &task);
     void setProgress(int percent);
 
     GenerationInput m_input;
