@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "generator/generationrun.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
@@ -126,7 +127,7 @@ int runGenerate(const QStringList &args)
     }
     const QString program = programFolder();
     QString error;
-    const Project project = loadProjectFile(path, program, QString(), &error);
+    const Project project = loadPlacedProjectFile(path, program, &error);
     if (!error.isEmpty()) {
         printError(error);
         return ExitUsage;
