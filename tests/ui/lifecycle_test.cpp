@@ -1,6 +1,8 @@
 #include "answeringprompter.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
+#include "project/projecthome.h"
+#include "project/recentprojects.h"
 #include "testsupport.h"
 #include "titlebarclose.h"
 #include "ui/help/helpwindow.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vtm;
 using Answer = Prompter::Answer;
@@ -262,7 +267,7 @@ TEST_F(LifecycleTest, SavingNamesTheFileAndKeepsOpenDialogsPlain)
     EXPECT_EQ(save.defaultExt, QStringLiteral("vtmini"));
     EXPECT_TRUE(save.overwritePrompt);
     EXPECT_TRUE(save.fileName.isEmpty());
-    EXPECT_EQ(save.initDir, vtminiFolder(programFolder()));
+    EXPECT_EQ(save.initDir, userProjectsFolder()) << "a new project goes among the user's documents";
     EXPECT_TRUE(window.project().Modified);
     EXPECT_EQ(window.windowTitle(), titleFor(QStringLiteral("Neues Projekt")));
 
@@ -336,6 +341,61 @@ TEST_F(LifecycleTest, FailedSaveNamesTheFileAndKeepsTheProjectModified)
     EXPECT_FALSE(parts.lifecycle->quit());
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(window.project().Modified);
+}
+
+// The default project and the others shipped with the program are never overwritten: saving
+// one asks for a new place among the user's documents, under its own name.
+TEST_F(LifecycleTest, ShippedProjectIsSavedUnderANewName)
+{
+    const QString standard =
+        writeProject(QStringLiteral("vtmini/Standard.vtmini"), QStringLiteral("Vorlage"));
+    ASSERT_EQ(standard, defaultProjectPath(programFolder()));
+    const QString mine = folder.file(QStringLiteral("Dokumente/meins.vtmini"));
+    struct Case {
+        const char *what;
+        std::function<bool()> command;
+        QList<Answer> answers;
+    };
+    const Case cases[] = {
+        {"Projekt speichern (Ctrl+S)", [this] { return parts.lifecycle->saveProject(); }, {}},
+        {"B&eenden, Ja", [this] { return parts.lifecycle->quit(); }, {Answer::Yes}},
+        {"Neues Projekt, Ja", [this] { return parts.lifecycle->newProject(); }, {Answer::Yes}},
+    };
+    for (const Case &c : cases) {
+        for (const bool chooses : {false, true}) {
+            QFile::remove(mine);
+            parts.lifecycle->startUp({"vignettarium"}, QDir::currentPath());
+            ASSERT_EQ(window.project().ProjectFile, standard) << c.what;
+            edit(QStringLiteral("Meine Reise"));
+            dialogs.requests.clear();
+            dialogs.choices = {chooses ? QStringList{mine} : QStringList{}};
+            prompter.answers = c.answers;
+            EXPECT_EQ(c.command(), chooses) << c.what;
+            ASSERT_EQ(dialogs.requests.size(), 1) << c.what;
+            EXPECT_EQ(dialogs.requests[0].kind, FileDialog::Kind::Save) << c.what;
+            EXPECT_EQ(dialogs.requests[0].initDir, userProjectsFolder()) << c.what;
+            EXPECT_EQ(dialogs.requests[0].fileName, QStringLiteral("Standard.vtmini")) << c.what;
+            EXPECT_EQ(storedTitle(standard), QStringLiteral("Vorlage"))
+                << c.what << ": the shipped file stays";
+            EXPECT_EQ(QFileInfo::exists(mine), chooses) << c.what;
+            if (chooses) {
+                EXPECT_EQ(storedTitle(mine), QStringLiteral("Meine Reise")) << c.what;
+            } else {
+                EXPECT_TRUE(window.project().Modified) << c.what;
+                EXPECT_EQ(window.project().ProjectFile, standard) << c.what;
+            }
+        }
+    }
+    // Once it has a place of its own, it is saved there without a question.
+    parts.lifecycle->openProjectFile(mine);
+    edit(QStringLiteral("Weiter"));
+    dialogs.requests.clear();
+    EXPECT_TRUE(parts.lifecycle->saveProject());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+    EXPECT_EQ(storedTitle(mine), QStringLiteral("Weiter"));
+    EXPECT_FALSE(projectNeedsNewHome(mine, programFolder()));
+    EXPECT_TRUE(projectNeedsNewHome(QString(), programFolder()));
+    EXPECT_TRUE(projectNeedsNewHome(folder.file(QStringLiteral("fehlt.vtmini")), programFolder()));
 }
 
 // The program's own end, through the real quitter: every window closes, and the assistant

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/generationcontroller.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
+#include "ui/mainwindow/recentprojectsmenu.h"
 #include "ui/picturelist/picturelistpanel.h"
 
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
 
     parts.lifecycle = new ProjectLifecycle(window);
     parts.generation = new GenerationController(window);
+    parts.recent = new RecentProjectsMenu(window, *parts.lifecycle);
     return parts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "project/programfolder.h"
 #include "project/projectfile.h"
+#include "project/projecthome.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/filedialog.h"
 
@@ -94,6 +95,14 @@ QString ProjectLifecycle::askProjectFile(bool save)
     dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     dialog.InitDir = vtminiFolder(programFolder());
     dialog.FileName.clear();
+    // A project without a place of its own (new, shipped with the program, read-only) is saved
+    // among the user's documents, under its old name if it had one.
+    const QString current = m_window.project().ProjectFile;
+    if (save && projectNeedsNewHome(current, programFolder())) {
+        dialog.InitDir = userProjectsFolder();
+        dialog.FileName = QFileInfo(current).fileName();
+    }
+    const QString proposed = dialog.FileName; // a cancel leaves it as it was
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
     dialog.Flag_AllowMultiselect = false;
@@ -104,7 +113,7 @@ QString ProjectLifecycle::askProjectFile(bool save)
     } else {
         dialog.ShowOpen(&m_window);
     }
-    return dialog.FileName;
+    return dialog.FileName == proposed ? QString() : dialog.FileName;
 }
 
 bool ProjectLifecycle::saveInPlace()
@@ -119,6 +128,7 @@ bool ProjectLifecycle::saveInPlace()
     }
     project.Modified = false;
     updateTitle();
+    Q_EMIT projectSaved();
     return true;
 }
 
@@ -134,7 +144,7 @@ bool ProjectLifecycle::askToSaveChanges()
     }
     Project &project = m_window.project();
     const QString previous = project.ProjectFile;
-    if (!QFileInfo(previous).isFile()) {
+    if (projectNeedsNewHome(previous, programFolder())) {
         const QString chosen = askProjectFile(true);
         if (chosen.isEmpty())
             return false;
@@ -161,6 +171,14 @@ bool ProjectLifecycle::newProject()
     return true;
 }
 
+bool ProjectLifecycle::openProjectFile(const QString &file)
+{
+    if (m_window.project().Modified && !askToSaveChanges())
+        return false;
+    load(file);
+    return true;
+}
+
 bool ProjectLifecycle::openProject()
 {
     if (m_window.project().Modified && !askToSaveChanges())
@@ -174,7 +192,7 @@ bool ProjectLifecycle::openProject()
 
 bool ProjectLifecycle::saveProject()
 {
-    if (!QFileInfo(m_window.project().ProjectFile).isFile())
+    if (projectNeedsNewHome(m_window.project().ProjectFile, programFolder()))
         return saveProjectAs();
     return saveInPlace();
 }

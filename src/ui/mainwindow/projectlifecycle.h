@@ -37,6 +37,8 @@ public:
     // The menu commands. Each returns false when the user stopped it (or a save failed).
     bool newProject();
     bool openProject();
+    // Opens `file` as "Projekt &öffnen..." does once the file is chosen (a recent project).
+    bool openProjectFile(const QString &file);
     bool saveProject();
     bool saveProjectAs();
     bool quit();
@@ -50,6 +52,7 @@ public:
 
 Q_SIGNALS:
     void projectLoaded();
+    void projectSaved();
 
 private:
     void load(const QString &requested);
