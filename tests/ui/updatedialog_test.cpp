@@ -241,7 +241,8 @@ TEST_F(UpdateDialogTest, DownloadBarFollowsTheBytesReceived)
     QList<int> values;
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) { values << value; });
     QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
-    EXPECT_FALSE(closeButton(dialog.get())->isEnabled());
+    EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << "it cancels the download";
+    EXPECT_EQ(closeButton(dialog.get())->text(), QStringLiteral("Abbrechen"));
     EXPECT_FALSE(startButton(dialog.get())->isEnabled());
 
     const struct {
@@ -265,6 +266,33 @@ TEST_F(UpdateDialogTest, DownloadBarFollowsTheBytesReceived)
     EXPECT_LE(values.last(), 100);
     EXPECT_TRUE(prompter.warnings.isEmpty());
     EXPECT_TRUE(prompter.questions.isEmpty()); // nothing unsaved, nothing asked
+}
+
+// A long download can be stopped: "Abbrechen" ends it, nothing is written or started, and the
+// window offers "Start" and "Schliessen" again.
+TEST_F(UpdateDialogTest, AbbrechenStopsTheInstallerDownload)
+{
+    const QByteArray installer = installerScript(5000);
+    serveRelease(installer, 5000, sha256Hex(installer), true);
+    auto dialog = openChecked();
+    auto *bar = child<QProgressBar>(dialog.get(), "UpdateProgressBar");
+    QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
+    server.allow(kInstallerPath, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 20; }, 30000));
+
+    QTest::mouseClick(closeButton(dialog.get()), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startButton(dialog.get())->isEnabled(); }, 30000));
+    EXPECT_EQ(closeButton(dialog.get())->text(), QStringLiteral("Schliessen"));
+    EXPECT_TRUE(closeButton(dialog.get())->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("vtmtmp.exe"))));
+    EXPECT_EQ(log.quits, 0);
+    EXPECT_TRUE(prompter.warnings.isEmpty()) << "a cancel is no failure";
+    server.allow(kInstallerPath, 5000); // lets the server's worker end
+
+    QTest::mouseClick(closeButton(dialog.get()), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(UpdateDialogTest, DownloadBarNeverPassesHundred)

@@ -21,6 +21,8 @@ namespace vtm {
 
 namespace {
 
+const QString kCloseCaption = QStringLiteral("Schliessen");
+
 const QString kChecking = QStringLiteral("Prüfe auf neue Version...");
 const QString kStartPrompt = QStringLiteral(
     "Klicken Sie auf \"Start\", wenn Sie die aktuelle Version jetzt herunterladen und installieren möchten:");
@@ -104,7 +106,7 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgb(224, 224, 224); border: none; }"
                                         "QProgressBar::chunk { background: rgb(0, 0, 128); }"));
 
-    m_close = new QPushButton(QStringLiteral("Schliessen"), this);
+    m_close = new QPushButton(kCloseCaption, this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
     m_close->setDefault(true);
 
@@ -125,7 +127,12 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_prompt->setEnabled(false);
     m_start->setEnabled(false);
     connect(m_start, &QPushButton::clicked, this, &UpdateDialog::start);
-    connect(m_close, &QPushButton::clicked, this, &UpdateDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_downloadingInstaller)
+            cancelInstallerDownload();
+        else
+            reject();
+    });
 }
 
 UpdateDialog::~UpdateDialog() = default;
@@ -151,8 +158,9 @@ void UpdateDialog::showEvent(QShowEvent *event)
 
 void UpdateDialog::reject()
 {
-    // "Schliessen", Escape and the title bar's button are all refused while "Start" runs.
-    if (!m_close->isEnabled())
+    // Escape and the title bar's button are refused while "Start" runs; during the download
+    // the button "Abbrechen" stops it, so that a stray key does not throw a long download away.
+    if (!m_close->isEnabled() || m_downloadingInstaller)
         return;
     if (m_job)
         m_job->cancel();
@@ -225,6 +233,9 @@ void UpdateDialog::start()
         }
     }
     m_bar->setValue(0);
+    m_downloadingInstaller = true;
+    m_close->setText(QStringLiteral("Abbrechen"));
+    m_close->setEnabled(true);
     HttpDownload::Options options;
     options.connectTimeoutMs = m_settings.connectTimeoutMs;
     options.stallTimeoutMs = m_settings.installerStallMs;
@@ -244,10 +255,24 @@ void UpdateDialog::showProgress(qint64 received)
         std::min(100, roundHalfEven(100.0 * double(std::min(received, expected)) / double(expected))));
 }
 
+void UpdateDialog::cancelInstallerDownload()
+{
+    m_close->setEnabled(false); // until the download has stopped
+    if (m_job)
+        m_job->cancel();
+}
+
 void UpdateDialog::onInstaller(const HttpDownload::Result &result)
 {
     m_job->deleteLater();
     m_job = nullptr;
+    m_downloadingInstaller = false;
+    m_close->setText(kCloseCaption);
+    if (result.error == HttpDownload::Error::Cancelled) {
+        m_bar->setValue(0);
+        endStart({}, true);
+        return;
+    }
     if (!result.ok() || result.body.isEmpty()) {
         endStart(kDownloadFailed, true);
         return;

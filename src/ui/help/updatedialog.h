@@ -58,6 +58,7 @@ private:
     void onInstaller(const HttpDownload::Result &result);
     bool runInstaller(const QByteArray &bytes);
     void showProgress(qint64 received);
+    void cancelInstallerDownload();
     void endStart(const QString &message, bool allowRetry);
     void setButtons(bool startEnabled, bool closeEnabled);
 
@@ -67,6 +68,7 @@ private:
     VersionFile m_version;
     DownloadJob *m_job = nullptr;
     bool m_checkStarted = false;
+    bool m_downloadingInstaller = false; // "Abbrechen" stops it
 
     QLabel *m_status;
     QLabel *m_prompt;
