@@ -2,6 +2,7 @@
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/picturelistpanel.h"
 #include "ui/widgets/filedialog.h"
 
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -253,6 +255,76 @@ TEST_F(PictureListTest, DialogListsEveryReadableTypeInAnyCase)
     QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdDir")), Qt::LeftButton);
     listed.sort();
     EXPECT_EQ(listed, pictures);
+}
+
+// With full paths shown, each row carries a small preview, made without holding up the window
+// and decoded once however often the rows are laid out anew.
+TEST_F(PictureListTest, RowsShowSmallPreviewsMadeOnceInTheBackground)
+{
+    test::TempProgramFolder folder;
+    QList<PictureEntry> entries;
+    for (const char *name : {"quer.jpg", "hoch.png", "kaputt.jpg"}) {
+        const QString path = folder.file(QStringLiteral("fotos/") + QLatin1String(name));
+        entries << newPictureEntry(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+    }
+    ASSERT_TRUE(test::writePicture(entries[0].fullPath(), 300, 200));
+    ASSERT_TRUE(test::writePicture(entries[1].fullPath(), 100, 400));
+    ASSERT_TRUE(test::writeFile(entries[2].fullPath(), "kein Bild"));
+    panel.placeValues(0, entries);
+    IconLoader *icons = panel.icons();
+    EXPECT_EQ(icons->picturesDecoded(), 0) << "nothing is decoded while the rows are laid out";
+    const auto iconSize = [this](int row) {
+        return list()->item(row)->icon().pixmap(QSize(IconLoader::kIconSize, IconLoader::kIconSize)).size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->item(1)->icon().pixmap(48).isNull(); }, 10000));
+    QTest::qWait(100);
+    const int decoded = icons->picturesDecoded();
+    EXPECT_GE(decoded, 3);
+    EXPECT_EQ(iconSize(0), QSize(48, 32));
+    EXPECT_EQ(iconSize(1), QSize(12, 48));
+    EXPECT_EQ(list()->iconSize(), QSize(48, 48));
+
+    // Only file names: no previews. Back to full paths: the icons come from the cache.
+    QTest::mouseClick(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX")), Qt::LeftButton, {},
+                      QPoint(5, 5));
+    EXPECT_TRUE(list()->item(0)->icon().isNull());
+    QTest::mouseClick(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX")), Qt::LeftButton, {},
+                      QPoint(5, 5));
+    EXPECT_EQ(iconSize(0), QSize(48, 32));
+    panel.placeValues(0, entries);
+    QTest::qWait(100);
+    EXPECT_EQ(icons->picturesDecoded(), decoded);
+}
+
+// A list of 2000 pictures decodes only the rows in sight, also while it is scrolled, so that it
+// stays smooth.
+TEST_F(PictureListTest, ThousandsOfRowsDecodeOnlyWhatIsInSight)
+{
+    test::TempProgramFolder folder;
+    QList<PictureEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("bild%1.png").arg(i, 4, 10, QLatin1Char('0'));
+        entries << newPictureEntry(folder.file(QStringLiteral("viele")), name);
+        ASSERT_TRUE(test::writePicture(entries.last().fullPath(), 16, 12));
+    }
+    panel.placeValues(0, entries);
+    IconLoader *icons = panel.icons();
+    const int inSight = list()->viewport()->height() / IconLoader::kIconSize + 2;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons->picturesDecoded() >= inSight - 2; }, 10000));
+    QTest::qWait(100);
+    EXPECT_LE(icons->picturesDecoded(), inSight);
+
+    QScrollBar *bar = list()->verticalScrollBar();
+    for (int step = 1; step <= 20; ++step)
+        bar->setValue(bar->maximum() * step / 20); // a fast drag to the end
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !list()->item(1999)->icon().pixmap(48).isNull() &&
+                   list()->item(1999)->icon().pixmap(48).size() == QSize(48, 36);
+        },
+        10000));
+    QTest::qWait(100);
+    EXPECT_LT(icons->picturesDecoded(), 20 * inSight) << "rows passed by are not all decoded";
 }
 
 TEST_F(PictureListTest, MovesKeepBlocksAndSelection)

@@ -1,6 +1,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
 #include "imaging/picturetypes.h"
+#include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/previewloader.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -101,6 +103,13 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_preview->setScaledContents(true);
     m_preview->setGeometry(0, 0, 0, 0);
     m_loader = new PreviewLoader(this);
+    m_icons = new IconLoader(this);
+    QPixmap blank(IconLoader::kIconSize, IconLoader::kIconSize);
+    blank.fill(Qt::transparent);
+    m_noIcon = QIcon(blank);
+    m_list->setUniformItemSizes(true); // thousands of rows lay out at once
+    connect(m_icons, &IconLoader::iconReady, this, &PictureListPanel::iconArrived);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PictureListPanel::showIcons);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdDir);
@@ -193,6 +202,49 @@ void PictureListPanel::refreshAllRows()
         refreshRow(row);
 }
 
+// Icons only for the rows in sight: asking for all of them would keep the worker busy with rows
+// the user has scrolled past.
+void PictureListPanel::showIcons()
+{
+    const bool icons = m_project && !m_project->Settings.chkGFX;
+    const QSize size = icons ? QSize(IconLoader::kIconSize, IconLoader::kIconSize) : QSize();
+    if (m_list->iconSize() != size)
+        m_list->setIconSize(size);
+    if (!icons || m_list->count() == 0) {
+        for (int row = 0; row < m_list->count() && !m_list->item(row)->icon().isNull(); ++row)
+            m_list->item(row)->setIcon(QIcon());
+        return;
+    }
+    m_icons->dropWaiting();
+    const QRect sight = m_list->viewport()->rect();
+    const int first = std::max(0, m_list->indexAt(sight.topLeft()).row());
+    int last = m_list->indexAt(sight.bottomLeft()).row();
+    if (last < 0)
+        last = m_list->count() - 1;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (row < first || row > last) {
+            if (item->icon().isNull())
+                item->setIcon(m_noIcon);
+            continue;
+        }
+        const QIcon icon = m_icons->icon(m_project->Pictures.at(row).fullPath());
+        item->setIcon(icon.isNull() ? m_noIcon : icon);
+    }
+}
+
+void PictureListPanel::iconArrived(const QString &path)
+{
+    if (!m_project || m_project->Settings.chkGFX)
+        return;
+    for (int row = 0; row < m_list->count(); ++row)
+        if (m_project->Pictures.at(row).fullPath() == path) {
+            const QIcon icon = m_icons->icon(path);
+            if (!icon.isNull())
+                m_list->item(row)->setIcon(icon);
+        }
+}
+
 void PictureListPanel::updateCount()
 {
     m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Grafiken ausgewählt."));
@@ -280,6 +332,7 @@ void PictureListPanel::addPictures(const QString &folder, const QStringList &nam
         m_list->addItem(QString());
         refreshRow(m_list->count() - 1);
     }
+    showIcons();
     if (m_list->selectedItems().size() != 1)
         setFieldsEnabled(false);
     updateCount();
@@ -333,6 +386,7 @@ void PictureListPanel::rebuildRows()
     m_list->addItems(texts);
     for (int row = 0; row < m_list->count(); ++row)
         m_list->item(row)->setToolTip(texts[row]);
+    showIcons();
 }
 
 void PictureListPanel::deleteEntries(bool all)
@@ -410,6 +464,7 @@ int PictureListPanel::moveSteps(int direction, int repetitions)
     for (int row = low; row <= high; ++row)
         refreshRow(row);
     applySelection(selected, current);
+    showIcons();
     return beeps;
 }
 
@@ -481,6 +536,7 @@ void PictureListPanel::onChkGFXClicked()
 {
     m_project->Settings.chkGFX = m_chkGFX->isChecked() ? 1 : 0;
     refreshAllRows();
+    showIcons();
     setModified(true);
 }
 
@@ -539,6 +595,8 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &PictureListPanel::showIcons, Qt::QueuedConnection);
         // A right click opens the menu over the rows as they are; it never changes the selection.
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
             static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)

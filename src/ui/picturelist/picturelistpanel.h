@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ class QPushButton;
 
 namespace vtm {
 
+class IconLoader;
 class PreviewLoader;
 
 // The tab "Bildauswahl": the picture list of the open project with its row texts, count,
@@ -52,6 +54,7 @@ public:
     void setBeep(std::function<void()> beep);
 
     QListWidget *list() const { return m_list; }
+    IconLoader *icons() const { return m_icons; }
     QMenu *contextMenu() const { return m_menu; }
     // Enables the context menu's entries for the current rows and selection.
     void updateContextMenu();
@@ -69,6 +72,8 @@ private:
     QString rowText(const PictureEntry &entry) const;
     void refreshRow(int row);
     void refreshAllRows();
+    void showIcons();
+    void iconArrived(const QString &path);
     void rebuildRows();
     void updateCount();
     void setFieldsEnabled(bool enabled);
@@ -100,6 +105,8 @@ private:
     QFrame *m_previewBox;
     QLabel *m_preview;
     PreviewLoader *m_loader;
+    IconLoader *m_icons;
+    QIcon m_noIcon; // keeps the rows' height while their icons are made
 
     QMenu *m_menu;
     QAction *m_delSel;

@@ -19,10 +19,17 @@ PreviewLoader::~PreviewLoader()
 
 QImage PreviewLoader::loadPreview(const QString &path)
 {
+    return loadFitted(path, [](QSize upright) { return previewSize(upright); });
+}
+
+QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit)
+{
     const std::optional<PictureHeader> header = readPictureHeader(path);
     if (!header)
         return {};
-    const QSize shown = previewSize(header->uprightSize());
+    const QSize shown = fit(header->uprightSize());
+    if (shown.isEmpty())
+        return {};
     // Decoded and reduced in the stored orientation, turned upright at the small size.
     const QSize stored = header->swapsAxes() ? shown.transposed() : shown;
     ScratchBuffer memory;

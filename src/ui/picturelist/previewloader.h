@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace vtm {
 
 // Decodes the preview of one picture off the window's thread, already reduced to the size it is
@@ -23,6 +25,8 @@ public:
     // fitted preview size.
     // A null image when the file cannot be read.
     static QImage loadPreview(const QString &path);
+    // The same at the size `fit` gives for the picture's upright size (the list's icons).
+    static QImage loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit);
 
 Q_SIGNALS:
     void loaded(const QImage &image);

@@ -1,0 +1,52 @@
+#include "ui/picturelist/iconloader.h"
+
+#include "ui/picturelist/previewloader.h"
+
+namespace vtm {
+
+IconLoader::IconLoader(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);   // the generation run needs the other cores more
+    m_cache.setMaxCost(32 * 1024); // kilobytes: a few thousand icons
+}
+
+IconLoader::~IconLoader()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QIcon IconLoader::icon(const QString &path)
+{
+    if (const QPixmap *pixmap = m_cache.object(path))
+        return pixmap->isNull() ? QIcon() : QIcon(*pixmap);
+    if (m_waiting.contains(path))
+        return {};
+    m_waiting.insert(path);
+    m_pool.start([this, path] {
+        const QImage image = PreviewLoader::loadFitted(path, [](QSize upright) {
+            return upright.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        });
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, image] {
+                m_waiting.remove(path);
+                ++m_decoded;
+                // Pixmaps belong to the window's thread.
+                auto *pixmap = new QPixmap(QPixmap::fromImage(image));
+                m_cache.insert(path, pixmap, std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+                Q_EMIT iconReady(path);
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+void IconLoader::dropWaiting()
+{
+    m_pool.clear();
+    // A task already begun still delivers; the others are asked for again when shown.
+    m_waiting.clear();
+}
+
+} // namespace vtm
