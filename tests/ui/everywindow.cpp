@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -66,6 +67,10 @@ Project galleryProject(const QString &programFolder)
 
 void visitMainWindow(const std::function<void(const WindowView &)> &visit, const QString &programFolder)
 {
+    // The test mode's own settings: no projects of earlier tests in "Zuletzt geöffnet".
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
+              QStringLiteral("Vignettarium"))
+        .clear();
     MainWindow window;
     RecordingPrompter prompter;
     window.setPrompter(&prompter);
@@ -138,7 +143,6 @@ void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, 
             kGallery +
             QStringLiteral("/index_img/tn_sonnenuntergang_ueber_dem_rosengarten_vom_karerpass_aus.jpg");
         Q_EMIT session->fileStarted(3, longName, 2'345'678);
-        Q_EMIT session->fileProgress(1'234'567, 2'345'678);
         QCoreApplication::processEvents();
         visit({QStringLiteral("ftp-uebertragung"), &assistant});
     }

@@ -152,7 +152,8 @@ static QString runFolderDialog(const FolderDialog::Request &r)
     instruction->setObjectName(QStringLiteral("lblInstruction"));
     instruction->setWordWrap(true);
     layout->addWidget(instruction);
-    auto *folders = new QFileDialog(&frame, Qt::Widget);
+    auto *folders = new QFileDialog(&frame);
+    folders->setWindowFlags(Qt::Widget); // a dialog made with no window type becomes a window
     folders->setOption(QFileDialog::DontUseNativeDialog, true);
     folders->setOption(QFileDialog::ShowDirsOnly, true);
     folders->setFileMode(QFileDialog::Directory);
