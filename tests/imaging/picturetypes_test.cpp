@@ -33,7 +33,9 @@ TEST(ReadablePictureTypes, EveryOfferedTypeIsDecoded)
             const std::optional<PictureHeader> header = readPictureHeader(path, &error);
             ASSERT_TRUE(header) << tag << ": " << error.toStdString();
             EXPECT_EQ(header->storedSize, QSize(40, 30)) << tag;
-            const std::optional<DecodedPicture> decoded = decodePicture(path, *header, QSize(40, 30), &error);
+            ScratchBuffer memory;
+            const std::optional<DecodedPicture> decoded =
+                decodePicture(path, *header, QSize(40, 30), memory, &error);
             ASSERT_TRUE(decoded) << tag << ": " << error.toStdString();
             EXPECT_EQ(decoded->image.size(), QSize(40, 30)) << tag;
         }
