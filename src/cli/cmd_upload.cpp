@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "net/ftpupload.h"
+#include "net/passwordpolicy.h"
 #include "net/secretstore.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
@@ -130,11 +131,8 @@ int runUpload(const QStringList &args)
     UploadJob job;
     job.server = s.Server;
     job.user = s.User;
-    job.password = qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD");
-    if (job.password.isEmpty() && !s.Server.trimmed().isEmpty() && !s.User.isEmpty())
-        job.password = secretStore().readPassword(s.Server, s.User);
-    if (job.password.isEmpty())
-        job.password = s.Pass; // an old project file may still hold it
+    job.password = findPassword(qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD"), s.Pass, s.Server, s.User,
+                                secretStore());
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;

@@ -1,6 +1,7 @@
 #include "ui/afterrun/ftpassistant.h"
 
 #include "imaging/sizes.h"
+#include "net/passwordpolicy.h"
 #include "net/secretstore.h"
 #include "net/uploadsession.h"
 #include "project/project.h"
@@ -92,9 +93,7 @@ FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prom
         // An old project file may still hold the password; otherwise the secret store may know
         // it. Filling the field is no edit of the project.
         const QSignalBlocker quiet(m_pass);
-        m_pass->setText(s.Pass.isEmpty() && !s.Server.isEmpty() && !s.User.isEmpty()
-                            ? m_store.readPassword(s.Server, s.User)
-                            : s.Pass);
+        m_pass->setText(findPassword(QString(), s.Pass, s.Server, s.User, m_store));
     }
 
     connect(m_session, &UploadSession::fileStarted, this, &FtpAssistant::onFileStarted);
@@ -270,9 +269,7 @@ void FtpAssistant::startUpload()
 
     const QString server = m_server->text();
     const QString user = m_user->text();
-    QString password = m_pass->text();
-    if (password.isEmpty() && !user.isEmpty())
-        password = m_store.readPassword(server, user);
+    QString password = findPassword(m_pass->text(), m_project.Settings.Pass, server, user, m_store);
     if (password.isEmpty() && !user.isEmpty() && user != QLatin1String("anonymous")) {
         const std::optional<QString> asked = m_askPassword ? m_askPassword(server, user) : std::nullopt;
         if (!asked)
