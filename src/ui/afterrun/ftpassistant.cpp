@@ -6,6 +6,7 @@
 #include "net/uploadsession.h"
 #include "project/project.h"
 #include "ui/widgets/messageprompter.h"
+#include "ui/widgets/numberfield.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,19 +51,6 @@ QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColo
             .arg(QLatin1String(barColour)));
     return bar;
 }
-
-// Whole text selected when the focus enters a field.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto *field = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, field, &QLineEdit::selectAll);
-        return false;
-    }
-};
 
 } // namespace
 
@@ -125,7 +113,7 @@ QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->installEventFilter(new SelectAllOnFocus(edit));
+    selectAllOnFocus(edit);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
         if (text != *field) {
             *field = text;
