@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "generator/generationrun.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
@@ -83,10 +84,11 @@ extern "C" void requestStop(int)
 
 int runGenerate(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--memory-budget MB]");
+    const QString usage = QStringLiteral(
+        "Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB]");
     QString projectPath;
     QString saveDir;
+    bool full = false;
     QString budget;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -94,6 +96,8 @@ int runGenerate(const QStringList &args)
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
         } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
             budget = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
@@ -123,13 +127,14 @@ int runGenerate(const QStringList &args)
     }
     const QString program = programFolder();
     QString error;
-    const Project project = loadProjectFile(path, program, QString(), &error);
+    const Project project = loadPlacedProjectFile(path, program, &error);
     if (!error.isEmpty()) {
         printError(error);
         return ExitUsage;
     }
 
     GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    input.full = full;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
     ConsolePrompter prompter;

@@ -19,6 +19,8 @@
 
 namespace vtm {
 
+struct PictureTask;
+
 // What the run reads; it is copied, so the project may change while the run goes on.
 struct GenerationInput {
     ProjectSettings settings;
@@ -27,6 +29,9 @@ struct GenerationInput {
     // How much memory the pictures converted at once may take together (a single larger one
     // still runs, alone).
     int memoryBudgetMb = kDefaultMemoryBudgetMb;
+    // Converts every picture again instead of keeping the ones the gallery's manifest proves
+    // up to date.
+    bool full = false;
 };
 
 // Called on the run's own thread.
@@ -92,6 +97,7 @@ private:
     void writePicturePage(State &state, int index);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
+    void planPictureOutputs(State &state, int index, PictureTask &task);
     void setProgress(int percent);
 
     GenerationInput m_input;
