@@ -90,6 +90,17 @@ TEST(CliGenerate, SaveDirOverridesTheProjectsTargetFolder)
     EXPECT_FALSE(QFileInfo::exists(p.path(QStringLiteral("out/index.html"))));
 }
 
+// A budget below every picture's need still makes the whole gallery: each picture runs alone.
+TEST(CliGenerate, SmallMemoryBudgetStillMakesEveryFile)
+{
+    CliProject p;
+    const Result r = runCli(
+        {QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget"), QStringLiteral("1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(p.out() + QStringLiteral("/index_img/tn_b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p.out() + QStringLiteral("/index_img/a.jpg")));
+}
+
 TEST(CliGenerate, ExitCodesOfFailures)
 {
     struct Case {
@@ -106,6 +117,17 @@ TEST(CliGenerate, ExitCodesOfFailures)
          1, QStringLiteral("fehlt.vtmini")},
         {"no project given", [](CliProject &) { return QStringList{QStringLiteral("generate")}; }, 1,
          QStringLiteral("Aufruf")},
+        {"memory budget that is no number",
+         [](CliProject &p) {
+             return QStringList{QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget"),
+                                QStringLiteral("viel")};
+         },
+         1, QStringLiteral("Speicherbudget \"viel\"")},
+        {"memory budget of nothing",
+         [](CliProject &p) {
+             return QStringList{QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget=0")};
+         },
+         1, QStringLiteral("Speicherbudget \"0\"")},
         {"failed check",
          [](CliProject &p) {
              QFile::remove(p.project.Pictures[1].fullPath());
