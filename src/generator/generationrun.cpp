@@ -266,7 +266,7 @@ void GenerationRun::startPictureWork(State &state)
         anyWork = anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty();
     }
     if (anyWork)
-        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks));
+        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks), m_input.memoryBudgetMb);
     if (s.optGFXConverter == External)
         state.external = std::make_unique<ExternalConverter>(s.txtIrfanView);
 }

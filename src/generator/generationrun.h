@@ -7,6 +7,7 @@
 // through a blocking queued call) and cancels it from the window's thread; the command-line
 // program runs it directly.
 
+#include "generator/pictureworkqueue.h"
 #include "project/project.h"
 #include "project/prompter.h"
 
@@ -25,6 +26,9 @@ struct GenerationInput {
     ProjectSettings settings;
     QList<PictureEntry> pictures;
     QString programFolder; // the shipped designs and help lie below it
+    // How much memory the pictures converted at once may take together (a single larger one
+    // still runs, alone).
+    int memoryBudgetMb = kDefaultMemoryBudgetMb;
     // Converts every picture again instead of keeping the ones the gallery's manifest proves
     // up to date.
     bool full = false;

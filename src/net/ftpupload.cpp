@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -158,6 +159,8 @@ QString connectionFailureMessage(const QString &server)
 }
 
 namespace {
+
+constexpr qint64 kRecordSaveMsecs = 3000;
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -433,7 +436,25 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
 
     const bool sftp = address.protocol == ServerAddress::Protocol::Sftp;
     QStringList toSend = job.files;
-    UploadRecord record;
+    // Written once before the first file, then at most every few seconds and at the end, however
+    // the upload ends: a record that lags behind only costs files sent again.
+    struct Keeper {
+        UploadRecord record;
+        bool dirty = false;
+        QElapsedTimer saved;
+        void save()
+        {
+            record.save();
+            dirty = false;
+            saved.start();
+        }
+        ~Keeper()
+        {
+            if (dirty)
+                record.save();
+        }
+    } keeper;
+    UploadRecord &record = keeper.record;
     if (job.useRecord) {
         record = UploadRecord::load(job);
         const UploadPlan plan = planUpload(job, record);
@@ -450,8 +471,10 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         }
         // What is about to be sent is in doubt until it has arrived whole.
         for (const QString &path : std::as_const(toSend))
-            record.remove(remotePathOf(path, root));
-        record.save();
+            keeper.dirty = record.remove(remotePathOf(path, root)) || keeper.dirty;
+        if (keeper.dirty)
+            keeper.save();
+        keeper.saved.start();
     }
     observer.planned(toSend, result.skipped);
 
@@ -491,7 +514,9 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             result.sent << path;
             if (job.useRecord) {
                 record.set(remotePathOf(path, root), {size, transfer.hash.result()});
-                record.save();
+                keeper.dirty = true;
+                if (keeper.saved.hasExpired(kRecordSaveMsecs))
+                    keeper.save();
             }
             observer.fileFinished(i, path, true);
         } else {
@@ -512,7 +537,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         result.deleted = deleteFromServer(curl.get(), base, folder, result.stale, sftp);
         for (const QString &remote : std::as_const(result.deleted))
             record.remove(remote);
-        record.save();
+        keeper.save();
     }
     return result;
 }

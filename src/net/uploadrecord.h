@@ -29,7 +29,8 @@ public:
     bool exists() const { return m_exists; }
     const QHash<QString, File> &files() const { return m_files; }
     void set(const QString &remotePath, const File &file) { m_files.insert(remotePath, file); }
-    void remove(const QString &remotePath) { m_files.remove(remotePath); }
+    // True when the record held the path.
+    bool remove(const QString &remotePath) { return m_files.remove(remotePath); }
 
     // Writes the record in one step; when that fails, the old record is removed, so that it can
     // never vouch for a file it no longer describes.
