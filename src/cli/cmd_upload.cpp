@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "net/ftpupload.h"
+#include "net/passwordpolicy.h"
 #include "net/secretstore.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
@@ -37,10 +38,35 @@ QStringList readList(QIODevice &device)
     return files;
 }
 
+void printLine(const QString &text)
+{
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+// What was sent and what was left out, one line each, for scripts; then the counts.
+void reportOutcome(const UploadResult &result)
+{
+    for (const QString &path : result.sent)
+        printLine(QStringLiteral("gesendet: %1").arg(path));
+    for (const QString &path : result.skipped)
+        printLine(QStringLiteral("unverändert: %1").arg(path));
+    for (const QString &remote : result.stale) {
+        printLine((result.deleted.contains(remote) ? QStringLiteral("gelöscht: %1")
+                                                   : QStringLiteral("nicht mehr Teil der Galerie: %1"))
+                      .arg(remote));
+    }
+    printLine(QStringLiteral("%1 gesendet, %2 unverändert übersprungen.")
+                  .arg(result.sent.size())
+                  .arg(result.skipped.size()));
+    std::fflush(stdout);
+}
+
 // Progress for a person watching; scripts reading stderr get only the messages.
 class TerminalProgress : public UploadObserver {
 public:
-    TerminalProgress(int count, bool terminal) : m_count(count), m_terminal(terminal) {}
+    explicit TerminalProgress(bool terminal) : m_terminal(terminal) {}
+    void planned(const QStringList &toSend, const QStringList &) override { m_count = int(toSend.size()); }
     void fileStarted(int index, const QString &path, qint64) override
     {
         m_index = index;
@@ -70,7 +96,7 @@ private:
         std::fflush(stderr);
     }
 
-    int m_count;
+    int m_count = 0;
     bool m_terminal;
     int m_index = 0;
     int m_percent = -1;
@@ -82,18 +108,25 @@ private:
 int runUpload(const QStringList &args)
 {
     QString projectArg, listArg;
+    bool all = false, deleteStale = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--list") && i + 1 < args.size())
             listArg = args[++i];
+        else if (args[i] == QLatin1String("--all"))
+            all = true;
+        else if (args[i] == QLatin1String("--delete-stale"))
+            deleteStale = true;
         else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             projectArg = args[i];
         else {
-            printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+            printError(QStringLiteral(
+                "Aufruf: vignettarium-cli upload PROJEKT [--list DATEI] [--all] [--delete-stale]"));
             return ExitUsage;
         }
     }
     if (projectArg.isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+        printError(QStringLiteral(
+            "Aufruf: vignettarium-cli upload PROJEKT [--list DATEI] [--all] [--delete-stale]"));
         return ExitUsage;
     }
     const QString path = QFileInfo(projectArg).absoluteFilePath();
@@ -130,17 +163,18 @@ int runUpload(const QStringList &args)
     UploadJob job;
     job.server = s.Server;
     job.user = s.User;
-    job.password = qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD");
-    if (job.password.isEmpty() && !s.Server.trimmed().isEmpty() && !s.User.isEmpty())
-        job.password = secretStore().readPassword(s.Server, s.User);
-    if (job.password.isEmpty())
-        job.password = s.Pass; // an old project file may still hold it
+    job.password = findPassword(qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD"), s.Pass, s.Server, s.User,
+                                secretStore());
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;
+    job.useRecord = true;
+    job.onlyChanged = !all;
+    job.deleteStale = deleteStale;
 
-    TerminalProgress progress(int(files.size()), isatty(fileno(stderr)) == 1);
+    TerminalProgress progress(isatty(fileno(stderr)) == 1);
     const UploadResult result = uploadFiles(job, progress);
+    reportOutcome(result);
     if (result.status == UploadResult::Status::ConnectionFailed) {
         QString message = connectionFailureMessage(s.Server);
         if (!result.detail.isEmpty())

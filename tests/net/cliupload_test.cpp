@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,21 @@ struct Deployment {
     }
     static QByteArray content(int i) { return QByteArray(20000 * (i + 1), char('a' + i)) + "\r\n\0\xff"; }
 
-    CliRun upload(const QStringList &args, const QString &password, const QByteArray &input = {}) const
+    void start(QProcess &cli, const QStringList &args, const QString &password) const
     {
-        QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VIGNETTARIUM_FTP_PASSWORD"), password);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's keyring
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))); // upload records
         cli.setProcessEnvironment(env);
         cli.start(programDir() + QStringLiteral("/vignettarium-cli"),
                   QStringList{QStringLiteral("upload")} + args);
+    }
+
+    CliRun upload(const QStringList &args, const QString &password, const QByteArray &input = {}) const
+    {
+        QProcess cli;
+        start(cli, args, password);
         CliRun run;
         if (!cli.waitForStarted(30000)) {
             run.err = QStringLiteral("not started: ") + cli.errorString();
@@ -108,7 +115,11 @@ TEST(CliUpload, UploadsTheListFromAFileOrStandardInput)
                       : d.upload({d.project, QStringLiteral("--list"), listFile}, server.options().password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
         EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err); // no progress when stderr is no terminal
-        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+        QStringList sent;
+        for (const QString &path : d.paths)
+            sent << QStringLiteral("gesendet: ") + path;
+        EXPECT_EQ(run.out, sent.join(QLatin1Char('\n')) +
+                               QStringLiteral("\n4 gesendet, 0 unverändert übersprungen.\n"));
         expectOnServer(server, QStringLiteral("/web/galerie"), d, int(d.paths.size()));
     }
 }
@@ -162,4 +173,80 @@ TEST(CliUpload, BadCallsAreUsageErrors)
         EXPECT_FALSE(run.err.isEmpty());
     }
     EXPECT_TRUE(QDir(server.root()).isEmpty());
+}
+
+TEST(CliUpload, SendsOnlyChangesAllOnRequestAndRemovesStaleFilesOnlyWhenAsked)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Deployment d(server, QStringLiteral("/web"));
+    const QString list = d.dir.filePath(QStringLiteral("liste.txt"));
+    const auto writeList = [&](const QStringList &paths) {
+        vtm::test::writeFile(list, (paths.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    };
+    writeList(d.paths);
+    const QString password = server.options().password;
+    const QStringList args{d.project, QStringLiteral("--list"), list};
+
+    CliRun run = d.upload(args, password);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("4 gesendet, 0 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 4);
+
+    run = d.upload(args, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("0 gesendet, 4 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("unverändert: ") + d.paths[1])) << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 4);
+
+    run = d.upload(args + QStringList{QStringLiteral("--all")}, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("4 gesendet, 0 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 8);
+
+    writeList(d.paths.mid(0, 3));
+    const QString staleOnServer = server.root() + QStringLiteral("/web/") + d.relative[3];
+    run = d.upload(args, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("nicht mehr Teil der Galerie: ") + d.relative[3]))
+        << qPrintable(run.out);
+    EXPECT_TRUE(QFileInfo::exists(staleOnServer));
+    run = d.upload(args + QStringList{QStringLiteral("--delete-stale")}, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("gelöscht: ") + d.relative[3])) << qPrintable(run.out);
+    EXPECT_FALSE(QFileInfo::exists(staleOnServer));
+    EXPECT_EQ(server.stored().size(), 8);
+}
+
+// The worst moment to die: the server has begun to take a changed file. Whatever the local
+// file holds next, the next upload must send it again.
+TEST(CliUpload, AnUploadKilledDuringAFileNeverLeadsToAWrongSkip)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Deployment d(server, QStringLiteral("/web"));
+    const QString password = server.options().password;
+    const QStringList args{d.project, QStringLiteral("--list"), d.dir.filePath(QStringLiteral("liste.txt"))};
+    vtm::test::writeFile(args[2], d.paths.join(QLatin1Char('\n')).toUtf8());
+    ASSERT_EQ(d.upload(args, password).exitCode, 0);
+
+    QByteArray changed = Deployment::content(2);
+    changed[0] = 'X';
+    vtm::test::writeFile(d.paths[2], changed);
+    server.holdNext(QFileInfo(d.paths[2]).fileName());
+    QProcess cli;
+    d.start(cli, args, password);
+    ASSERT_TRUE(cli.waitForStarted(30000));
+    for (int i = 0; i < 3000 && !server.holding(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(server.holding());
+    cli.kill();
+    cli.waitForFinished(30000);
+    server.release();
+
+    // Back to what the record of the first upload named.
+    vtm::test::writeFile(d.paths[2], Deployment::content(2));
+    const CliRun run = d.upload(args, password);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("gesendet: ") + d.paths[2])) << qPrintable(run.out);
+    expectOnServer(server, QStringLiteral("/web"), d, 4);
 }
