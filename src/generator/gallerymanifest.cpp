@@ -42,12 +42,16 @@ QString canonicalFolder(const QString &folder)
 }
 
 // Refreshes `stamp` when the file still has its size and time, so that a hash kept only while
-// the time was too recent to trust is dropped once it is not.
-void restamp(FileStamp &stamp, const QString &path)
+// the time was too recent to trust is dropped once it is not. True when the stamp changed.
+bool restamp(FileStamp &stamp, const QString &path)
 {
+    if (stamp.sha256.isEmpty())
+        return false;
     const std::optional<FileStamp> now = stampFile(path);
-    if (now && now->size == stamp.size && now->mtimeNs == stamp.mtimeNs)
-        stamp = *now;
+    if (!now || now->size != stamp.size || now->mtimeNs != stamp.mtimeNs || *now == stamp)
+        return false;
+    stamp = *now;
+    return true;
 }
 
 } // namespace
@@ -78,6 +82,7 @@ GalleryManifest GalleryManifest::load(const QString &saveDir)
         entries.insert(it.key(), Entry{Recipe{sourcePath, *source, shaping}, *output});
     }
     manifest.m_entries = std::move(entries);
+    manifest.m_changed = false;
     return manifest;
 }
 
@@ -104,20 +109,22 @@ void GalleryManifest::record(const QString &output, const Recipe &recipe)
         return;
     }
     m_entries.insert(relative(output), Entry{recipe, *stamp});
+    m_changed = true;
 }
 
-void GalleryManifest::confirm(const QString &output)
+void GalleryManifest::confirm(const QString &outputPath)
 {
-    const auto it = m_entries.find(relative(output));
+    const auto it = m_entries.find(relative(outputPath));
     if (it == m_entries.end())
         return;
-    restamp(it->output, output);
-    restamp(it->recipe.sourceStamp, it->recipe.source);
+    const bool output = restamp(it->output, outputPath);
+    const bool source = restamp(it->recipe.sourceStamp, it->recipe.source);
+    m_changed = m_changed || output || source;
 }
 
 void GalleryManifest::forget(const QString &output)
 {
-    m_entries.remove(relative(output));
+    m_changed = m_entries.remove(relative(output)) || m_changed;
 }
 
 bool GalleryManifest::save(QString *error) const

@@ -38,6 +38,8 @@ public:
     void confirm(const QString &output);
     void forget(const QString &output);
 
+    // True when the manifest differs from the file it was read from.
+    bool changed() const { return m_changed; }
     // Writes the manifest beside the gallery in one step; outputs that are gone are left out.
     bool save(QString *error = nullptr) const;
 
@@ -50,6 +52,7 @@ private:
 
     QString m_saveDir;
     QHash<QString, Entry> m_entries; // by path relative to the target folder
+    bool m_changed = true;           // false only as read
 };
 
 } // namespace vtm

@@ -115,7 +115,7 @@ void GenerationRun::finish(State &state, bool finished)
     }
     // Also after a cancel: what was made so far need not be made again.
     QString error;
-    if (!state.manifest.save(&error))
+    if (state.manifest.changed() && !state.manifest.save(&error))
         state.fail(QDir(state.layout.saveDir).filePath(GalleryManifest::fileName()), error);
     if (finished) {
         state.report.outcome = GenerationReport::Outcome::Completed;
