@@ -11,6 +11,7 @@
 #include "linktarget.h"
 #include "outputlayout.h"
 #include "picturepage.h"
+#include "picturevalues.h"
 #include "pictureworkqueue.h"
 #include "project/colour.h"
 
@@ -36,6 +37,22 @@ struct Pending {
     QString target;
 };
 
+// Moves a converted file to its name; the reason when that failed, else empty.
+QString placeConverted(const ConversionReport &conversion, std::optional<Pending> &slot)
+{
+    const Pending pending = *slot;
+    slot.reset();
+    const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
+    QString error;
+    if (!conversion.decoded)
+        return conversion.error;
+    if (failed >= 0)
+        return conversion.targetErrors.value(failed).replace(pending.partial, pending.target);
+    if (!moveReplacing(pending.partial, pending.target, &error))
+        return error;
+    return {};
+}
+
 } // namespace
 
 struct GenerationRun::State {
@@ -46,6 +63,7 @@ struct GenerationRun::State {
     QLocale locale = QLocale::system();
     GenerationReport report;
     std::vector<std::optional<Pending>> thumbnails;
+    std::vector<std::optional<Pending>> thumbnails2x;
     std::vector<std::optional<Pending>> originals;
     std::unique_ptr<PictureWorkQueue> work;
     std::unique_ptr<ExternalConverter> external;
@@ -87,7 +105,7 @@ void GenerationRun::finish(State &state, bool finished)
     if (state.work)
         state.work->stop();
     // Files the workers made ahead of a cancel never reach their names.
-    for (const auto *list : {&state.thumbnails, &state.originals}) {
+    for (const auto *list : {&state.thumbnails, &state.thumbnails2x, &state.originals}) {
         for (const auto &pending : *list) {
             if (pending)
                 QFile::remove(pending->partial);
@@ -147,9 +165,11 @@ void GenerationRun::startPictureWork(State &state)
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
     const bool internal = s.optGFXConverter == Internal;
-    const bool sizeNeeded =
-        !l.thumbnails || l.popupWindows || (l.thumbnails && s.optGFXConverter == External && s.optSize == 1);
+    const bool sizeNeeded = !l.thumbnails || l.popupWindows ||
+                            (l.thumbnails && s.optGFXConverter == External && s.optSize == 1) ||
+                            usesPictureTags(state.design.text);
     state.thumbnails.resize(count);
+    state.thumbnails2x.resize(count);
     state.originals.resize(count);
 
     std::vector<PictureTask> tasks(count);
@@ -162,6 +182,13 @@ void GenerationRun::startPictureWork(State &state)
             state.thumbnails[i] = Pending{partialPath(target, i), target};
             task.targets.push_back({state.thumbnails[i]->partial,
                                     [s](QSize source) { return thumbnailSize(s, source); },
+                                    thumbnailQuality(s)});
+        }
+        if (l.thumbnails2x && internal) {
+            const QString target = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
+            state.thumbnails2x[i] = Pending{partialPath(target, i) + QLatin1String("-2x"), target};
+            task.targets.push_back({state.thumbnails2x[i]->partial,
+                                    [s](QSize source) { return thumbnailSize(s, source) * 2; },
                                     thumbnailQuality(s)});
         }
         if (!l.thumbnailsOnly) {
@@ -194,18 +221,8 @@ bool GenerationRun::thumbnailPass(State &state)
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
             state.report.uploadList << target;
             if (s.optGFXConverter == Internal) {
-                const PictureResult &result = state.work->result(i);
-                const Pending pending = *state.thumbnails[i];
-                state.thumbnails[i].reset();
-                const ConversionReport &conversion = result.conversion;
-                const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-                QString error;
-                if (!conversion.decoded)
-                    state.fail(target, conversion.error);
-                else if (failed >= 0)
-                    state.fail(target,
-                               conversion.targetErrors.value(failed).replace(pending.partial, target));
-                else if (!moveReplacing(pending.partial, target, &error))
+                const QString error = placeConverted(state.work->result(i).conversion, state.thumbnails[i]);
+                if (!error.isEmpty())
                     state.fail(target, error);
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
@@ -214,6 +231,16 @@ bool GenerationRun::thumbnailPass(State &state)
                 if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
                                            &error))
                     state.fail(target, error);
+            }
+            if (l.thumbnails2x) {
+                const QString target2x = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
+                state.report.uploadList << target2x;
+                if (s.optGFXConverter == Internal) {
+                    const ConversionReport &conversion = state.work->result(i).conversion;
+                    const QString error = placeConverted(conversion, state.thumbnails2x[i]);
+                    if (!error.isEmpty() && conversion.decoded) // an unread picture is named once
+                        state.fail(target2x, error);
+                }
             }
             setProgress(count == 1 ? 0 : roundHalfEven(20.0 * i / (count - 1)));
             if (cancelRequested())
@@ -245,20 +272,17 @@ void GenerationRun::handleOriginal(State &state, int i)
     }
     if (!state.originals[i])
         return; // nothing to write: no converter, or the picture lies there already
+    const PictureResult &result = state.work->result(i);
+    if (l.convertedOriginals) {
+        const QString error = placeConverted(result.conversion, state.originals[i]);
+        if (!error.isEmpty())
+            state.fail(target, error);
+        return;
+    }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
-    const PictureResult &result = state.work->result(i);
     QString error;
-    if (l.convertedOriginals) {
-        const ConversionReport &conversion = result.conversion;
-        const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-        if (!conversion.decoded)
-            state.fail(target, conversion.error);
-        else if (failed >= 0)
-            state.fail(target, conversion.targetErrors.value(failed).replace(pending.partial, target));
-        else if (!moveReplacing(pending.partial, target, &error))
-            state.fail(target, error);
-    } else if (!result.copied) {
+    if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
@@ -288,9 +312,25 @@ PageValues pageValues(const ProjectSettings &s, const OutputLayout &l, bool inde
     return v;
 }
 
+NewerPageValues newerPageValues(const ProjectSettings &s, const OutputLayout &l, bool indexPage)
+{
+    NewerPageValues v;
+    v.language = pageLanguage(s.optLanguage);
+    v.webLinkElement = webLinkElement(s);
+    // Only what is set, so that no page asks for an empty background address.
+    if (s.optBG == 0) {
+        v.backgroundStyle = QLatin1String("background-color:") + colourText(s.newBGColor);
+    } else if (const QString name = fileNamePart(s.BGfx); !name.isEmpty()) {
+        v.backgroundStyle = QLatin1String("background-image:url('") +
+                            fileAddress((indexPage ? l.folderPrefix : QString()) + name) +
+                            QLatin1String("')");
+    }
+    return v;
+}
+
 } // namespace
 
-void GenerationRun::writePicturePage(State &state, int i)
+void GenerationRun::writePicturePage(State &state, int i, QSize original)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
@@ -300,7 +340,21 @@ void GenerationRun::writePicturePage(State &state, int i)
         bytes = shown.size();
     const PicturePageParts parts =
         buildPicturePage(s, l, m_input.pictures, state.names, i, bytes, state.locale);
-    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts);
+    const PictureEntry &picture = m_input.pictures[i];
+    NewerPageValues newer = newerPageValues(s, l, false);
+    const NavigationLinks links = navigationLinks(s, l, state.names, i);
+    newer.previousLink = links.previous;
+    newer.nextLink = links.next;
+    newer.indexLink = links.index;
+    newer.picture = pictureValues(s, l, picture, state.names[i], i, i % l.perPage, original, state.fragment,
+                                  PageKind::Picture);
+    newer.socialMeta =
+        socialMetaLines(s, l,
+                        {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle,
+                         picture.FileDesc, l.folderPrefix + l.originalName(state.names[i]),
+                         l.folderPrefix + OutputLayout::pageName(state.names[i]), true},
+                        PageKind::Picture);
+    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts, newer);
     const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
     state.report.uploadList << path;
     QString error;
@@ -316,30 +370,47 @@ bool GenerationRun::pagePass(State &state)
     state.table = std::make_unique<IndexTableBuilder>(s, l, state.fragment);
     for (int page = 1; page <= l.pageCount; ++page) {
         state.table->beginPage(page);
+        const int first = (page - 1) * l.perPage;
         const int last = qMin(count, page * l.perPage);
-        for (int i = (page - 1) * l.perPage; i < last; ++i) {
+        QList<PictureValues> pictures;
+        QStringList titles;
+        for (int i = first; i < last; ++i) {
             if (m_observer)
                 m_observer->pictureStarting(i);
             handleOriginal(state, i);
             state.table->openCell();
-            if (l.picturePages)
-                writePicturePage(state, i);
             QSize original(0, 0);
+            if (state.work)
+                original = state.work->result(i).sourceSize;
+            if (l.picturePages)
+                writePicturePage(state, i, original);
             if (state.work) {
                 const PictureResult &result = state.work->result(i);
-                original = result.sourceSize;
                 // A failed conversion is reported with its file already.
                 if (original.isEmpty() && !l.thumbnails && result.conversion.error.isEmpty())
                     state.fail(m_input.pictures[i].fullPath(), result.readError);
             }
             const QSize opened = l.convertedOriginals ? convertedOriginalSize(s, original) : original;
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
+            pictures << pictureValues(s, l, m_input.pictures[i], state.names[i], i, i - first, original,
+                                      state.fragment, PageKind::Index);
+            titles << m_input.pictures[i].FileTitle;
             setProgress(roundHalfEven(20.0 + 80.0 * i / count));
             if (cancelRequested())
                 return false;
         }
         const IndexPageParts parts = state.table->completePage();
-        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts);
+        NewerPageValues newer = newerPageValues(s, l, true);
+        newer.pictures = std::move(pictures);
+        const QString firstName = state.names[first];
+        const QString preview = !l.thumbnails    ? l.originalName(firstName)
+                                : l.thumbnails2x ? l.thumbnail2xName(firstName)
+                                                 : l.thumbnailName(firstName);
+        newer.socialMeta = socialMetaLines(
+            s, l,
+            {s.txtTitle, titles.join(QStringLiteral(", ")), l.folderPrefix + preview, l.indexPageName(page)},
+            PageKind::Index);
+        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts, newer);
         const QString path = l.indexPagePath(page);
         state.report.uploadList << path;
         QString error;

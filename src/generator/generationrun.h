@@ -11,6 +11,7 @@
 #include "project/prompter.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -85,7 +86,7 @@ private:
     bool thumbnailPass(State &state);
     bool pagePass(State &state);
     void handleOriginal(State &state, int index);
-    void writePicturePage(State &state, int index);
+    void writePicturePage(State &state, int index, QSize original);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
     void setProgress(int percent);

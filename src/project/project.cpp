@@ -13,6 +13,11 @@ PictureEntry newPictureEntry(const QString &folder, const QString &fileName)
 // project starts with an empty converter path unless a user put the program there.
 static const QString kDefaultIrfanView = QStringLiteral("C:\\Programme\\IrfanView\\i_view32.exe");
 
+QString defaultWebAddress()
+{
+    return QStringLiteral("https://www.example.org/");
+}
+
 ProjectSettings defaultSettings(const QString &programFolder, const QString &previousTemplate)
 {
     ProjectSettings s;
@@ -24,7 +29,7 @@ ProjectSettings defaultSettings(const QString &programFolder, const QString &pre
     s.txtBtnPrev = programFolder + QStringLiteral("/buttons/grau_vorheriges.png");
     s.SaveDir = programFolder;
     s.txtIrfanView = QFileInfo::exists(kDefaultIrfanView) ? kDefaultIrfanView : QString();
-    s.txtLinkWeb = QStringLiteral("https://www.example.org/");
+    s.txtLinkWeb = defaultWebAddress();
     return s;
 }
 

@@ -10,19 +10,25 @@ using PS = ProjectSettings;
 
 constexpr SettingKey flag(const char *section, const char *key, int PS::*field)
 {
-    return {section, key, ValueForm::Flag, 2, field, nullptr, nullptr};
+    return {section, key, ValueForm::Flag, 2, field, nullptr, nullptr, false};
 }
 constexpr SettingKey choice(const char *key, int options, int PS::*field)
 {
-    return {"Settings", key, ValueForm::Choice, options, field, nullptr, nullptr};
+    return {"Settings", key, ValueForm::Choice, options, field, nullptr, nullptr, false};
 }
 constexpr SettingKey number(const char *key, ValueForm form, int PS::*field)
 {
-    return {"Settings", key, form, 0, field, nullptr, nullptr};
+    return {"Settings", key, form, 0, field, nullptr, nullptr, false};
 }
 constexpr SettingKey text(const char *section, const char *key, QString PS::*field)
 {
-    return {section, key, ValueForm::Text, 0, nullptr, field, nullptr};
+    return {section, key, ValueForm::Text, 0, nullptr, field, nullptr, false};
+}
+
+constexpr SettingKey newer(SettingKey key)
+{
+    key.newer = true;
+    return key;
 }
 
 constexpr const char *S = "Settings";
@@ -53,7 +59,7 @@ const std::array kKeys = {
     flag(S, "chkShowFileName1", &PS::chkShowFileName1),
     flag(S, "chkUseJS", &PS::chkUseJS),
     choice("optBG", 2, &PS::optBG),
-    SettingKey{S, "ShowWizard", ValueForm::Boolean, 0, nullptr, nullptr, &PS::ShowWizard},
+    SettingKey{S, "ShowWizard", ValueForm::Boolean, 0, nullptr, nullptr, &PS::ShowWizard, false},
     choice("optGFXConverter", 3, &PS::optGFXConverter),
     choice("optLanguage", 4, &PS::optLanguage),
     choice("optPattern", 2, &PS::optPattern),
@@ -83,6 +89,7 @@ const std::array kKeys = {
     text(S, "txtTitle", &PS::txtTitle),
     text(S, "txtTNPrefix", &PS::txtTNPrefix),
     choice("optDialog", 3, &PS::optDialog),
+    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

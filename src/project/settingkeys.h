@@ -27,12 +27,15 @@ struct SettingKey {
     int ProjectSettings::*number;
     QString ProjectSettings::*text;
     bool ProjectSettings::*boolean;
+    // A key newer than the old file format: written only when it differs from a new project's
+    // value or the file holds it already, so that older projects keep their bytes.
+    bool newer;
 };
 
-inline constexpr int kSettingsSectionKeys = 53;
+inline constexpr int kSettingsSectionKeys = 54;
 
-// Every key of the sections "Settings" (53 keys), "FTP" and "JavaScript", in the order the
-// project file is written.
+// Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
+// and "JavaScript", in the order the project file is written.
 std::span<const SettingKey> settingKeys();
 
 // The text a field is stored as.

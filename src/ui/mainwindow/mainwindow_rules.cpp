@@ -63,6 +63,8 @@ const QString kTemplateFilter = QStringLiteral("Alle unterstützten Dateitypen (
 const QString kConverterFilter = QStringLiteral("IrfanView-Programmdatei (i_view32.exe)|i_view32.exe|"
                                                 "Alle Programmdateien (*.exe)|*.exe|");
 const QByteArray kSourceTag = QByteArrayLiteral("<VIGNETTARIUM_SOURCE>");
+// A template may show its thumbnails in a block of its own instead of the table.
+const QByteArray kThumbTag = QByteArrayLiteral("<VIGNETTARIUM_THUMB>");
 
 int lastSeparator(const QString &path)
 {
@@ -312,6 +314,15 @@ void MainWindow::colorPicked(int value, int usage)
 
 void MainWindow::connectButtons()
 {
+    PresentationTab *p = m_presentation;
+    connect(p->chkThumbs2x, &QCheckBox::toggled, this, [this](bool on) {
+        m_project.Settings.chkThumbs2x = on ? 1 : 0;
+        markModified();
+    });
+    // Twice-size thumbnails need thumbnails.
+    connect(p->chkGenThumbnails, &QCheckBox::stateChanged, this,
+            [p](int state) { p->chkThumbs2x->setEnabled(state != Qt::Unchecked); });
+    p->chkThumbs2x->setEnabled(p->chkGenThumbnails->checkState() != Qt::Unchecked);
     DesignTab *d = m_design;
     connect(d->picTextColor, &ColorSwatch::clicked, this, [this] { showColorPicker(1); });
     connect(d->picBGColor, &ColorSwatch::clicked, this, [this] { showColorPicker(0); });
@@ -357,7 +368,7 @@ void MainWindow::chooseTemplate()
         m_create->txtPattern->clear();
         return;
     }
-    if (fileContains(path, kSourceTag))
+    if (fileContains(path, kSourceTag) || fileContains(path, kThumbTag))
         return;
     const auto answer = m_prompter->askYesNoCancel(QStringLiteral(
         "Bei der ausgewählten Datei scheint es sich um keine gültige Vignettarium-Designvorlage zu "
