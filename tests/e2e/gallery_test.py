@@ -75,7 +75,7 @@ return {
 };
 """
 # Scrolls through the page so that lazy images load too, then sums the layout shifts the page
-# made (Layout Instability API) and lists every address the page requested.
+# made (Layout Instability API).
 SHIFTS_AND_REQUESTS = """
 return (async () => {
   window.scrollTo(0, document.documentElement.scrollHeight);
@@ -88,9 +88,7 @@ return (async () => {
   });
   window.scrollTo(0, 0);
   const shift = entries.filter(e => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
-  const requests = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
-    .map(e => e.name);
-  return {shift: shift, requests: requests, loaded: loaded()};
+  return {shift: shift, loaded: loaded()};
 })();
 """
 KEY_LEFT, KEY_RIGHT, KEY_ESCAPE = "\ue012", "\ue014", "\ue00c"
@@ -254,6 +252,7 @@ class GalleryTest(unittest.TestCase):
     def check_today(self, page, folder):
         """Language, image sizes and texts, no layout shift, nothing fetched from outside `folder`."""
         b = self.browser
+        b.requests()  # what came before
         b.get("file://" + page)
         facts = b.run(PAGE_FACTS)
         self.assertEqual(facts["lang"], "de", page)
@@ -265,7 +264,9 @@ class GalleryTest(unittest.TestCase):
         self.assertTrue(found["loaded"], f"images did not load on {page}")
         self.assertEqual(found["shift"], 0, f"the layout of {page} shifted")
         inside = os.path.realpath(folder) + os.sep
-        for address in found["requests"]:
+        requested = b.requests()
+        self.assertIn("file://" + page, requested)
+        for address in requested:
             self.assertEqual(urllib.parse.urlsplit(address).scheme, "file", f"{page} fetched {address}")
             self.assertTrue(os.path.realpath(file_of(address)).startswith(inside), f"{page} fetched {address}")
 

@@ -64,6 +64,8 @@ class Browser:
                     "alwaysMatch": {
                         "browserName": "chrome",
                         "goog:chromeOptions": {"binary": chromium, "args": args},
+                        # The DevTools log lists every request a page makes (see requests()).
+                        "goog:loggingPrefs": {"performance": "ALL"},
                     }
                 }
             }
@@ -131,6 +133,16 @@ class Browser:
         if not found:
             raise WebDriverError(f"no element for {css!r} on {self.url}")
         self._cmd("POST", f"/element/{found[0]}/click", {})
+
+    def requests(self):
+        """The addresses the browser asked for since the last call, in order."""
+        entries = self._cmd("POST", "/se/log", {"type": "performance"})
+        found = []
+        for entry in entries:
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                found.append(message["params"]["request"]["url"])
+        return found
 
     # Input as a user gives it.
     def press(self, key):
