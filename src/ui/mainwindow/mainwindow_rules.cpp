@@ -108,20 +108,47 @@ void MainWindow::connectBoxesAndOptions()
                     d->chkToolTips,      d->chkShowFileName[0], d->chkShowFileName[1], d->chkPicInSite,
                     d->chkLinkPics,      d->chkBtnPrev,         d->chkBtnNext,         d->chkBtnIdx};
     m_groupWidgets = {p->optSize, d->optBG, c->optPattern, c->optGFXConverter, d->optLanguage};
-    m_controlWidgets = {{p->txtSize[0]},     {p->txtSize[1]},     {p->txtSize[2]},
-                        {p->txtSize[3]},     {p->txtSize[4]},     {p->lblSize[0]},
-                        {p->lblSize[1]},     {p->lblSize[2]},     {p->lblSize[3]},
-                        {p->lblSize[4]},     {p->chkRelativity},  {p->chkRelativityH2B},
-                        {p->chkORelativity}, {p->lblOPicQuality}, {p->txtOPicQuality},
-                        {p->scrOPicQuality}, {p->lblTNQuality},   {p->txtTNQuality},
-                        {p->scrTNQuality},   {p->chkThumbsOnly},  {p->chkLinkWeb},
-                        {p->txtLinkWeb},     {p->txtMetaRef},     {d->chkUseJS},
-                        {d->chkPicInSite},   {d->chkLinkPics},    {d->chkShowFileName[1]},
-                        {d->txtBtnPrev},     {d->cmdBtnPrev},     {d->txtBtnNext},
-                        {d->cmdBtnNext},     {d->txtBtnIdx},      {d->cmdBtnIdx},
-                        {c->cboPattern},     {c->txtPattern},     {c->cmdPattern},
-                        {d->picBGColor},     {d->txtBGColor},     {d->txtBG},
-                        {d->cmdBG},          {c->txtIrfanView}};
+    m_controlWidgets = {{p->txtSize[0]},
+                        {p->txtSize[1]},
+                        {p->txtSize[2]},
+                        {p->txtSize[3]},
+                        {p->txtSize[4]},
+                        {p->lblSize[0]},
+                        {p->lblSize[1]},
+                        {p->lblSize[2]},
+                        {p->lblSize[3]},
+                        {p->lblSize[4]},
+                        {p->chkRelativity},
+                        {p->chkRelativityH2B},
+                        {p->chkORelativity},
+                        {p->lblOPicQuality},
+                        {p->txtOPicQuality},
+                        {p->scrOPicQuality},
+                        {p->lblTNQuality},
+                        {p->txtTNQuality},
+                        {p->scrTNQuality},
+                        {p->chkThumbsOnly, p->chkThumbs2x},
+                        {p->chkLinkWeb},
+                        {p->txtLinkWeb},
+                        {p->txtMetaRef},
+                        {d->chkUseJS},
+                        {d->chkPicInSite},
+                        {d->chkLinkPics},
+                        {d->chkShowFileName[1]},
+                        {d->txtBtnPrev},
+                        {d->cmdBtnPrev},
+                        {d->txtBtnNext},
+                        {d->cmdBtnNext},
+                        {d->txtBtnIdx},
+                        {d->cmdBtnIdx},
+                        {c->cboPattern},
+                        {c->txtPattern},
+                        {c->cmdPattern},
+                        {d->picBGColor},
+                        {d->txtBGColor},
+                        {d->txtBG},
+                        {d->cmdBG},
+                        {c->txtIrfanView}};
     Q_ASSERT(m_controlWidgets.size() == static_cast<int>(C::Count));
 
     for (int i = 0; i < m_boxWidgets.size(); ++i)
@@ -319,10 +346,6 @@ void MainWindow::connectButtons()
         m_project.Settings.chkThumbs2x = on ? 1 : 0;
         markModified();
     });
-    // Twice-size thumbnails need thumbnails.
-    connect(p->chkGenThumbnails, &QCheckBox::stateChanged, this,
-            [p](int state) { p->chkThumbs2x->setEnabled(state != Qt::Unchecked); });
-    p->chkThumbs2x->setEnabled(p->chkGenThumbnails->checkState() != Qt::Unchecked);
     DesignTab *d = m_design;
     connect(d->picTextColor, &ColorSwatch::clicked, this, [this] { showColorPicker(1); });
     connect(d->picBGColor, &ColorSwatch::clicked, this, [this] { showColorPicker(0); });
