@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "generator/generationrun.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
@@ -83,23 +84,40 @@ extern "C" void requestStop(int)
 
 int runGenerate(const QStringList &args)
 {
+    const QString usage = QStringLiteral(
+        "Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB]");
     QString projectPath;
     QString saveDir;
+    bool full = false;
+    QString budget;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
+        } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
+            budget = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
+            budget = arg.mid(16);
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
-            printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+            printError(usage);
             return ExitUsage;
         }
     }
+    bool budgetOk = true;
+    const int budgetMb = budget.isEmpty() ? kDefaultMemoryBudgetMb : budget.toInt(&budgetOk);
+    if (!budgetOk || budgetMb < 1) {
+        printError(
+            QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
+        return ExitUsage;
+    }
     if (projectPath.isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+        printError(usage);
         return ExitUsage;
     }
     const QString path = QFileInfo(projectPath).absoluteFilePath();
@@ -109,13 +127,14 @@ int runGenerate(const QStringList &args)
     }
     const QString program = programFolder();
     QString error;
-    const Project project = loadProjectFile(path, program, QString(), &error);
+    const Project project = loadPlacedProjectFile(path, program, &error);
     if (!error.isEmpty()) {
         printError(error);
         return ExitUsage;
     }
 
-    GenerationInput input{project.Settings, project.Pictures, program};
+    GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    input.full = full;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
     ConsolePrompter prompter;

@@ -3,9 +3,12 @@
 #include "designtemplate.h"
 #include "filehelpers.h"
 #include "fileops.h"
+#include "gallerymanifest.h"
 #include "generationchecks.h"
 #include "htmltext.h"
 #include "imaging/externalconverter.h"
+#include "imaging/imagingversion.h"
+#include "imaging/picture.h"
 #include "imaging/sizes.h"
 #include "indextable.h"
 #include "linktarget.h"
@@ -35,23 +38,8 @@ enum Converter { Internal = 0, External = 1, NoConverter = 2 };
 struct Pending {
     QString partial;
     QString target;
+    GalleryManifest::Recipe recipe; // empty source: not to be noted in the manifest
 };
-
-// Moves a converted file to its name; the reason when that failed, else empty.
-QString placeConverted(const ConversionReport &conversion, std::optional<Pending> &slot)
-{
-    const Pending pending = *slot;
-    slot.reset();
-    const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-    QString error;
-    if (!conversion.decoded)
-        return conversion.error;
-    if (failed >= 0)
-        return conversion.targetErrors.value(failed).replace(pending.partial, pending.target);
-    if (!moveReplacing(pending.partial, pending.target, &error))
-        return error;
-    return {};
-}
 
 } // namespace
 
@@ -65,11 +53,46 @@ struct GenerationRun::State {
     std::vector<std::optional<Pending>> thumbnails;
     std::vector<std::optional<Pending>> thumbnails2x;
     std::vector<std::optional<Pending>> originals;
+    GalleryManifest manifest;
     std::unique_ptr<PictureWorkQueue> work;
     std::unique_ptr<ExternalConverter> external;
     std::unique_ptr<IndexTableBuilder> table;
 
-    void fail(const QString &path, const QString &reason) { report.failures.append({path, reason}); }
+    void fail(const QString &path, const QString &reason)
+    {
+        report.failures.append({path, reason});
+        manifest.forget(path);
+    }
+    // Moves a finished output into place and notes how it was made.
+    void place(const Pending &pending)
+    {
+        QString error;
+        if (!moveReplacing(pending.partial, pending.target, &error))
+            fail(pending.target, error);
+        else if (!pending.recipe.source.isEmpty())
+            manifest.record(pending.target, pending.recipe);
+        else
+            manifest.forget(pending.target);
+    }
+    // Places what a conversion made; a picture that could not be read is named once only.
+    void placeConversion(const ConversionReport &conversion, std::optional<Pending> &slot,
+                         bool reportUnread = true)
+    {
+        const Pending pending = *slot;
+        slot.reset();
+        const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
+        if (!conversion.decoded) {
+            if (reportUnread)
+                fail(pending.target, conversion.error);
+            else
+                manifest.forget(pending.target);
+        } else if (failed >= 0) {
+            fail(pending.target,
+                 conversion.targetErrors.value(failed).replace(pending.partial, pending.target));
+        } else {
+            place(pending);
+        }
+    }
 };
 
 GenerationRun::GenerationRun(GenerationInput input, Prompter &prompter, DocumentOpener &opener,
@@ -111,6 +134,10 @@ void GenerationRun::finish(State &state, bool finished)
                 QFile::remove(pending->partial);
         }
     }
+    // Also after a cancel: what was made so far need not be made again.
+    QString error;
+    if (!state.manifest.save(&error))
+        state.fail(QDir(state.layout.saveDir).filePath(GalleryManifest::fileName()), error);
     if (finished) {
         state.report.outcome = GenerationReport::Outcome::Completed;
         setProgress(100);
@@ -128,6 +155,8 @@ bool GenerationRun::checksPass(State &state)
     state.names = assignOutputNames(state.layout, s, m_input.pictures);
     state.report.pageCount = state.layout.pageCount;
     state.report.firstIndexPage = state.layout.indexPagePath(1);
+    state.manifest =
+        m_input.full ? GalleryManifest(state.layout.saveDir) : GalleryManifest::load(state.layout.saveDir);
     return true;
 }
 
@@ -159,12 +188,99 @@ void GenerationRun::copySharedImages(State &state)
     }
 }
 
+namespace {
+
+// The JPEG outputs of one picture come from one decode whose scale follows from all of them, so
+// each output's shaping names the whole group and a group is kept or made again as a whole.
+QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets, const QStringList &kinds,
+                            QSize upright)
+{
+    QByteArray group = "jpeg " + imagingVersion();
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        const QSize size = targets[n].sizeFor(upright);
+        group += ' ' + kinds[qsizetype(n)].toLatin1() + '=' + QByteArray::number(size.width()) + 'x' +
+                 QByteArray::number(size.height()) + '@' + QByteArray::number(targets[n].quality);
+    }
+    return group;
+}
+
+} // namespace
+
+// Decides which files of picture i are made again: all of them, unless the manifest proves
+// that what lies there is what this run would write.
+void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
+{
+    const ProjectSettings &s = m_input.settings;
+    const OutputLayout &l = state.layout;
+    const bool internal = s.optGFXConverter == Internal;
+    const std::optional<FileStamp> sourceStamp = stampFile(task.source);
+
+    std::vector<ConversionTarget> targets;
+    QStringList kinds, paths;
+    if (l.thumbnails && internal) {
+        targets.push_back({{}, [s](QSize source) { return thumbnailSize(s, source); }, thumbnailQuality(s)});
+        kinds << QStringLiteral("thumbnail");
+        paths << l.pictureFolderPath(l.thumbnailName(state.names[i]));
+    }
+    if (l.thumbnails2x && internal) {
+        targets.push_back(
+            {{}, [s](QSize source) { return thumbnailSize(s, source) * 2; }, thumbnailQuality(s)});
+        kinds << QStringLiteral("thumbnail2x");
+        paths << l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
+    }
+    const QString original = l.pictureFolderPath(l.originalName(state.names[i]));
+    if (!l.thumbnailsOnly && l.convertedOriginals && internal) {
+        targets.push_back({{},
+                           [s](QSize source) { return convertedOriginalSize(s, source); },
+                           convertedOriginalQuality(s)});
+        kinds << QStringLiteral("original");
+        paths << original;
+    }
+    if (!targets.empty()) {
+        QByteArray group;
+        if (sourceStamp) {
+            if (const auto header = readPictureHeader(task.source))
+                group = jpegGroupShaping(targets, kinds, header->uprightSize());
+        }
+        const auto shaping = [&](qsizetype n) { return group + " this=" + kinds[n].toLatin1(); };
+        bool keep = !group.isEmpty();
+        for (qsizetype n = 0; keep && n < paths.size(); ++n)
+            keep = state.manifest.upToDate(paths[n], task.source, shaping(n));
+        for (qsizetype n = 0; n < paths.size(); ++n) {
+            if (keep) {
+                state.manifest.confirm(paths[n]);
+                continue;
+            }
+            GalleryManifest::Recipe recipe;
+            if (!group.isEmpty())
+                recipe = {task.source, *sourceStamp, shaping(n)};
+            auto &slot = kinds[n] == QLatin1String("thumbnail")     ? state.thumbnails[i]
+                         : kinds[n] == QLatin1String("thumbnail2x") ? state.thumbnails2x[i]
+                                                                    : state.originals[i];
+            slot = Pending{partialPath(paths[n], i), paths[n], recipe};
+            targets[std::size_t(n)].path = slot->partial;
+            task.targets.push_back(targets[std::size_t(n)]);
+        }
+    }
+    if (!l.thumbnailsOnly && !l.convertedOriginals && !samePath(task.source, original)) {
+        const QByteArray shaping = "copy";
+        if (sourceStamp && state.manifest.upToDate(original, task.source, shaping)) {
+            state.manifest.confirm(original);
+        } else {
+            GalleryManifest::Recipe recipe;
+            if (sourceStamp)
+                recipe = {task.source, *sourceStamp, shaping};
+            state.originals[i] = Pending{partialPath(original, i), original, recipe};
+            task.copyTarget = state.originals[i]->partial;
+        }
+    }
+}
+
 void GenerationRun::startPictureWork(State &state)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
-    const bool internal = s.optGFXConverter == Internal;
     const bool sizeNeeded = !l.thumbnails || l.popupWindows ||
                             (l.thumbnails && s.optGFXConverter == External && s.optSize == 1) ||
                             usesPictureTags(state.design.text);
@@ -177,36 +293,11 @@ void GenerationRun::startPictureWork(State &state)
     for (int i = 0; i < count; ++i) {
         PictureTask &task = tasks[i];
         task.source = m_input.pictures[i].fullPath();
-        if (l.thumbnails && internal) {
-            const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            state.thumbnails[i] = Pending{partialPath(target, i), target};
-            task.targets.push_back({state.thumbnails[i]->partial,
-                                    [s](QSize source) { return thumbnailSize(s, source); },
-                                    thumbnailQuality(s)});
-        }
-        if (l.thumbnails2x && internal) {
-            const QString target = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
-            state.thumbnails2x[i] = Pending{partialPath(target, i) + QLatin1String("-2x"), target};
-            task.targets.push_back({state.thumbnails2x[i]->partial,
-                                    [s](QSize source) { return thumbnailSize(s, source) * 2; },
-                                    thumbnailQuality(s)});
-        }
-        if (!l.thumbnailsOnly) {
-            const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
-            if (l.convertedOriginals && internal) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                task.targets.push_back({state.originals[i]->partial,
-                                        [s](QSize source) { return convertedOriginalSize(s, source); },
-                                        convertedOriginalQuality(s)});
-            } else if (!l.convertedOriginals && !samePath(task.source, target)) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                task.copyTarget = state.originals[i]->partial;
-            }
-        }
+        planPictureOutputs(state, i, task);
         anyWork = anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty();
     }
     if (anyWork)
-        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks));
+        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks), m_input.memoryBudgetMb);
     if (s.optGFXConverter == External)
         state.external = std::make_unique<ExternalConverter>(s.txtIrfanView);
 }
@@ -220,13 +311,12 @@ bool GenerationRun::thumbnailPass(State &state)
         for (int i = 0; i < count; ++i) {
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
             state.report.uploadList << target;
-            if (s.optGFXConverter == Internal) {
-                const QString error = placeConverted(state.work->result(i).conversion, state.thumbnails[i]);
-                if (!error.isEmpty())
-                    state.fail(target, error);
+            if (s.optGFXConverter == Internal && state.thumbnails[i]) {
+                state.placeConversion(state.work->result(i).conversion, state.thumbnails[i]);
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
+                state.manifest.forget(target);
                 QString error;
                 if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
                                            &error))
@@ -235,12 +325,10 @@ bool GenerationRun::thumbnailPass(State &state)
             if (l.thumbnails2x) {
                 const QString target2x = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
                 state.report.uploadList << target2x;
-                if (s.optGFXConverter == Internal) {
-                    const ConversionReport &conversion = state.work->result(i).conversion;
-                    const QString error = placeConverted(conversion, state.thumbnails2x[i]);
-                    if (!error.isEmpty() && conversion.decoded) // an unread picture is named once
-                        state.fail(target2x, error);
-                }
+                if (s.optGFXConverter == Internal && state.thumbnails2x[i])
+                    state.placeConversion(state.work->result(i).conversion, state.thumbnails2x[i], false);
+                else if (s.optGFXConverter != Internal)
+                    state.manifest.forget(target2x);
             }
             setProgress(count == 1 ? 0 : roundHalfEven(20.0 * i / (count - 1)));
             if (cancelRequested())
@@ -266,28 +354,26 @@ void GenerationRun::handleOriginal(State &state, int i)
         QString error;
         const QStringList arguments =
             externalOriginalArguments(s, source, l.pictureFolderPath(state.names[i]));
+        state.manifest.forget(target);
         if (!state.external->start(arguments, target, &error))
             state.fail(target, error);
         return;
     }
     if (!state.originals[i])
-        return; // nothing to write: no converter, or the picture lies there already
+        return; // nothing to write: no converter, up to date, or the picture lies there already
     const PictureResult &result = state.work->result(i);
     if (l.convertedOriginals) {
-        const QString error = placeConverted(result.conversion, state.originals[i]);
-        if (!error.isEmpty())
-            state.fail(target, error);
+        state.placeConversion(result.conversion, state.originals[i]);
         return;
     }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
-    QString error;
     if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
-    } else if (!moveReplacing(pending.partial, target, &error)) {
-        state.fail(target, error);
+    } else {
+        state.place(pending);
     }
 }
 

@@ -29,6 +29,9 @@ struct Project {
     bool GenerationRunning = false;
 };
 
+// The old converter's default install place when a program lies there, else "".
+QString oldConverterPlaceIfPresent();
+
 // The web address a new project links to; the pages show it only when the user chose another.
 QString defaultWebAddress();
 

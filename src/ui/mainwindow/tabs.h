@@ -120,6 +120,8 @@ public:
     QPushButton *cmdSaveDir = nullptr;
     QLabel *lblProgBarPos = nullptr;
     QPushButton *cmdCreateGal = nullptr;
+    // Makes the next run convert every picture again; not part of the project.
+    QCheckBox *chkFullRebuild = nullptr;
     // Everything above the progress bar and the generate button.
     QWidget *content = nullptr;
 
