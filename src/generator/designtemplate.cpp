@@ -26,7 +26,91 @@ QString replaceInOrder(QString text, const Replacements &steps)
     return text;
 }
 
+const QString kThumbTagStart = QStringLiteral("<VIGNETTARIUM_TN");
+
+Replacements pictureSteps(const PictureValues &v)
+{
+    return {
+        {QStringLiteral("<VIGNETTARIUM_LINKSTART>"), v.linkStart},
+        {QStringLiteral("<VIGNETTARIUM_LINKEND>"), v.linkEnd},
+        {QStringLiteral("<VIGNETTARIUM_TNSRC>"), v.thumbAddress},
+        {QStringLiteral("<VIGNETTARIUM_TNSRCSET>"), v.thumbSrcset},
+        {QStringLiteral("<VIGNETTARIUM_TNWIDTH>"), v.thumbWidth},
+        {QStringLiteral("<VIGNETTARIUM_TNHEIGHT>"), v.thumbHeight},
+        {QStringLiteral("<VIGNETTARIUM_TNLOADING>"), v.thumbLoading},
+        {QStringLiteral("<VIGNETTARIUM_PICSRC>"), v.pictureAddress},
+        {QStringLiteral("<VIGNETTARIUM_PICWIDTH>"), v.pictureWidth},
+        {QStringLiteral("<VIGNETTARIUM_PICHEIGHT>"), v.pictureHeight},
+        {QStringLiteral("<VIGNETTARIUM_PICALT>"), v.alt},
+        {QStringLiteral("<VIGNETTARIUM_PICCAPTION>"), v.caption},
+    };
+}
+
+// Tags that older templates cannot hold: filled after every older tag, so their pages keep
+// their bytes.
+QString fillNewPageTags(QString text, const NewerPageValues &values, const PictureValues &picture)
+{
+    Replacements steps{
+        {QStringLiteral("<VIGNETTARIUM_LANG>"), values.language},
+        {QStringLiteral("<VIGNETTARIUM_WEBLINK>"), values.webLinkElement},
+        {QStringLiteral("<VIGNETTARIUM_SOCIALMETA>"), values.socialMeta},
+        {QStringLiteral("<VIGNETTARIUM_BGSTYLE>"), values.backgroundStyle},
+        {QStringLiteral("<VIGNETTARIUM_PREVLINK>"), values.previousLink},
+        {QStringLiteral("<VIGNETTARIUM_NEXTLINK>"), values.nextLink},
+        {QStringLiteral("<VIGNETTARIUM_INDEXLINK>"), values.indexLink},
+    };
+    for (auto &step : pictureSteps(picture))
+        steps.push_back(std::move(step));
+    return replaceInOrder(std::move(text), steps);
+}
+
+// Each thumbnail block becomes one copy of its content per picture of the page.
+QString expandThumbBlocks(const QString &text, const QList<PictureValues> &pictures)
+{
+    if (!text.contains(tags::thumbOpen) && !text.contains(tags::thumbClose))
+        return text;
+    QString out;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(tags::thumbOpen, pos);
+        const qsizetype stray = text.indexOf(tags::thumbClose, pos);
+        if (stray >= 0 && (open < 0 || stray < open)) {
+            out += QStringView(text).mid(pos, stray - pos);
+            pos = stray + tags::thumbClose.size();
+            continue;
+        }
+        if (open < 0) {
+            out += QStringView(text).mid(pos);
+            break;
+        }
+        out += QStringView(text).mid(pos, open - pos);
+        const qsizetype start = open + tags::thumbOpen.size();
+        qsizetype end = text.indexOf(tags::thumbClose, start);
+        const QString content = text.mid(start, end < 0 ? -1 : end - start);
+        for (const PictureValues &picture : pictures)
+            out += replaceInOrder(content, pictureSteps(picture));
+        if (end < 0)
+            break;
+        pos = end + tags::thumbClose.size();
+    }
+    return out;
+}
+
 } // namespace
+
+bool isDesignTemplate(const QString &text)
+{
+    return text.contains(tags::source) || text.contains(tags::thumbOpen);
+}
+
+bool usesPictureTags(const QString &text)
+{
+    return text.contains(tags::thumbOpen) || text.contains(kThumbTagStart) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICSRC>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICWIDTH>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICHEIGHT>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_SOCIALMETA>"));
+}
 
 QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder)
 {
@@ -121,10 +205,12 @@ Replacements backgroundPair(const PageValues &values)
 
 } // namespace
 
-QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts)
+QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts,
+                      const NewerPageValues &newer)
 {
     QString text = templateText;
     text.replace(tags::source, parts.table, Qt::CaseSensitive);
+    text = expandThumbBlocks(text, newer.pictures);
     text = removeBlocks(text, tags::subOpen, tags::subClose);
     text = keepBlocks(text, tags::indexOpen, tags::indexClose);
     const QString pageLinks = parts.pageLinks.isEmpty() ? QString() : fontWrap(values.font, parts.pageLinks);
@@ -143,13 +229,16 @@ QString fillIndexPage(const QString &templateText, const PageValues &values, con
     };
     for (auto &step : backgroundPair(values))
         steps.push_back(std::move(step));
-    return replaceInOrder(std::move(text), steps);
+    return fillNewPageTags(replaceInOrder(std::move(text), steps), newer, {});
 }
 
-QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts)
+QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts,
+                        const NewerPageValues &newer)
 {
     QString text = templateText;
     text.replace(tags::source, parts.block, Qt::CaseSensitive);
+    if (text.contains(tags::thumbOpen) || text.contains(tags::thumbClose))
+        text = removeBlocks(text, tags::thumbOpen, tags::thumbClose);
     text = removeBlocks(text, tags::indexOpen, tags::indexClose);
     text = keepBlocks(text, tags::subOpen, tags::subClose);
     if (!parts.refreshLine.isEmpty())
@@ -171,7 +260,7 @@ QString fillPicturePage(const QString &templateText, const PageValues &values, c
     };
     for (auto &step : backgroundPair(values))
         steps.push_back(std::move(step));
-    return replaceInOrder(std::move(text), steps);
+    return fillNewPageTags(replaceInOrder(std::move(text), steps), newer, newer.picture);
 }
 
 } // namespace vtm

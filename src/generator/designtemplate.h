@@ -2,6 +2,7 @@
 
 #include "pagecodec.h"
 
+#include <QList>
 #include <QString>
 
 namespace vtm {
@@ -14,7 +15,15 @@ inline const QString indexOpen = QStringLiteral("<VIGNETTARIUM_INDEX>");
 inline const QString indexClose = QStringLiteral("</VIGNETTARIUM_INDEX>");
 inline const QString subOpen = QStringLiteral("<VIGNETTARIUM_SUB>");
 inline const QString subClose = QStringLiteral("</VIGNETTARIUM_SUB>");
+inline const QString thumbOpen = QStringLiteral("<VIGNETTARIUM_THUMB>");
+inline const QString thumbClose = QStringLiteral("</VIGNETTARIUM_THUMB>");
 } // namespace tags
+
+// A design template holds the source tag, or a thumbnail block that stands in for the table.
+bool isDesignTemplate(const QString &text);
+
+// True when the template writes picture sizes, so the run must learn every picture's size.
+bool usesPictureTags(const QString &text);
 
 // The template file a project uses: a shipped design or the user's own file.
 QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder);
@@ -51,6 +60,22 @@ struct PageValues {
     QString backgroundAddress;      // index pages: with the picture folder prefix
 };
 
+// What the picture tags take for one picture; ready for attributes, sizes empty when unknown.
+struct PictureValues {
+    QString linkStart; // `<a ...>` around the picture, or empty
+    QString linkEnd;
+    QString thumbAddress;
+    QString thumbSrcset;
+    QString thumbWidth;
+    QString thumbHeight;
+    QString thumbLoading; // "eager" for the first row of an index page, then "lazy"
+    QString pictureAddress;
+    QString pictureWidth;
+    QString pictureHeight;
+    QString alt;
+    QString caption; // empty unless file names are shown
+};
+
 struct IndexPageParts {
     QString table;
     QString pageLinks; // empty for a one-page gallery
@@ -65,7 +90,22 @@ struct PicturePageParts {
     QString refreshLine; // follows every <head>; empty without slideshow
 };
 
-QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts);
-QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts);
+// What the newer tags take on one page.
+struct NewerPageValues {
+    QString language;        // "de", "en", "es" or "fr"
+    QString webLinkElement;  // the footer link, only for an address the user chose
+    QString socialMeta;      // Open Graph and Twitter lines of this page
+    QString backgroundStyle; // `background-color:...` or `background-image:url('...')`
+    QString previousLink;    // picture pages: the links in today's form, empty where missing
+    QString nextLink;
+    QString indexLink;
+    QList<PictureValues> pictures; // index pages: one per picture, for the thumbnail blocks
+    PictureValues picture;         // picture pages: the page's picture
+};
+
+QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts,
+                      const NewerPageValues &newer = {});
+QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts,
+                        const NewerPageValues &newer = {});
 
 } // namespace vtm

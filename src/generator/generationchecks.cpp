@@ -82,7 +82,7 @@ bool generationChecksPass(const GenerationInput &input, Prompter &prompter, Docu
         }
     }
     DecodedText text = readDesignTemplate(designTemplatePath(s, input.programFolder));
-    if (!text.text.contains(tags::source)) {
+    if (!isDesignTemplate(text.text)) {
         if (prompter.askYesNoCancel(invalidTemplateQuestion()) == Prompter::Answer::Yes)
             opener.openDocument(input.programFolder + QLatin1String("/help/index.html"));
         return false;

@@ -14,6 +14,7 @@
 #include "linktarget.h"
 #include "outputlayout.h"
 #include "picturepage.h"
+#include "picturevalues.h"
 #include "pictureworkqueue.h"
 #include "project/colour.h"
 
@@ -50,6 +51,7 @@ struct GenerationRun::State {
     QLocale locale = QLocale::system();
     GenerationReport report;
     std::vector<std::optional<Pending>> thumbnails;
+    std::vector<std::optional<Pending>> thumbnails2x;
     std::vector<std::optional<Pending>> originals;
     GalleryManifest manifest;
     std::unique_ptr<PictureWorkQueue> work;
@@ -71,6 +73,25 @@ struct GenerationRun::State {
             manifest.record(pending.target, pending.recipe);
         else
             manifest.forget(pending.target);
+    }
+    // Places what a conversion made; a picture that could not be read is named once only.
+    void placeConversion(const ConversionReport &conversion, std::optional<Pending> &slot,
+                         bool reportUnread = true)
+    {
+        const Pending pending = *slot;
+        slot.reset();
+        const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
+        if (!conversion.decoded) {
+            if (reportUnread)
+                fail(pending.target, conversion.error);
+            else
+                manifest.forget(pending.target);
+        } else if (failed >= 0) {
+            fail(pending.target,
+                 conversion.targetErrors.value(failed).replace(pending.partial, pending.target));
+        } else {
+            place(pending);
+        }
     }
 };
 
@@ -107,7 +128,7 @@ void GenerationRun::finish(State &state, bool finished)
     if (state.work)
         state.work->stop();
     // Files the workers made ahead of a cancel never reach their names.
-    for (const auto *list : {&state.thumbnails, &state.originals}) {
+    for (const auto *list : {&state.thumbnails, &state.thumbnails2x, &state.originals}) {
         for (const auto &pending : *list) {
             if (pending)
                 QFile::remove(pending->partial);
@@ -201,6 +222,12 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
         kinds << QStringLiteral("thumbnail");
         paths << l.pictureFolderPath(l.thumbnailName(state.names[i]));
     }
+    if (l.thumbnails2x && internal) {
+        targets.push_back(
+            {{}, [s](QSize source) { return thumbnailSize(s, source) * 2; }, thumbnailQuality(s)});
+        kinds << QStringLiteral("thumbnail2x");
+        paths << l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
+    }
     const QString original = l.pictureFolderPath(l.originalName(state.names[i]));
     if (!l.thumbnailsOnly && l.convertedOriginals && internal) {
         targets.push_back({{},
@@ -227,7 +254,9 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
             GalleryManifest::Recipe recipe;
             if (!group.isEmpty())
                 recipe = {task.source, *sourceStamp, shaping(n)};
-            auto &slot = kinds[n] == QLatin1String("thumbnail") ? state.thumbnails[i] : state.originals[i];
+            auto &slot = kinds[n] == QLatin1String("thumbnail")     ? state.thumbnails[i]
+                         : kinds[n] == QLatin1String("thumbnail2x") ? state.thumbnails2x[i]
+                                                                    : state.originals[i];
             slot = Pending{partialPath(paths[n], i), paths[n], recipe};
             targets[std::size_t(n)].path = slot->partial;
             task.targets.push_back(targets[std::size_t(n)]);
@@ -252,9 +281,11 @@ void GenerationRun::startPictureWork(State &state)
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
-    const bool sizeNeeded =
-        !l.thumbnails || l.popupWindows || (l.thumbnails && s.optGFXConverter == External && s.optSize == 1);
+    const bool sizeNeeded = !l.thumbnails || l.popupWindows ||
+                            (l.thumbnails && s.optGFXConverter == External && s.optSize == 1) ||
+                            usesPictureTags(state.design.text);
     state.thumbnails.resize(count);
+    state.thumbnails2x.resize(count);
     state.originals.resize(count);
 
     std::vector<PictureTask> tasks(count);
@@ -281,18 +312,7 @@ bool GenerationRun::thumbnailPass(State &state)
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
             state.report.uploadList << target;
             if (s.optGFXConverter == Internal && state.thumbnails[i]) {
-                const PictureResult &result = state.work->result(i);
-                const Pending pending = *state.thumbnails[i];
-                state.thumbnails[i].reset();
-                const ConversionReport &conversion = result.conversion;
-                const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-                if (!conversion.decoded)
-                    state.fail(target, conversion.error);
-                else if (failed >= 0)
-                    state.fail(target,
-                               conversion.targetErrors.value(failed).replace(pending.partial, target));
-                else
-                    state.place(pending);
+                state.placeConversion(state.work->result(i).conversion, state.thumbnails[i]);
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
@@ -301,6 +321,14 @@ bool GenerationRun::thumbnailPass(State &state)
                 if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
                                            &error))
                     state.fail(target, error);
+            }
+            if (l.thumbnails2x) {
+                const QString target2x = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
+                state.report.uploadList << target2x;
+                if (s.optGFXConverter == Internal && state.thumbnails2x[i])
+                    state.placeConversion(state.work->result(i).conversion, state.thumbnails2x[i], false);
+                else if (s.optGFXConverter != Internal)
+                    state.manifest.forget(target2x);
             }
             setProgress(count == 1 ? 0 : roundHalfEven(20.0 * i / (count - 1)));
             if (cancelRequested())
@@ -333,19 +361,14 @@ void GenerationRun::handleOriginal(State &state, int i)
     }
     if (!state.originals[i])
         return; // nothing to write: no converter, up to date, or the picture lies there already
-    const Pending pending = *state.originals[i];
-    state.originals[i].reset();
     const PictureResult &result = state.work->result(i);
     if (l.convertedOriginals) {
-        const ConversionReport &conversion = result.conversion;
-        const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-        if (!conversion.decoded)
-            state.fail(target, conversion.error);
-        else if (failed >= 0)
-            state.fail(target, conversion.targetErrors.value(failed).replace(pending.partial, target));
-        else
-            state.place(pending);
-    } else if (!result.copied) {
+        state.placeConversion(result.conversion, state.originals[i]);
+        return;
+    }
+    const Pending pending = *state.originals[i];
+    state.originals[i].reset();
+    if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
@@ -375,9 +398,25 @@ PageValues pageValues(const ProjectSettings &s, const OutputLayout &l, bool inde
     return v;
 }
 
+NewerPageValues newerPageValues(const ProjectSettings &s, const OutputLayout &l, bool indexPage)
+{
+    NewerPageValues v;
+    v.language = pageLanguage(s.optLanguage);
+    v.webLinkElement = webLinkElement(s);
+    // Only what is set, so that no page asks for an empty background address.
+    if (s.optBG == 0) {
+        v.backgroundStyle = QLatin1String("background-color:") + colourText(s.newBGColor);
+    } else if (const QString name = fileNamePart(s.BGfx); !name.isEmpty()) {
+        v.backgroundStyle = QLatin1String("background-image:url('") +
+                            fileAddress((indexPage ? l.folderPrefix : QString()) + name) +
+                            QLatin1String("')");
+    }
+    return v;
+}
+
 } // namespace
 
-void GenerationRun::writePicturePage(State &state, int i)
+void GenerationRun::writePicturePage(State &state, int i, QSize original)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
@@ -387,7 +426,21 @@ void GenerationRun::writePicturePage(State &state, int i)
         bytes = shown.size();
     const PicturePageParts parts =
         buildPicturePage(s, l, m_input.pictures, state.names, i, bytes, state.locale);
-    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts);
+    const PictureEntry &picture = m_input.pictures[i];
+    NewerPageValues newer = newerPageValues(s, l, false);
+    const NavigationLinks links = navigationLinks(s, l, state.names, i);
+    newer.previousLink = links.previous;
+    newer.nextLink = links.next;
+    newer.indexLink = links.index;
+    newer.picture = pictureValues(s, l, picture, state.names[i], i, i % l.perPage, original, state.fragment,
+                                  PageKind::Picture);
+    newer.socialMeta =
+        socialMetaLines(s, l,
+                        {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle,
+                         picture.FileDesc, l.folderPrefix + l.originalName(state.names[i]),
+                         l.folderPrefix + OutputLayout::pageName(state.names[i]), true},
+                        PageKind::Picture);
+    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts, newer);
     const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
     state.report.uploadList << path;
     QString error;
@@ -403,30 +456,47 @@ bool GenerationRun::pagePass(State &state)
     state.table = std::make_unique<IndexTableBuilder>(s, l, state.fragment);
     for (int page = 1; page <= l.pageCount; ++page) {
         state.table->beginPage(page);
+        const int first = (page - 1) * l.perPage;
         const int last = qMin(count, page * l.perPage);
-        for (int i = (page - 1) * l.perPage; i < last; ++i) {
+        QList<PictureValues> pictures;
+        QStringList titles;
+        for (int i = first; i < last; ++i) {
             if (m_observer)
                 m_observer->pictureStarting(i);
             handleOriginal(state, i);
             state.table->openCell();
-            if (l.picturePages)
-                writePicturePage(state, i);
             QSize original(0, 0);
+            if (state.work)
+                original = state.work->result(i).sourceSize;
+            if (l.picturePages)
+                writePicturePage(state, i, original);
             if (state.work) {
                 const PictureResult &result = state.work->result(i);
-                original = result.sourceSize;
                 // A failed conversion is reported with its file already.
                 if (original.isEmpty() && !l.thumbnails && result.conversion.error.isEmpty())
                     state.fail(m_input.pictures[i].fullPath(), result.readError);
             }
             const QSize opened = l.convertedOriginals ? convertedOriginalSize(s, original) : original;
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
+            pictures << pictureValues(s, l, m_input.pictures[i], state.names[i], i, i - first, original,
+                                      state.fragment, PageKind::Index);
+            titles << m_input.pictures[i].FileTitle;
             setProgress(roundHalfEven(20.0 + 80.0 * i / count));
             if (cancelRequested())
                 return false;
         }
         const IndexPageParts parts = state.table->completePage();
-        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts);
+        NewerPageValues newer = newerPageValues(s, l, true);
+        newer.pictures = std::move(pictures);
+        const QString firstName = state.names[first];
+        const QString preview = !l.thumbnails    ? l.originalName(firstName)
+                                : l.thumbnails2x ? l.thumbnail2xName(firstName)
+                                                 : l.thumbnailName(firstName);
+        newer.socialMeta = socialMetaLines(
+            s, l,
+            {s.txtTitle, titles.join(QStringLiteral(", ")), l.folderPrefix + preview, l.indexPageName(page)},
+            PageKind::Index);
+        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts, newer);
         const QString path = l.indexPagePath(page);
         state.report.uploadList << path;
         QString error;

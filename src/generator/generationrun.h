@@ -12,6 +12,7 @@
 #include "project/prompter.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -94,7 +95,7 @@ private:
     bool thumbnailPass(State &state);
     bool pagePass(State &state);
     void handleOriginal(State &state, int index);
-    void writePicturePage(State &state, int index);
+    void writePicturePage(State &state, int index, QSize original);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
     void planPictureOutputs(State &state, int index, PictureTask &task);

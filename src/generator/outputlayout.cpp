@@ -58,6 +58,11 @@ QString OutputLayout::thumbnailName(const QString &outputName) const
     return prefix + fileNamePart(outputName, true) + QLatin1String(".jpg");
 }
 
+QString OutputLayout::thumbnail2xName(const QString &outputName) const
+{
+    return prefix + fileNamePart(outputName, true) + QLatin1String("@2x.jpg");
+}
+
 OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
 {
     OutputLayout l;
@@ -75,6 +80,8 @@ OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
     l.convertedSuffix = l.convertedOriginals ? QStringLiteral(".jpg") : QString();
     l.thumbnails = s.chkGenThumbnails == 1;
     l.thumbnailsOnly = l.thumbnails && s.chkThumbsOnly == 1;
+    // The external converter knows one size per thumbnail only.
+    l.thumbnails2x = l.thumbnails && s.chkThumbs2x == 1 && s.optGFXConverter != 1;
     l.popupWindows = s.chkNewWin == 1 && s.chkUseJS == 1;
     l.picturePages = s.chkPicInSite == 1 && !l.popupWindows && !l.thumbnailsOnly;
     l.perPage = qMax(1, sizeFieldValue(s.txtMaxPicsPerPage));
@@ -95,6 +102,8 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
             names << OutputLayout::pageName(name);
         if (layout.thumbnails)
             names << layout.thumbnailName(name);
+        if (layout.thumbnails2x)
+            names << layout.thumbnail2xName(name);
         return names;
     };
 

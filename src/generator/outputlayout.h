@@ -18,6 +18,7 @@ struct OutputLayout {
     QString convertedSuffix; // ".jpg" with converted originals, else empty
     bool thumbnails = false;
     bool thumbnailsOnly = false;
+    bool thumbnails2x = false; // each thumbnail also at twice its size
     bool convertedOriginals = false;
     bool popupWindows = false;
     bool picturePages = false;
@@ -34,6 +35,7 @@ struct OutputLayout {
 
     // Names of one picture's files, from its output name.
     QString thumbnailName(const QString &outputName) const;
+    QString thumbnail2xName(const QString &outputName) const;
     QString originalName(const QString &outputName) const { return outputName + convertedSuffix; }
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
 };

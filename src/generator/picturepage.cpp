@@ -2,7 +2,9 @@
 
 #include "filehelpers.h"
 #include "htmltext.h"
+#include "imaging/picture.h"
 #include "indextable.h"
+#include "picturevalues.h"
 
 namespace vtm {
 
@@ -102,6 +104,54 @@ PicturePageParts buildPicturePage(const ProjectSettings &s, const OutputLayout &
 
     parts.refreshLine = slideshowLine(s, names, i);
     return parts;
+}
+
+namespace {
+
+// The words of a link texts fragment: `.html">Vorheriges Bild</a>` gives "Vorheriges Bild".
+QString linkWords(const char *fragment)
+{
+    const QString text = QString::fromUtf8(fragment);
+    const qsizetype start = text.indexOf(QLatin1Char('>')) + 1;
+    return text.mid(start, text.lastIndexOf(QLatin1Char('<')) - start);
+}
+
+QString modernLink(const QString &address, const char *rel, bool button, const QString &buttonPath,
+                   const char *words)
+{
+    QString link = QLatin1String("<a href=\"") + address + QLatin1Char('"');
+    if (rel)
+        link += QLatin1String(" rel=\"") + QLatin1String(rel) + QLatin1Char('"');
+    link += QLatin1Char('>');
+    const QString role = attributeText(linkWords(words));
+    if (!button)
+        return link + role + QLatin1String("</a>");
+    link += QLatin1String("<img src=\"") + fileAddress(fileNamePart(buttonPath)) + QLatin1Char('"');
+    if (const auto size = probePictureSize(buttonPath))
+        link += QStringLiteral(" width=\"%1\" height=\"%2\"").arg(size->width()).arg(size->height());
+    return link + QLatin1String(" alt=\"") + role + QLatin1String("\"></a>");
+}
+
+} // namespace
+
+NavigationLinks navigationLinks(const ProjectSettings &s, const OutputLayout &layout,
+                                const QStringList &names, int i)
+{
+    const LinkTexts texts = linkTexts(s.optLanguage);
+    NavigationLinks links;
+    if (s.chkLinkPics == 1 && i > 0)
+        links.previous = modernLink(fileAddress(OutputLayout::pageName(names[i - 1])), "prev",
+                                    s.chkBtnPrev == 1, s.txtBtnPrev, texts.previous);
+    if (s.chkLinkPics == 1 && i < names.size() - 1)
+        links.next = modernLink(fileAddress(OutputLayout::pageName(names[i + 1])), "next", s.chkBtnNext == 1,
+                                s.txtBtnNext, texts.next);
+    if (s.chkNewWin == 0) {
+        QString address = layout.indexPageName(layout.pageOf(i));
+        if (layout.ownFolder)
+            address.prepend(QLatin1String("../"));
+        links.index = modernLink(fileAddress(address), nullptr, s.chkBtnIdx == 1, s.txtBtnIdx, texts.index);
+    }
+    return links;
 }
 
 QString slideshowLine(const ProjectSettings &s, const QStringList &names, int i)

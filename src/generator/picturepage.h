@@ -15,6 +15,16 @@ PicturePageParts buildPicturePage(const ProjectSettings &settings, const OutputL
                                   const QList<PictureEntry> &pictures, const QStringList &outputNames,
                                   int index, std::optional<qint64> shownFileBytes, const QLocale &locale);
 
+// The links of picture i's page for the newer tags: rel="prev"/"next", the role as text or as
+// the alt text of a button image with its size; empty where the page has no such link.
+struct NavigationLinks {
+    QString previous;
+    QString next;
+    QString index;
+};
+NavigationLinks navigationLinks(const ProjectSettings &settings, const OutputLayout &layout,
+                                const QStringList &outputNames, int index);
+
 // The line that follows <head> on picture i's page for the slideshow; empty for the last
 // picture and without slideshow.
 QString slideshowLine(const ProjectSettings &settings, const QStringList &outputNames, int index);

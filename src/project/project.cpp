@@ -20,6 +20,11 @@ QString oldConverterPlaceIfPresent()
     return QFileInfo::exists(kDefaultIrfanView) ? kDefaultIrfanView : QString();
 }
 
+QString defaultWebAddress()
+{
+    return QStringLiteral("https://www.example.org/");
+}
+
 ProjectSettings defaultSettings(const QString &programFolder, const QString &previousTemplate)
 {
     ProjectSettings s;
@@ -31,7 +36,7 @@ ProjectSettings defaultSettings(const QString &programFolder, const QString &pre
     s.txtBtnPrev = programFolder + QStringLiteral("/buttons/grau_vorheriges.png");
     s.SaveDir = programFolder;
     s.txtIrfanView = oldConverterPlaceIfPresent();
-    s.txtLinkWeb = QStringLiteral("https://www.example.org/");
+    s.txtLinkWeb = defaultWebAddress();
     return s;
 }
 

@@ -163,6 +163,23 @@ QString decodeDescription(const QString &stored)
     return s.replace(QStringLiteral("!NEWLINE!"), QStringLiteral("\r\n"));
 }
 
+QString expandPicturesFolder(const QString &path, const QString &picturesFolder)
+{
+    static const QString placeholder = QStringLiteral("$PICTURES");
+    if (!path.startsWith(placeholder))
+        return path;
+    const QString rest = path.mid(placeholder.size());
+    if (!rest.isEmpty() && !isPathSeparator(rest.front()))
+        return path;
+    return picturesFolder + rest;
+}
+
+QString userPicturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
+}
+
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,
                                     const QString &previousTemplate)
 {
@@ -175,6 +192,14 @@ ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFo
     }
     if (!designExists(programFolder, s.cboPattern))
         s.cboPattern = previousTemplate;
+    if (s.SaveDir.startsWith(QLatin1Char('$'))) {
+        const QString pictures = userPicturesFolder();
+        const QString expanded = expandPicturesFolder(s.SaveDir, pictures);
+        // The first gallery of a new user should not fail on a folder nobody made yet.
+        if (expanded != s.SaveDir && QFileInfo(pictures).isDir())
+            QDir().mkpath(expanded);
+        s.SaveDir = expanded;
+    }
     return s;
 }
 
@@ -222,8 +247,15 @@ void writeProjectSettings(IniFile &ini, const ProjectSettings &settings)
 {
     ProjectSettings withoutPassword = settings;
     withoutPassword.Pass.clear();
-    for (const SettingKey &key : settingKeys())
-        ini.setValue(QLatin1String(key.section), QLatin1String(key.key), storedText(withoutPassword, key));
+    const ProjectSettings fresh;
+    for (const SettingKey &key : settingKeys()) {
+        const QString section = QLatin1String(key.section);
+        const QString name = QLatin1String(key.key);
+        const QString value = storedText(withoutPassword, key);
+        if (key.newer && value == storedText(fresh, key) && !ini.contains(section, name))
+            continue;
+        ini.setValue(section, name, value);
+    }
 }
 
 Project loadProjectFile(const QString &path, const QString &programFolder, const QString &previousTemplate,

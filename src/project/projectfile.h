@@ -40,6 +40,13 @@ QString decodeDescription(const QString &stored);
 // The values of a project file. Missing keys and values that do not fit their field take the
 // defaults of a new project. `previousTemplate` is the window's current design choice, kept when
 // the stored design (or, without one, the Standard design) is not in the program folder.
+// A target folder written as "$PICTURES" or "$PICTURES/..." (as the shipped default project
+// does) lies in `picturesFolder`; other paths stay as they are.
+QString expandPicturesFolder(const QString &path, const QString &picturesFolder);
+
+// The user's pictures folder (XDG), the home folder when there is none.
+QString userPicturesFolder();
+
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,
                                     const QString &previousTemplate = {});
 QList<PictureEntry> readPictureList(const IniFile &ini);

@@ -62,6 +62,8 @@ struct ProjectSettings {
     QString txtTitle = QStringLiteral("Meine Bildergalerie");
     QString txtTNPrefix = QStringLiteral("tn_");
     int optDialog = 0;
+    // Thumbnails also at twice their size, for high-density screens.
+    int chkThumbs2x = 0;
 
     // [JavaScript]: the popup window values.
     int chkAddressBox = 0;

@@ -25,6 +25,12 @@ constexpr SettingKey text(const char *section, const char *key, QString PS::*fie
     return {section, key, ValueForm::Text, 0, nullptr, field, nullptr};
 }
 
+constexpr SettingKey newer(SettingKey key)
+{
+    key.newer = true;
+    return key;
+}
+
 constexpr SettingKey numberText(const char *section, const char *key, int maxLength, QString PS::*field)
 {
     return {section, key, ValueForm::NumberText, 0, nullptr, field, nullptr, maxLength};
@@ -88,6 +94,7 @@ const std::array kKeys = {
     text(S, "txtTitle", &PS::txtTitle),
     text(S, "txtTNPrefix", &PS::txtTNPrefix),
     choice("optDialog", 3, &PS::optDialog),
+    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

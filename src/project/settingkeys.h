@@ -29,12 +29,15 @@ struct SettingKey {
     QString ProjectSettings::*text;
     bool ProjectSettings::*boolean;
     int maxLength = 0; // number text: the most characters its field takes
+    // A key newer than the old file format: written only when it differs from a new project's
+    // value or the file holds it already, so that older projects keep their bytes.
+    bool newer = false;
 };
 
-inline constexpr int kSettingsSectionKeys = 53;
+inline constexpr int kSettingsSectionKeys = 54;
 
-// Every key of the sections "Settings" (53 keys), "FTP" and "JavaScript", in the order the
-// project file is written.
+// Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
+// and "JavaScript", in the order the project file is written.
 std::span<const SettingKey> settingKeys();
 
 // The row of a field; every field has one.

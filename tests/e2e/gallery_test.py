@@ -30,11 +30,13 @@ import webdriver  # noqa: E402
 OPTIONS = None  # set from the command line
 
 # Warnings that come from the engine's fixed, old-style markup (font elements, align attributes,
-# popup window names as link targets) and from empty values (no previous link on the first
-# picture page leaves an empty font element and so an empty element around it). Anything else
-# that tidy reports points at the design and fails the test.
+# popup window names as link targets), from empty values (no previous link on the first
+# picture page leaves an empty font element and so an empty element around it) and from
+# tidy 5.6 not knowing the `loading` attribute yet. Anything else that tidy reports points at
+# the design and fails the test.
 ENGINE_MARKUP = re.compile(
     r"<font> element removed from HTML5"
+    r"|<img> proprietary attribute \"loading\""
     r"|<(div|td)> attribute \"align\" not allowed for HTML5"
     r"|trimming empty <\w+>"
     r"|<a> attribute \"target\" has invalid value \"\d+id\""
@@ -62,6 +64,34 @@ const outside = Array.from(document.images)
   .map(img => img.getAttribute('src'));
 return {page: document.documentElement.scrollWidth, width: width, outside: outside};
 """
+
+# What today's pages promise: the page language, and every image with its size and a text.
+PAGE_FACTS = """
+return {
+  lang: document.documentElement.lang,
+  images: Array.from(document.images).map(img => ({
+    src: img.getAttribute('src'), width: img.getAttribute('width'), height: img.getAttribute('height'),
+    alt: img.getAttribute('alt')})),
+};
+"""
+# Scrolls through the page so that lazy images load too, then sums the layout shifts the page
+# made (Layout Instability API).
+SHIFTS_AND_REQUESTS = """
+return (async () => {
+  window.scrollTo(0, document.documentElement.scrollHeight);
+  const loaded = () => Array.from(document.images).every(img => img.complete);
+  for (let i = 0; i < 100 && !loaded(); ++i) await new Promise(r => setTimeout(r, 50));
+  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const entries = await new Promise(resolve => {
+    new PerformanceObserver(list => resolve(list.getEntries())).observe({type: 'layout-shift', buffered: true});
+    setTimeout(() => resolve([]), 300);
+  });
+  window.scrollTo(0, 0);
+  const shift = entries.filter(e => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+  return {shift: shift, loaded: loaded()};
+})();
+"""
+KEY_LEFT, KEY_RIGHT, KEY_ESCAPE = "\ue012", "\ue014", "\ue00c"
 
 
 def picture_sizes():
@@ -190,7 +220,7 @@ class GalleryTest(unittest.TestCase):
         webdriver.wait_until(
             lambda: os.path.realpath(file_of(b.url)) == expected, f"{expected_file} (browser shows {b.url})"
         )
-        self.assertEqual(b.run(BROKEN_IMAGES), [], f"images not loaded on {b.url}")
+        self.assertEqual(self.unloaded_images(), [], f"images not loaded on {b.url}")
         found = b.run(ADDRESSES)
         addresses = found["links"] + found["images"] + ([found["background"]] if found["background"] else [])
         for address in addresses:
@@ -198,6 +228,14 @@ class GalleryTest(unittest.TestCase):
                 continue  # the web address of the project, not part of the gallery
             self.assertTrue(os.path.isfile(file_of(address)), f"broken link {address} on {b.url}")
         return found
+
+    def unloaded_images(self):
+        """The images that have not loaded, after giving lazy ones a moment to arrive."""
+        try:
+            webdriver.wait_until(lambda: not self.browser.run(BROKEN_IMAGES), "the images", timeout=10)
+        except webdriver.WebDriverError:
+            pass  # reported below by name
+        return self.browser.run(BROKEN_IMAGES)
 
     def check_fits_phone(self, page):
         b = self.browser
@@ -207,11 +245,76 @@ class GalleryTest(unittest.TestCase):
             found = b.run(OVERFLOW)
             self.assertLessEqual(found["page"], found["width"], f"{page} is wider than a phone screen")
             self.assertEqual(found["outside"], [], f"images outside a phone screen on {page}")
-            self.assertEqual(b.run(BROKEN_IMAGES), [])
+            self.assertEqual(self.unloaded_images(), [])
         finally:
             b.set_window_size(1280, 900)
 
+    def check_today(self, page, folder):
+        """Language, image sizes and texts, no layout shift, nothing fetched from outside `folder`."""
+        b = self.browser
+        b.requests()  # what came before
+        b.get("file://" + page)
+        facts = b.run(PAGE_FACTS)
+        self.assertEqual(facts["lang"], "de", page)
+        self.assertTrue(facts["images"], page)
+        for image in facts["images"]:
+            for attribute in ("width", "height", "alt"):
+                self.assertTrue((image[attribute] or "").strip(), f"{attribute} missing on {image} in {page}")
+        found = b.run(SHIFTS_AND_REQUESTS)
+        self.assertTrue(found["loaded"], f"images did not load on {page}")
+        self.assertEqual(found["shift"], 0, f"the layout of {page} shifted")
+        inside = os.path.realpath(folder) + os.sep
+        requested = b.requests()
+        self.assertIn("file://" + page, requested)
+        for address in requested:
+            self.assertEqual(urllib.parse.urlsplit(address).scheme, "file", f"{page} fetched {address}")
+            self.assertTrue(os.path.realpath(file_of(address)).startswith(inside), f"{page} fetched {address}")
+
     # Tests.
+    def test_pages_of_today(self):
+        target, listed = self.generate(
+            "heute", chkThumbs2x="1", chkConvertOPics="1", chkORelativity="1", txtSize4="480",
+            txtMaxPicsPerPage="9",
+        )
+        self.check_markup(target)
+        names = [name for name, _ in self.sizes]
+        pictures = os.path.join(target, "index_img")
+        for name in names:
+            self.assertIn(os.path.join(pictures, "tn_" + name[:-4] + "@2x.jpg"), listed)
+        pages = [os.path.join(target, "index1.html"), os.path.join(target, "index2.html")]
+        pages += [os.path.join(pictures, name + ".html") for name in names]
+        b = self.browser
+        try:
+            for width, height in ((1280, 900), (375, 812)):
+                b.set_window_size(width, height)
+                # A page that loads while the window still changes its size would shift.
+                b.get("about:blank")
+                webdriver.wait_until(lambda: b.run("return window.innerWidth;") == width, "the new width")
+                for page in pages:
+                    with self.subTest(page=page, width=width):
+                        self.check_today(page, target)
+
+            if OPTIONS.design == HELP_EXAMPLE:
+                return  # the guide's short example carries no script
+            # Arrow keys and Escape lead to the next and previous picture and back to the index.
+            b.set_window_size(1280, 900)
+            b.get("file://" + pages[3])
+            b.press(KEY_RIGHT)
+            self.check_page(pages[4])
+            b.press(KEY_LEFT)
+            self.check_page(pages[3])
+            b.press(KEY_ESCAPE)
+            self.check_page(pages[0])
+            # On a phone a swipe to the left turns to the next picture, to the right back again.
+            b.set_window_size(375, 812)
+            b.get("file://" + pages[3])
+            b.swipe(300, 300, -220)
+            self.check_page(pages[4])
+            b.swipe(60, 300, 220)
+            self.check_page(pages[3])
+        finally:
+            b.set_window_size(1280, 900)
+
     def test_navigation_through_the_gallery(self):
         target, listed = self.generate(
             "navigation",

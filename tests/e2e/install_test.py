@@ -72,17 +72,33 @@ class InstallTest(unittest.TestCase):
             icon = os.path.join(self.share, "icons", "hicolor", f"{size}x{size}", "apps", "vignettarium.png")
             self.assertTrue(os.path.isfile(icon), icon)
 
-    def test_default_project_holds_the_new_project_values(self):
+    def test_default_project_makes_a_gallery_of_today(self):
         # An existing project file without any key loads with every default; the shipped default
-        # project must load the same. The paths beside the program show where the installed
-        # program looks for its files.
+        # project differs only where it makes better pages, and writes below the pictures folder.
         empty = os.path.join(self.work, "leer.vtmini")
         open(empty, "w").close()
         defaults = self.show(empty)
         shipped = self.show(os.path.join(self.share, "vignettarium", "vtmini", "Standard.vtmini"))
+        better = {
+            "Settings.chkGenThumbnails": "1",
+            "Settings.chkThumbs2x": "1",
+            "Settings.chkConvertOPics": "1",
+            "Settings.chkRelativity": "1",
+            "Settings.txtSize0": "160",
+            "Settings.txtSize3": "1024",
+            "Settings.txtSize4": "768",
+            "Settings.TNQuality": "-85",
+            "Settings.OPicQuality": "-85",
+            "Settings.TextFont": "",
+        }
+        for key, value in better.items():
+            self.assertEqual(shipped.pop(key), value, key)
+            defaults.pop(key)
+        save_dir = shipped.pop("Settings.SaveDir")
+        defaults.pop("Settings.SaveDir")
+        self.assertTrue(save_dir.endswith("/Vignettarium") and not save_dir.startswith("$"), save_dir)
         self.assertEqual(shipped, defaults)
         folder = os.path.realpath(os.path.join(self.share, "vignettarium"))
-        self.assertEqual(os.path.realpath(shipped["Settings.SaveDir"]), folder)
         self.assertEqual(
             os.path.realpath(shipped["Settings.txtBtnPrev"]),
             os.path.join(folder, "buttons", "grau_vorheriges.png"),

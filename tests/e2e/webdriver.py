@@ -64,6 +64,8 @@ class Browser:
                     "alwaysMatch": {
                         "browserName": "chrome",
                         "goog:chromeOptions": {"binary": chromium, "args": args},
+                        # The DevTools log lists every request a page makes (see requests()).
+                        "goog:loggingPrefs": {"performance": "ALL"},
                     }
                 }
             }
@@ -131,6 +133,35 @@ class Browser:
         if not found:
             raise WebDriverError(f"no element for {css!r} on {self.url}")
         self._cmd("POST", f"/element/{found[0]}/click", {})
+
+    def requests(self):
+        """The addresses the browser asked for since the last call, in order."""
+        entries = self._cmd("POST", "/se/log", {"type": "performance"})
+        found = []
+        for entry in entries:
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                found.append(message["params"]["request"]["url"])
+        return found
+
+    # Input as a user gives it.
+    def press(self, key):
+        """Presses and releases one key (a WebDriver key code such as "\ue014" for the right arrow)."""
+        actions = [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        self._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "tasten", "actions": actions}]})
+
+    def swipe(self, x, y, dx, dy=0):
+        """One finger from (x, y) by (dx, dy) across the page."""
+        steps = [
+            {"type": "pointerMove", "duration": 0, "x": x, "y": y},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "duration": 150, "x": x + dx // 2, "y": y + dy // 2},
+            {"type": "pointerMove", "duration": 150, "x": x + dx, "y": y + dy},
+            {"type": "pointerUp", "button": 0},
+        ]
+        finger = {"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": steps}
+        self._cmd("POST", "/actions", {"actions": [finger]})
+        self._cmd("DELETE", "/actions")
 
     # Windows.
     def window_handles(self):

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/tabs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -53,6 +54,8 @@ void MainWindow::applyValues(const Project &values)
     const int listed = c->cboPattern->findText(v.cboPattern);
     if (listed >= 0)
         c->cboPattern->setCurrentIndex(listed);
+    p->chkThumbs2x->setChecked(v.chkThumbs2x == 1);
+    m_project.Settings.chkThumbs2x = v.chkThumbs2x;
 
     // The assistant follows the menu entry's click, so it is switched exactly as the user would.
     m_project.Settings.ShowWizard = v.ShowWizard;

@@ -37,6 +37,8 @@ const QString kTemplateFilter = QStringLiteral("Alle unterstützten Dateitypen (
 const QString kConverterFilter = QStringLiteral("IrfanView-Programmdatei (i_view32.exe)|i_view32.exe|"
                                                 "Alle Programmdateien (*.exe)|*.exe|");
 const QByteArray kSourceTag = tags::source.toLatin1();
+// A template may show its thumbnails in a block of its own instead of the table.
+const QByteArray kThumbTag = QByteArrayLiteral("<VIGNETTARIUM_THUMB>");
 
 int lastSeparator(const QString &path)
 {
@@ -80,20 +82,47 @@ void MainWindow::connectBoxesAndOptions()
                     d->chkToolTips,      d->chkShowFileName[0], d->chkShowFileName[1], d->chkPicInSite,
                     d->chkLinkPics,      d->chkBtnPrev,         d->chkBtnNext,         d->chkBtnIdx};
     m_groupWidgets = {p->optSize, d->optBG, c->optPattern, c->optGFXConverter, d->optLanguage};
-    m_controlWidgets = {{p->txtSize[0]},     {p->txtSize[1]},     {p->txtSize[2]},
-                        {p->txtSize[3]},     {p->txtSize[4]},     {p->lblSize[0]},
-                        {p->lblSize[1]},     {p->lblSize[2]},     {p->lblSize[3]},
-                        {p->lblSize[4]},     {p->chkRelativity},  {p->chkRelativityH2B},
-                        {p->chkORelativity}, {p->lblOPicQuality}, {p->txtOPicQuality},
-                        {p->scrOPicQuality}, {p->lblTNQuality},   {p->txtTNQuality},
-                        {p->scrTNQuality},   {p->chkThumbsOnly},  {p->chkLinkWeb},
-                        {p->txtLinkWeb},     {p->txtMetaRef},     {d->chkUseJS},
-                        {d->chkPicInSite},   {d->chkLinkPics},    {d->chkShowFileName[1]},
-                        {d->txtBtnPrev},     {d->cmdBtnPrev},     {d->txtBtnNext},
-                        {d->cmdBtnNext},     {d->txtBtnIdx},      {d->cmdBtnIdx},
-                        {c->cboPattern},     {c->txtPattern},     {c->cmdPattern},
-                        {d->picBGColor},     {d->txtBGColor},     {d->txtBG},
-                        {d->cmdBG},          {c->txtIrfanView}};
+    m_controlWidgets = {{p->txtSize[0]},
+                        {p->txtSize[1]},
+                        {p->txtSize[2]},
+                        {p->txtSize[3]},
+                        {p->txtSize[4]},
+                        {p->lblSize[0]},
+                        {p->lblSize[1]},
+                        {p->lblSize[2]},
+                        {p->lblSize[3]},
+                        {p->lblSize[4]},
+                        {p->chkRelativity},
+                        {p->chkRelativityH2B},
+                        {p->chkORelativity},
+                        {p->lblOPicQuality},
+                        {p->txtOPicQuality},
+                        {p->scrOPicQuality},
+                        {p->lblTNQuality},
+                        {p->txtTNQuality},
+                        {p->scrTNQuality},
+                        {p->chkThumbsOnly, p->chkThumbs2x},
+                        {p->chkLinkWeb},
+                        {p->txtLinkWeb},
+                        {p->txtMetaRef},
+                        {d->chkUseJS},
+                        {d->chkPicInSite},
+                        {d->chkLinkPics},
+                        {d->chkShowFileName[1]},
+                        {d->txtBtnPrev},
+                        {d->cmdBtnPrev},
+                        {d->txtBtnNext},
+                        {d->cmdBtnNext},
+                        {d->txtBtnIdx},
+                        {d->cmdBtnIdx},
+                        {c->cboPattern},
+                        {c->txtPattern},
+                        {c->cmdPattern},
+                        {d->picBGColor},
+                        {d->txtBGColor},
+                        {d->txtBG},
+                        {d->cmdBG},
+                        {c->txtIrfanView}};
     Q_ASSERT(m_controlWidgets.size() == static_cast<int>(C::Count));
 
     for (int i = 0; i < m_boxWidgets.size(); ++i)
@@ -286,6 +315,11 @@ void MainWindow::colorPicked(int value, int usage)
 
 void MainWindow::connectButtons()
 {
+    PresentationTab *p = m_presentation;
+    connect(p->chkThumbs2x, &QCheckBox::toggled, this, [this](bool on) {
+        m_project.Settings.chkThumbs2x = on ? 1 : 0;
+        markModified();
+    });
     DesignTab *d = m_design;
     connect(d->picTextColor, &ColorSwatch::clicked, this, [this] { showColorPicker(1); });
     connect(d->picBGColor, &ColorSwatch::clicked, this, [this] { showColorPicker(0); });
@@ -331,7 +365,7 @@ void MainWindow::chooseTemplate()
         m_create->txtPattern->clear();
         return;
     }
-    if (fileContains(path, kSourceTag))
+    if (fileContains(path, kSourceTag) || fileContains(path, kThumbTag))
         return;
     const auto answer = m_prompter->askYesNoCancel(QStringLiteral(
         "Bei der ausgewählten Datei scheint es sich um keine gültige Vignettarium-Designvorlage zu "

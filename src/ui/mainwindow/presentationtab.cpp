@@ -1,6 +1,7 @@
 #include "ui/mainwindow/tabs.h"
 #include "ui/mainwindow/tabwidgets.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -48,9 +49,9 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
     right->addStretch();
     tabOrder({optSize->button(0), txtSize[0],       txtSize[1],        chkRelativity,     chkRelativityH2B,
               optSize->button(1), txtSize[2],       txtMaxPicsPerPage, txtMaxPicsPerLine, chkPicsOwnFolder,
-              chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkConvertOPics,
-              txtSize[4],         txtSize[3],       chkORelativity,    txtOPicQuality,    chkLinkWeb,
-              txtLinkWeb,         chkMetaRef,       txtMetaRef});
+              chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkThumbs2x,
+              chkConvertOPics,    txtSize[4],       txtSize[3],        chkORelativity,    txtOPicQuality,
+              chkLinkWeb,         txtLinkWeb,       chkMetaRef,        txtMetaRef});
     txtTNQuality->installEventFilter(this);
     txtOPicQuality->installEventFilter(this);
 }
@@ -120,6 +121,9 @@ QWidget *PresentationTab::buildThumbnailFiles()
         label(box, name("lblChoose(15)"), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
     chkThumbsOnly = check(box, name("chkThumbsOnly"),
                           QStringLiteral("Nur Vorschaugalerie ohne Originalbilder erstellen"));
+    chkThumbs2x =
+        new QCheckBox(QStringLiteral("Zusätzlich in doppelter Grösse (für hochauflösende Bildschirme)"), box);
+    chkThumbs2x->setObjectName(name("chkThumbs2x"));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
     grid->addWidget(chkGenThumbnails, 0, 0, 1, 4);
@@ -130,6 +134,7 @@ QWidget *PresentationTab::buildThumbnailFiles()
     grid->addWidget(lblTNQuality, 1, 1);
     grid->addLayout(quality, 1, 2, Qt::AlignLeft);
     grid->addWidget(chkThumbsOnly, 2, 1, 1, 3);
+    grid->addWidget(chkThumbs2x, 3, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     return box;
 }

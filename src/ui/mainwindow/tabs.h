@@ -35,6 +35,7 @@ public:
     QLineEdit *txtTNQuality = nullptr;
     QScrollBar *scrTNQuality = nullptr;
     TriStateCheckBox *chkThumbsOnly = nullptr;
+    QCheckBox *chkThumbs2x = nullptr;
     TriStateCheckBox *chkBorder = nullptr;
     TriStateCheckBox *chkConvertOPics = nullptr;
     TriStateCheckBox *chkORelativity = nullptr;

@@ -1,0 +1,178 @@
+#include "picturevalues.h"
+
+#include "htmltext.h"
+#include "imaging/sizes.h"
+#include "indextable.h"
+#include "linktarget.h"
+
+#include <QRegularExpression>
+
+namespace vtm {
+
+namespace {
+
+const QLatin1String kLineBreak("\r\n");
+constexpr qsizetype kMetaDescriptionLength = 200;
+
+QString percentEncoded(const QString &text, const QByteArray &keep)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(keep));
+}
+
+QString sizeText(int value)
+{
+    return value > 0 ? QString::number(value) : QString();
+}
+
+// A path from the target folder as seen from a page of the given kind.
+QString fromPage(const OutputLayout &layout, const QString &pathFromRoot, PageKind page)
+{
+    if (page == PageKind::Index || !layout.ownFolder)
+        return pathFromRoot;
+    if (pathFromRoot.startsWith(layout.folderPrefix))
+        return pathFromRoot.mid(layout.folderPrefix.size());
+    return QLatin1String("../") + pathFromRoot;
+}
+
+bool absoluteMeta(const ProjectSettings &s)
+{
+    return webAddressChosen(s) && s.chkLinkWeb == 1;
+}
+
+QString metaAddress(const ProjectSettings &s, const OutputLayout &layout, const QString &pathFromRoot,
+                    PageKind page)
+{
+    if (!absoluteMeta(s))
+        return fileAddress(fromPage(layout, pathFromRoot, page));
+    QString base = s.txtLinkWeb.trimmed();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return webAddress(base) + fileAddress(pathFromRoot);
+}
+
+QString plainText(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString text = html;
+    text.remove(tag);
+    text = text.replace(blanks, QStringLiteral(" ")).trimmed();
+    if (text.size() > kMetaDescriptionLength)
+        text = text.left(kMetaDescriptionLength - 1).trimmed() + QChar(0x2026);
+    return text;
+}
+
+QString metaLine(const char *attribute, const char *name, const QString &content)
+{
+    return QLatin1String("<meta ") + QLatin1String(attribute) + QLatin1String("=\"") + QLatin1String(name) +
+           QLatin1String("\" content=\"") + content + QLatin1String("\">") + kLineBreak;
+}
+
+} // namespace
+
+QString pageLanguage(int optLanguage)
+{
+    static const char *const codes[] = {"de", "en", "es", "fr"};
+    return QLatin1String(codes[optLanguage >= 0 && optLanguage < 4 ? optLanguage : 0]);
+}
+
+bool webAddressChosen(const ProjectSettings &s)
+{
+    const QString address = s.txtLinkWeb.trimmed();
+    return !address.isEmpty() && address != defaultWebAddress();
+}
+
+QString webLinkElement(const ProjectSettings &s)
+{
+    if (!webAddressChosen(s))
+        return {};
+    const QString address = s.txtLinkWeb.trimmed();
+    return QLatin1String("<a href=\"") + webAddress(address) + QLatin1String("\">") + attributeText(address) +
+           QLatin1String("</a>");
+}
+
+QString fileAddress(const QString &relativePath)
+{
+    return percentEncoded(relativePath, "/@");
+}
+
+QString webAddress(const QString &address)
+{
+    // Everything an address may hold as it is; '%' stays so that encoded addresses stay as typed.
+    return attributeText(percentEncoded(address, ":/?#[]@!$&'()*+,;=%"));
+}
+
+PictureValues pictureValues(const ProjectSettings &s, const OutputLayout &l, const PictureEntry &picture,
+                            const QString &outputName, int index, int slot, QSize original,
+                            const QString &linkFragment, PageKind page)
+{
+    const auto address = [&](const QString &name) {
+        return fileAddress(fromPage(l, l.folderPrefix + name, page));
+    };
+    PictureValues v;
+    const bool known = original.width() > 0 && original.height() > 0;
+    const QSize thumb = known ? thumbnailSize(s, original) : QSize();
+    const QSize shown = !known                 ? QSize()
+                        : l.convertedOriginals ? convertedOriginalSize(s, original)
+                                               : original;
+    v.pictureAddress = address(l.originalName(outputName));
+    v.pictureWidth = sizeText(shown.width());
+    v.pictureHeight = sizeText(shown.height());
+    v.thumbWidth = sizeText(thumb.width());
+    v.thumbHeight = sizeText(thumb.height());
+    if (l.thumbnails) {
+        v.thumbAddress = address(l.thumbnailName(outputName));
+        v.thumbSrcset = v.thumbAddress;
+        if (l.thumbnails2x)
+            v.thumbSrcset +=
+                QLatin1String(" 1x, ") + address(l.thumbnail2xName(outputName)) + QLatin1String(" 2x");
+    } else {
+        v.thumbAddress = v.pictureAddress;
+        v.thumbSrcset = v.pictureAddress;
+    }
+    v.thumbLoading = slot < l.perRow ? QStringLiteral("eager") : QStringLiteral("lazy");
+    v.alt = attributeText(picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle);
+    if (s.chkShowFileName0 == 1)
+        v.caption = pictureCaption(s, picture);
+
+    if (page == PageKind::Index && !l.thumbnailsOnly) {
+        const QString target =
+            l.picturePages ? OutputLayout::pageName(outputName) : l.originalName(outputName);
+        const QString fragment = fillLinkTarget(linkFragment, index, l.convertedOriginals ? shown : original);
+        v.linkStart = QLatin1String("<a href=\"") + address(target) + QLatin1Char('"') +
+                      (fragment.isEmpty() ? QString() : QLatin1Char(' ') + fragment) + QLatin1Char('>');
+        v.linkEnd = QStringLiteral("</a>");
+    } else if (page == PageKind::Picture && s.chkLinkWeb == 1 && !s.txtLinkWeb.trimmed().isEmpty()) {
+        v.linkStart = QLatin1String("<a href=\"") + webAddress(s.txtLinkWeb.trimmed()) +
+                      QLatin1String("\" target=\"_blank\">");
+        v.linkEnd = QStringLiteral("</a>");
+    }
+    return v;
+}
+
+QString socialMetaLines(const ProjectSettings &s, const OutputLayout &layout, const SocialMeta &meta,
+                        PageKind page)
+{
+    const QString title = attributeText(plainText(meta.title));
+    const QString description = attributeText(plainText(meta.description));
+    const QString image = meta.image.isEmpty() ? QString() : metaAddress(s, layout, meta.image, page);
+    QString lines =
+        metaLine("property", "og:type", QStringLiteral("website")) + metaLine("property", "og:title", title);
+    if (!description.isEmpty())
+        lines += metaLine("property", "og:description", description);
+    if (!image.isEmpty())
+        lines += metaLine("property", "og:image", image);
+    if (absoluteMeta(s))
+        lines += metaLine("property", "og:url", metaAddress(s, layout, meta.page, page));
+    lines += metaLine("name", "twitter:card",
+                      meta.largeImage ? QStringLiteral("summary_large_image") : QStringLiteral("summary"));
+    lines += metaLine("name", "twitter:title", title);
+    if (!description.isEmpty())
+        lines += metaLine("name", "twitter:description", description);
+    if (!image.isEmpty())
+        lines += metaLine("name", "twitter:image", image);
+    lines.chop(kLineBreak.size());
+    return lines;
+}
+
+} // namespace vtm

@@ -1,0 +1,51 @@
+#pragma once
+
+// Values of the newer template tags: page language, the footer link, social-media preview lines
+// and the per-picture tags (sizes, srcset, alt text). Every value is ready for an attribute.
+
+#include "designtemplate.h"
+#include "outputlayout.h"
+
+#include <QSize>
+
+namespace vtm {
+
+// "de", "en", "es" or "fr" by optLanguage.
+QString pageLanguage(int optLanguage);
+
+// True when the user gave a web address of their own (a new project's address does not count).
+bool webAddressChosen(const ProjectSettings &settings);
+
+// `<a href="address">address</a>` for an address the user chose, else empty.
+QString webLinkElement(const ProjectSettings &settings);
+
+// A relative address of a file below the gallery: every byte but letters, digits, "-._~" and
+// "/@" is percent-encoded (UTF-8), so blanks and umlauts make valid links.
+QString fileAddress(const QString &relativePath);
+
+// A web address as the user typed it, with blanks, quotes and other bytes that may not stand in
+// an address percent-encoded; attribute-escaped.
+QString webAddress(const QString &address);
+
+// Where a page lies: index pages in the target folder, picture pages in the picture folder.
+enum class PageKind { Index, Picture };
+
+// The tag values of picture `index` (its place on its index page is `slot`); `original` is the
+// source size, empty when unknown.
+PictureValues pictureValues(const ProjectSettings &settings, const OutputLayout &layout,
+                            const PictureEntry &picture, const QString &outputName, int index, int slot,
+                            QSize original, const QString &linkFragment, PageKind page);
+
+// Open Graph and Twitter-card lines. `image` and `page` are paths from the target folder;
+// they become absolute only when the user chose a web address and links to it.
+struct SocialMeta {
+    QString title;
+    QString description; // plain text or HTML; tags and line breaks are dropped
+    QString image;
+    QString page;
+    bool largeImage = false;
+};
+QString socialMetaLines(const ProjectSettings &settings, const OutputLayout &layout, const SocialMeta &meta,
+                        PageKind page);
+
+} // namespace vtm
