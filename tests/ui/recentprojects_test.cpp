@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ class RecentProjectsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The user's settings of the test mode, never the real ones.
+        // Settings of this test alone: never the user's, and no other test process writes them.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           folder.file(QStringLiteral("einstellungen")));
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
                            QStringLiteral("Vignettarium"));
-        ASSERT_TRUE(settings.fileName().contains(QStringLiteral("qttest")))
-            << settings.fileName().toStdString();
-        settings.clear();
+        ASSERT_TRUE(settings.fileName().startsWith(folder.path())) << settings.fileName().toStdString();
         parts = assembleMainWindow(window);
         window.setPrompter(&prompter);
         parts.lifecycle->setQuitter([] {});
@@ -57,6 +58,12 @@ protected:
             files << entry->statusTip();
         }
         return files;
+    }
+
+    void TearDown() override
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     test::TempProgramFolder folder;
