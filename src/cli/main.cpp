@@ -14,6 +14,7 @@ const char *const kUsage =
     "Befehle:\n"
     "  show PROJEKT                      alle Einstellungen und Bilder eines Projekts ausgeben\n"
     "  generate PROJEKT [--save-dir DIR] die Galerie eines Projekts erstellen\n"
+    "    [--allow-converter PROGRAMM]    das externe Umwandlungsprogramm des Projekts freigeben\n"
     "  upload PROJEKT [--list DATEI]     die Dateien einer Galerie per FTP übertragen\n"
     "\n"
     "Optionen:\n"

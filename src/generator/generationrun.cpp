@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace vtm {
@@ -29,6 +31,11 @@ namespace {
 constexpr int kExternalWaitMsecs = 10 * 60 * 1000;
 
 enum Converter { Internal = 0, External = 1, NoConverter = 2 };
+
+QString notConvertedMessage(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path);
+}
 
 // A file a worker writes under a partial name, moved into place when the run reaches it.
 struct Pending {
@@ -52,6 +59,11 @@ struct GenerationRun::State {
     std::unique_ptr<IndexTableBuilder> table;
 
     void fail(const QString &path, const QString &reason) { report.failures.append({path, reason}); }
+    bool failed(const QString &path) const
+    {
+        return std::any_of(report.failures.cbegin(), report.failures.cend(),
+                           [&](const FailedFile &f) { return f.path == path; });
+    }
 };
 
 GenerationRun::GenerationRun(GenerationInput input, Prompter &prompter, DocumentOpener &opener,
@@ -118,6 +130,10 @@ void GenerationRun::prepareFolder(State &state)
     const QString folder = state.layout.pictureFolder;
     if (state.layout.ownFolder && !folderExists(folder) && !QDir().mkpath(folder))
         state.fail(folder, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+    // A run that was killed leaves its part files behind; no later run would ever reach them.
+    removePartialFiles(state.layout.saveDir);
+    if (state.layout.ownFolder)
+        removePartialFiles(folder);
 }
 
 void GenerationRun::copySharedImages(State &state)
@@ -134,9 +150,10 @@ void GenerationRun::copySharedImages(State &state)
         sources << s.txtBtnIdx;
     for (const QString &source : sources) {
         const QString target = state.layout.pictureFolderPath(fileNamePart(source));
-        state.report.uploadList << target;
         QString error;
-        if (!copyReplacing(source, target, &error))
+        if (copyReplacing(source, target, &error))
+            state.report.uploadList << target;
+        else
             state.fail(target, error);
     }
 }
@@ -192,7 +209,8 @@ bool GenerationRun::thumbnailPass(State &state)
     if (l.thumbnails) {
         for (int i = 0; i < count; ++i) {
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            state.report.uploadList << target;
+            if (s.optGFXConverter == NoConverter)
+                state.report.uploadList << target; // an earlier run's thumbnail serves
             if (s.optGFXConverter == Internal) {
                 const PictureResult &result = state.work->result(i);
                 const Pending pending = *state.thumbnails[i];
@@ -207,12 +225,16 @@ bool GenerationRun::thumbnailPass(State &state)
                                conversion.targetErrors.value(failed).replace(pending.partial, target));
                 else if (!moveReplacing(pending.partial, target, &error))
                     state.fail(target, error);
+                else
+                    state.report.uploadList << target;
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
                 QString error;
-                if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
-                                           &error))
+                if (state.external->start(externalThumbnailArguments(s, source, target, size), target,
+                                          &error))
+                    state.report.uploadList << target;
+                else
                     state.fail(target, error);
             }
             setProgress(count == 1 ? 0 : roundHalfEven(20.0 * i / (count - 1)));
@@ -233,18 +255,23 @@ void GenerationRun::handleOriginal(State &state, int i)
     if (l.thumbnailsOnly)
         return;
     const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
-    state.report.uploadList << target;
     const QString source = m_input.pictures[i].fullPath();
     if (l.convertedOriginals && s.optGFXConverter == External) {
         QString error;
         const QStringList arguments =
             externalOriginalArguments(s, source, l.pictureFolderPath(state.names[i]));
-        if (!state.external->start(arguments, target, &error))
+        if (state.external->start(arguments, target, &error))
+            state.report.uploadList << target;
+        else
             state.fail(target, error);
         return;
     }
-    if (!state.originals[i])
-        return; // nothing to write: no converter, or the picture lies there already
+    if (!state.originals[i]) {
+        // Nothing to write: no converter (an earlier run's file serves), or the picture lies
+        // there already.
+        state.report.uploadList << target;
+        return;
+    }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
     const PictureResult &result = state.work->result(i);
@@ -265,6 +292,8 @@ void GenerationRun::handleOriginal(State &state, int i)
     } else if (!moveReplacing(pending.partial, target, &error)) {
         state.fail(target, error);
     }
+    if (!state.failed(target))
+        state.report.uploadList << target;
 }
 
 namespace {
@@ -294,18 +323,55 @@ void GenerationRun::writePicturePage(State &state, int i)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
-    const QFileInfo shown(l.pictureFolderPath(l.originalName(state.names[i])));
+    const QString shownPath = l.pictureFolderPath(l.originalName(state.names[i]));
+    const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
+    awaitShownFile(state, i, shownPath);
+    const QFileInfo shown(shownPath);
     std::optional<qint64> bytes;
     if (shown.isFile())
         bytes = shown.size();
     const PicturePageParts parts =
         buildPicturePage(s, l, m_input.pictures, state.names, i, bytes, state.locale);
-    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts);
-    const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
-    state.report.uploadList << path;
+    writePage(state, path,
+              [&] { return fillPicturePage(state.design.text, pageValues(s, l, false), parts); });
+}
+
+void GenerationRun::awaitShownFile(State &state, int i, const QString &shownPath)
+{
+    const ProjectSettings &s = m_input.settings;
+    if (!state.layout.convertedOriginals || s.optGFXConverter != External ||
+        !m_input.pictures[i].FileDesc.contains(QLatin1String("<SIZE>")) || state.failed(shownPath))
+        return;
+    // The page tells the size of the converted picture, so the converter has to be done with it.
+    const QDeadlineTimer deadline(kExternalWaitMsecs);
+    while (!state.external->waitFor(shownPath, 200)) {
+        if (cancelRequested() || deadline.hasExpired())
+            break;
+    }
+    if (state.external->missingOutputs().contains(shownPath)) {
+        state.fail(shownPath, notConvertedMessage(shownPath));
+        state.report.uploadList.removeAll(shownPath);
+    }
+}
+
+void GenerationRun::writePage(State &state, const QString &path, const std::function<QString()> &fill)
+{
     QString error;
-    if (!writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error))
-        state.fail(path, error);
+    try {
+        const QString text = fill();
+        if (writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error)) {
+            state.report.uploadList << path;
+            return;
+        }
+    } catch (const PageTooLarge &) {
+        error = QStringLiteral("Die Seite \"%1\" würde grösser als %2 MB und wird nicht geschrieben. Die "
+                               "Designvorlage oder die Texte des Projekts enthalten zu viele Platzhalter.")
+                    .arg(path)
+                    .arg(kMaxPageCharacters / (1024 * 1024));
+    } catch (const std::bad_alloc &) {
+        error = QStringLiteral("Für die Seite \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
+    }
+    state.fail(path, error);
 }
 
 bool GenerationRun::pagePass(State &state)
@@ -339,12 +405,8 @@ bool GenerationRun::pagePass(State &state)
                 return false;
         }
         const IndexPageParts parts = state.table->completePage();
-        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts);
-        const QString path = l.indexPagePath(page);
-        state.report.uploadList << path;
-        QString error;
-        if (!writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error))
-            state.fail(path, error);
+        writePage(state, l.indexPagePath(page),
+                  [&] { return fillIndexPage(state.design.text, pageValues(s, l, true), parts); });
     }
     return true;
 }
@@ -361,9 +423,12 @@ bool GenerationRun::awaitExternalConversions(State &state)
         if (deadline.hasExpired())
             break;
     }
-    for (const QString &path : state.external->missingOutputs())
-        state.fail(path,
-                   QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path));
+    for (const QString &path : state.external->missingOutputs()) {
+        if (state.failed(path))
+            continue;
+        state.fail(path, notConvertedMessage(path));
+        state.report.uploadList.removeAll(path);
+    }
     return true;
 }
 

@@ -1,8 +1,11 @@
 #include "pictureworkqueue.h"
 
 #include "imaging/picture.h"
+#include "imaging/writegate.h"
 
 #include <QFile>
+
+#include <new>
 
 namespace vtm {
 
@@ -28,6 +31,28 @@ void PictureWorkQueue::stop()
     m_pool.waitForDone();
 }
 
+PictureResult PictureWorkQueue::handle(const PictureTask &task)
+{
+    PictureResult result;
+    if (!task.targets.empty()) {
+        result.conversion = convertPicture(task.source, task.targets);
+        if (result.conversion.decoded)
+            result.sourceSize = result.conversion.sourceSize;
+        else
+            result.readError = result.conversion.error;
+    } else if (const auto size = probePictureSize(task.source, &result.readError)) {
+        result.sourceSize = *size;
+    }
+    if (!task.copyTarget.isEmpty()) {
+        const auto gate = enterWriteGate();
+        QFile::remove(task.copyTarget);
+        result.copied = QFile::copy(task.source, task.copyTarget);
+        if (!result.copied)
+            QFile::remove(task.copyTarget);
+    }
+    return result;
+}
+
 void PictureWorkQueue::work(int index)
 {
     {
@@ -40,20 +65,18 @@ void PictureWorkQueue::work(int index)
     }
     const PictureTask &task = m_tasks[index];
     PictureResult result;
-    if (!task.targets.empty()) {
-        result.conversion = convertPicture(task.source, task.targets);
-        if (result.conversion.decoded)
-            result.sourceSize = result.conversion.sourceSize;
-        else
-            result.readError = result.conversion.error;
-    } else if (const auto size = probePictureSize(task.source, &result.readError)) {
-        result.sourceSize = *size;
-    }
-    if (!task.copyTarget.isEmpty()) {
-        QFile::remove(task.copyTarget);
-        result.copied = QFile::copy(task.source, task.copyTarget);
-        if (!result.copied)
+    try {
+        result = handle(task);
+    } catch (const std::bad_alloc &) {
+        // One picture too large for the memory left must not end the whole run.
+        for (const ConversionTarget &target : task.targets)
+            QFile::remove(target.path);
+        if (!task.copyTarget.isEmpty())
             QFile::remove(task.copyTarget);
+        result = PictureResult{};
+        result.readError =
+            QStringLiteral("Für die Grafik \"%1\" reicht der Arbeitsspeicher nicht.").arg(task.source);
+        result.conversion.error = result.readError;
     }
     std::lock_guard lock(m_mutex);
     m_results[index] = std::move(result);

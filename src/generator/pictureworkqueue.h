@@ -45,6 +45,7 @@ public:
 
 private:
     void work(int index);
+    static PictureResult handle(const PictureTask &task);
 
     std::vector<PictureTask> m_tasks;
     std::vector<PictureResult> m_results;

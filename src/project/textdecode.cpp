@@ -104,17 +104,62 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
+// A file with a UTF-16 byte order mark; an odd byte at the end is dropped.
+QString fromUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+    return text;
+}
+
+// One stray byte must not turn the whole file into mojibake: each line is read as UTF-8 where
+// it is valid and as Windows-1252 where it is not.
+QString decodeLines(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = bytes.sliced(pos, end - pos);
+        const qsizetype valid = validUtf8Length(line);
+        if (valid < 0)
+            text += fromWindows1252(line);
+        else
+            text += QString::fromUtf8(line.first(valid)); // only the last line can be cut off
+        pos = end;
+    }
+    return text;
+}
+
+} // namespace
+
 QString decodeFileText(const QByteArray &bytes, bool *usedWindows1252)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    const qsizetype valid = validUtf8Length(view);
     if (usedWindows1252)
-        *usedWindows1252 = valid < 0;
-    if (valid < 0)
-        return fromWindows1252(view);
-    return QString::fromUtf8(view.first(valid));
+        *usedWindows1252 = false;
+    QByteArrayView view(bytes);
+    QString text;
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        text = fromUtf16(view.sliced(2), view.front() == '\xFE');
+    } else {
+        if (view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
+        const qsizetype valid = validUtf8Length(view);
+        if (usedWindows1252)
+            *usedWindows1252 = valid < 0;
+        text = valid < 0 ? decodeLines(view) : QString::fromUtf8(view.first(valid));
+    }
+    // A NUL byte is never part of a text we show or write into a page.
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    return text;
 }
 
 } // namespace vtm

@@ -550,26 +550,35 @@ TEST(ProjectFile, DamagedFilesLoadWithDefaults)
     QRandomGenerator random(42);
     for (auto &b : binary)
         b = char(random.bounded(256));
+    // A file without any of the project's sections is refused by name, and never saved over.
     const struct {
         const char *name;
         QByteArray bytes;
+        bool refused;
     } cases[] = {
-        {"cut in half", whole.left(whole.size() / 2)},
-        {"cut after one byte", whole.left(1)},
-        {"binary", binary},
-        {"binary with a huge Count", "[GfxFiles]\r\nCount=2147483647\r\n" + binary},
-        {"valid start, binary tail", whole.left(whole.indexOf("[Settings]")) + binary},
+        {"cut in half", whole.left(whole.size() / 2), false},
+        {"cut after one byte", whole.left(1), true},
+        {"binary", binary, true},
+        {"binary with a huge Count", "[GfxFiles]\r\nCount=2147483647\r\n" + binary, false},
+        {"valid start, binary tail", whole.left(whole.indexOf("[Settings]")) + binary, false},
     };
     for (const auto &c : cases) {
         const QString path = folder.file(QStringLiteral("kaputt.vtmini"));
         ASSERT_TRUE(test::writeFile(path, c.bytes));
-        const Project p = loadProjectFile(path, pf);
+        QString error;
+        const Project p = loadProjectFile(path, pf, {}, &error);
         EXPECT_EQ(p.ProjectFile, path) << c.name;
         EXPECT_LE(p.Pictures.size(), somePictures().size()) << c.name;
         EXPECT_TRUE(p.Settings.txtTitle == QStringLiteral("Vollständig") ||
                     p.Settings.txtTitle == defaultSettings(pf).txtTitle)
             << c.name;
-        EXPECT_TRUE(save(p, pf)) << c.name;
+        EXPECT_EQ(error.contains(path), c.refused) << c.name << qPrintable(error);
+        QString saveError;
+        EXPECT_EQ(saveProject(p, pf, &saveError), !c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_TRUE(saveError.contains(path)) << c.name;
+            EXPECT_EQ(test::readFile(path), c.bytes) << c.name;
+        }
     }
 }
 

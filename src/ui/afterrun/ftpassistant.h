@@ -81,6 +81,7 @@ private:
     QLineEdit *m_server, *m_user, *m_pass, *m_serverDir;
     QPushButton *m_start, *m_previous, *m_next, *m_cancel;
     QLabel *m_upload[3];
+    QLabel *m_notice = nullptr; // what the user should know about the connection
     QProgressBar *m_stepBar, *m_totalBar;
 };
 

@@ -166,7 +166,10 @@ void GenerationController::start()
     m_window.createButton()->setText(QStringLiteral("Abbrechen"));
     m_window.setGenerationControlsEnabled(false);
 
-    GenerationInput input{project.Settings, project.Pictures, programFolder()};
+    GenerationInput input;
+    input.settings = project.Settings;
+    input.pictures = project.Pictures;
+    input.programFolder = programFolder();
     // The pages take the font and background picture as they stand in the fields.
     const MainWindow::RunTexts texts = m_window.runTexts();
     input.settings.TextFont = texts.fontFace;
