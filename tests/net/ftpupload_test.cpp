@@ -58,7 +58,15 @@ struct RecordingObserver : UploadObserver {
     bool progressBeyondSize = false;
     std::function<bool(int started)> cancelWhen = [](int) { return false; };
 
-    void fileStarted(int, const QString &path, qint64) override { started << path; }
+    QStringList notices;
+    int noticesBeforeFirstFile = -1;
+    void fileStarted(int, const QString &path, qint64) override
+    {
+        if (started.isEmpty())
+            noticesBeforeFirstFile = int(notices.size());
+        started << path;
+    }
+    void notice(const QString &text) override { notices << text; }
     void fileProgress(qint64 done, qint64 size) override
     {
         lastDone = done;
@@ -309,6 +317,53 @@ TEST(FtpUpload, TlsWithTheServersCertificateAndRefusedWithoutIt)
         const UploadResult result = uploadFiles(trusted, second);
         EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
         expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+        EXPECT_TRUE(second.notices.isEmpty()) << qPrintable(second.notices.join(QLatin1Char('\n')));
+    }
+}
+
+// A server without TLS once got the password in clear without a word to the user.
+TEST(FtpUpload, PlainServerIsNamedBeforeThePasswordGoesOut)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a.jpg")});
+    RecordingObserver observer;
+    EXPECT_EQ(uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer).status,
+              UploadResult::Status::Completed);
+    ASSERT_EQ(observer.notices.size(), 1);
+    EXPECT_EQ(observer.noticesBeforeFirstFile, 1);
+    EXPECT_TRUE(observer.notices[0].contains(server.address())) << qPrintable(observer.notices[0]);
+    EXPECT_TRUE(observer.notices[0].contains(QStringLiteral("unverschlüsselt")));
+}
+
+// A backslash belongs to a local file's name; the pages link to it under that name.
+TEST(FtpUpload, BackslashInANameArrivesUnderThatName)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a\\b.jpg")});
+    RecordingObserver observer;
+    EXPECT_EQ(uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer).status,
+              UploadResult::Status::Completed);
+    expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/index_img/a\\b.jpg")));
+}
+
+// The server field may hold a login; no message, prompt or listing shows it.
+TEST(ServerAddress, CredentialsInTheServerFieldAreMasked)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("ftp://user:secret@host"), QStringLiteral("ftp://***@host")},
+        {QStringLiteral("user:secret@host:21/x@y"), QStringLiteral("***@host:21/x@y")},
+        {QStringLiteral("sftp://a@b:c@host"), QStringLiteral("sftp://***@host")},
+        {QStringLiteral("ftp.example.org"), QStringLiteral("ftp.example.org")},
+        {QStringLiteral("ftp://host/pfad@x"), QStringLiteral("ftp://host/pfad@x")},
+    };
+    for (const auto &[server, shown] : cases) {
+        EXPECT_EQ(maskedServer(server), shown) << qPrintable(server);
+        EXPECT_FALSE(connectionFailureMessage(server).contains(QStringLiteral("secret")))
+            << qPrintable(server);
+        EXPECT_FALSE(plainLoginNotice(server).contains(QStringLiteral("secret"))) << qPrintable(server);
     }
 }
 
