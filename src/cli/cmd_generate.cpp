@@ -158,10 +158,13 @@ bool printFileList(const QStringList &files)
 
 int runGenerate(const QStringList &args)
 {
-    const QString kGenerateUsage = QStringLiteral(
-        "Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--allow-converter PROGRAMM]");
+    const QString usage =
+        QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] "
+                       "[--memory-budget MB] [--allow-converter PROGRAMM]");
     QString projectPath;
     QString saveDir;
+    bool full = false;
+    QString budget;
     QStringList allowedConverters = convertersAllowedByEnvironment();
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -169,6 +172,12 @@ int runGenerate(const QStringList &args)
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
+        } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
+            budget = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
+            budget = arg.mid(16);
         } else if (arg == QLatin1String("--allow-converter") && i + 1 < args.size()) {
             allowedConverters << args.at(++i);
         } else if (arg.startsWith(QLatin1String("--allow-converter="))) {
@@ -176,12 +185,19 @@ int runGenerate(const QStringList &args)
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
-            printError(kGenerateUsage);
+            printError(usage);
             return ExitUsage;
         }
     }
+    bool budgetOk = true;
+    const int budgetMb = budget.isEmpty() ? kDefaultMemoryBudgetMb : budget.toInt(&budgetOk);
+    if (!budgetOk || budgetMb < 1) {
+        printError(
+            QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
+        return ExitUsage;
+    }
     if (projectPath.isEmpty()) {
-        printError(kGenerateUsage);
+        printError(usage);
         return ExitUsage;
     }
     const QString path = QFileInfo(projectPath).absoluteFilePath();
@@ -197,10 +213,8 @@ int runGenerate(const QStringList &args)
         return ExitUsage;
     }
 
-    GenerationInput input;
-    input.settings = project.Settings;
-    input.pictures = project.Pictures;
-    input.programFolder = program;
+    GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    input.full = full;
     input.allowedConverters = allowedConverters;
     input.askToConfirmConverter = false; // no one to ask
     if (!saveDir.isEmpty())

@@ -15,6 +15,7 @@ const char *const kUsage =
     "  show PROJEKT                      alle Einstellungen und Bilder eines Projekts ausgeben\n"
     "  generate PROJEKT [--save-dir DIR] die Galerie eines Projekts erstellen\n"
     "    [--allow-converter PROGRAMM]    das externe Umwandlungsprogramm des Projekts freigeben\n"
+    "           [--memory-budget MB]     Speicher für gleichzeitig verkleinerte Bilder (600)\n"
     "  upload PROJEKT [--list DATEI]     die Dateien einer Galerie per FTP übertragen\n"
     "\n"
     "Optionen:\n"

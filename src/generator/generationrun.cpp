@@ -3,9 +3,12 @@
 #include "designtemplate.h"
 #include "filehelpers.h"
 #include "fileops.h"
+#include "gallerymanifest.h"
 #include "generationchecks.h"
 #include "htmltext.h"
 #include "imaging/externalconverter.h"
+#include "imaging/imagingversion.h"
+#include "imaging/picture.h"
 #include "imaging/sizes.h"
 #include "indextable.h"
 #include "linktarget.h"
@@ -41,6 +44,7 @@ QString notConvertedMessage(const QString &path)
 struct Pending {
     QString partial;
     QString target;
+    GalleryManifest::Recipe recipe; // empty source: not to be noted in the manifest
 };
 
 } // namespace
@@ -54,15 +58,31 @@ struct GenerationRun::State {
     GenerationReport report;
     std::vector<std::optional<Pending>> thumbnails;
     std::vector<std::optional<Pending>> originals;
+    GalleryManifest manifest;
     std::unique_ptr<PictureWorkQueue> work;
     std::unique_ptr<ExternalConverter> external;
     std::unique_ptr<IndexTableBuilder> table;
 
-    void fail(const QString &path, const QString &reason) { report.failures.append({path, reason}); }
+    void fail(const QString &path, const QString &reason)
+    {
+        report.failures.append({path, reason});
+        manifest.forget(path);
+    }
     bool failed(const QString &path) const
     {
         return std::any_of(report.failures.cbegin(), report.failures.cend(),
                            [&](const FailedFile &f) { return f.path == path; });
+    }
+    // Moves a finished output into place and notes how it was made.
+    void place(const Pending &pending)
+    {
+        QString error;
+        if (!moveReplacing(pending.partial, pending.target, &error))
+            fail(pending.target, error);
+        else if (!pending.recipe.source.isEmpty())
+            manifest.record(pending.target, pending.recipe);
+        else
+            manifest.forget(pending.target);
     }
 };
 
@@ -105,6 +125,10 @@ void GenerationRun::finish(State &state, bool finished)
                 QFile::remove(pending->partial);
         }
     }
+    // Also after a cancel: what was made so far need not be made again.
+    QString error;
+    if (!state.manifest.save(&error))
+        state.fail(QDir(state.layout.saveDir).filePath(GalleryManifest::fileName()), error);
     if (finished) {
         state.report.outcome = GenerationReport::Outcome::Completed;
         setProgress(100);
@@ -122,6 +146,8 @@ bool GenerationRun::checksPass(State &state)
     state.names = assignOutputNames(state.layout, s, m_input.pictures);
     state.report.pageCount = state.layout.pageCount;
     state.report.firstIndexPage = state.layout.indexPagePath(1);
+    state.manifest =
+        m_input.full ? GalleryManifest(state.layout.saveDir) : GalleryManifest::load(state.layout.saveDir);
     return true;
 }
 
@@ -158,12 +184,91 @@ void GenerationRun::copySharedImages(State &state)
     }
 }
 
+namespace {
+
+// The JPEG outputs of one picture come from one decode whose scale follows from all of them, so
+// each output's shaping names the whole group and a group is kept or made again as a whole.
+QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets, const QStringList &kinds,
+                            QSize upright)
+{
+    QByteArray group = "jpeg " + imagingVersion();
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        const QSize size = targets[n].sizeFor(upright);
+        group += ' ' + kinds[qsizetype(n)].toLatin1() + '=' + QByteArray::number(size.width()) + 'x' +
+                 QByteArray::number(size.height()) + '@' + QByteArray::number(targets[n].quality);
+    }
+    return group;
+}
+
+} // namespace
+
+// Decides which files of picture i are made again: all of them, unless the manifest proves
+// that what lies there is what this run would write.
+void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
+{
+    const ProjectSettings &s = m_input.settings;
+    const OutputLayout &l = state.layout;
+    const bool internal = s.optGFXConverter == Internal;
+    const std::optional<FileStamp> sourceStamp = stampFile(task.source);
+
+    std::vector<ConversionTarget> targets;
+    QStringList kinds, paths;
+    if (l.thumbnails && internal) {
+        targets.push_back({{}, [s](QSize source) { return thumbnailSize(s, source); }, thumbnailQuality(s)});
+        kinds << QStringLiteral("thumbnail");
+        paths << l.pictureFolderPath(l.thumbnailName(state.names[i]));
+    }
+    const QString original = l.pictureFolderPath(l.originalName(state.names[i]));
+    if (!l.thumbnailsOnly && l.convertedOriginals && internal) {
+        targets.push_back({{},
+                           [s](QSize source) { return convertedOriginalSize(s, source); },
+                           convertedOriginalQuality(s)});
+        kinds << QStringLiteral("original");
+        paths << original;
+    }
+    if (!targets.empty()) {
+        QByteArray group;
+        if (sourceStamp) {
+            if (const auto header = readPictureHeader(task.source))
+                group = jpegGroupShaping(targets, kinds, header->uprightSize());
+        }
+        const auto shaping = [&](qsizetype n) { return group + " this=" + kinds[n].toLatin1(); };
+        bool keep = !group.isEmpty();
+        for (qsizetype n = 0; keep && n < paths.size(); ++n)
+            keep = state.manifest.upToDate(paths[n], task.source, shaping(n));
+        for (qsizetype n = 0; n < paths.size(); ++n) {
+            if (keep) {
+                state.manifest.confirm(paths[n]);
+                continue;
+            }
+            GalleryManifest::Recipe recipe;
+            if (!group.isEmpty())
+                recipe = {task.source, *sourceStamp, shaping(n)};
+            auto &slot = kinds[n] == QLatin1String("thumbnail") ? state.thumbnails[i] : state.originals[i];
+            slot = Pending{partialPath(paths[n], i), paths[n], recipe};
+            targets[std::size_t(n)].path = slot->partial;
+            task.targets.push_back(targets[std::size_t(n)]);
+        }
+    }
+    if (!l.thumbnailsOnly && !l.convertedOriginals && !samePath(task.source, original)) {
+        const QByteArray shaping = "copy";
+        if (sourceStamp && state.manifest.upToDate(original, task.source, shaping)) {
+            state.manifest.confirm(original);
+        } else {
+            GalleryManifest::Recipe recipe;
+            if (sourceStamp)
+                recipe = {task.source, *sourceStamp, shaping};
+            state.originals[i] = Pending{partialPath(original, i), original, recipe};
+            task.copyTarget = state.originals[i]->partial;
+        }
+    }
+}
+
 void GenerationRun::startPictureWork(State &state)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
-    const bool internal = s.optGFXConverter == Internal;
     const bool sizeNeeded =
         !l.thumbnails || l.popupWindows || (l.thumbnails && s.optGFXConverter == External && s.optSize == 1);
     state.thumbnails.resize(count);
@@ -174,29 +279,11 @@ void GenerationRun::startPictureWork(State &state)
     for (int i = 0; i < count; ++i) {
         PictureTask &task = tasks[i];
         task.source = m_input.pictures[i].fullPath();
-        if (l.thumbnails && internal) {
-            const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            state.thumbnails[i] = Pending{partialPath(target, i), target};
-            task.targets.push_back({state.thumbnails[i]->partial,
-                                    [s](QSize source) { return thumbnailSize(s, source); },
-                                    thumbnailQuality(s)});
-        }
-        if (!l.thumbnailsOnly) {
-            const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
-            if (l.convertedOriginals && internal) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                task.targets.push_back({state.originals[i]->partial,
-                                        [s](QSize source) { return convertedOriginalSize(s, source); },
-                                        convertedOriginalQuality(s)});
-            } else if (!l.convertedOriginals && !samePath(task.source, target)) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                task.copyTarget = state.originals[i]->partial;
-            }
-        }
+        planPictureOutputs(state, i, task);
         anyWork = anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty();
     }
     if (anyWork)
-        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks));
+        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks), m_input.memoryBudgetMb);
     if (s.optGFXConverter == External)
         state.external = std::make_unique<ExternalConverter>(s.txtIrfanView);
 }
@@ -209,27 +296,28 @@ bool GenerationRun::thumbnailPass(State &state)
     if (l.thumbnails) {
         for (int i = 0; i < count; ++i) {
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            if (s.optGFXConverter == NoConverter)
-                state.report.uploadList << target; // an earlier run's thumbnail serves
-            if (s.optGFXConverter == Internal) {
+            // An earlier run's thumbnail serves: no converter, or it is up to date.
+            if (s.optGFXConverter == NoConverter || (s.optGFXConverter == Internal && !state.thumbnails[i]))
+                state.report.uploadList << target;
+            if (s.optGFXConverter == Internal && state.thumbnails[i]) {
                 const PictureResult &result = state.work->result(i);
                 const Pending pending = *state.thumbnails[i];
                 state.thumbnails[i].reset();
                 const ConversionReport &conversion = result.conversion;
                 const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-                QString error;
                 if (!conversion.decoded)
                     state.fail(target, conversion.error);
                 else if (failed >= 0)
                     state.fail(target,
                                conversion.targetErrors.value(failed).replace(pending.partial, target));
-                else if (!moveReplacing(pending.partial, target, &error))
-                    state.fail(target, error);
                 else
+                    state.place(pending);
+                if (!state.failed(target))
                     state.report.uploadList << target;
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
+                state.manifest.forget(target);
                 QString error;
                 if (state.external->start(externalThumbnailArguments(s, source, target, size), target,
                                           &error))
@@ -260,6 +348,7 @@ void GenerationRun::handleOriginal(State &state, int i)
         QString error;
         const QStringList arguments =
             externalOriginalArguments(s, source, l.pictureFolderPath(state.names[i]));
+        state.manifest.forget(target);
         if (state.external->start(arguments, target, &error))
             state.report.uploadList << target;
         else
@@ -267,15 +356,14 @@ void GenerationRun::handleOriginal(State &state, int i)
         return;
     }
     if (!state.originals[i]) {
-        // Nothing to write: no converter (an earlier run's file serves), or the picture lies
-        // there already.
+        // Nothing to write: no converter (an earlier run's file serves), up to date, or the
+        // picture lies there already.
         state.report.uploadList << target;
         return;
     }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
     const PictureResult &result = state.work->result(i);
-    QString error;
     if (l.convertedOriginals) {
         const ConversionReport &conversion = result.conversion;
         const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
@@ -283,14 +371,14 @@ void GenerationRun::handleOriginal(State &state, int i)
             state.fail(target, conversion.error);
         else if (failed >= 0)
             state.fail(target, conversion.targetErrors.value(failed).replace(pending.partial, target));
-        else if (!moveReplacing(pending.partial, target, &error))
-            state.fail(target, error);
+        else
+            state.place(pending);
     } else if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
-    } else if (!moveReplacing(pending.partial, target, &error)) {
-        state.fail(target, error);
+    } else {
+        state.place(pending);
     }
     if (!state.failed(target))
         state.report.uploadList << target;

@@ -4,17 +4,20 @@
 #include "imaging/writegate.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <new>
 
 namespace vtm {
 
-PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks)
-    : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0)
+PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
+    : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),
+      m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    for (int i = 0; i < static_cast<int>(m_tasks.size()); ++i)
-        m_pool.start([this, i] { work(i); });
+    const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
+                                    std::max<int>(1, int(m_tasks.size())));
+    for (int i = 0; i < count; ++i)
+        m_workers.emplace_back([this] { workLoop(); });
 }
 
 PictureWorkQueue::~PictureWorkQueue()
@@ -28,14 +31,80 @@ void PictureWorkQueue::stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_pool.waitForDone();
+    m_changed.notify_all();
+    for (std::thread &worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+    // What never began counts as done, so that nobody waits for it.
+    std::lock_guard lock(m_mutex);
+    std::fill(m_done.begin(), m_done.end(), 1);
 }
 
-PictureResult PictureWorkQueue::handle(const PictureTask &task)
+qint64 PictureWorkQueue::peakMemoryNeed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peak;
+}
+
+void PictureWorkQueue::workLoop()
+{
+    ConversionMemory memory;
+    for (;;) {
+        std::unique_lock admission(m_admission);
+        std::size_t index = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping || m_next >= m_tasks.size())
+                return;
+            index = m_next++;
+        }
+        const PictureTask &task = m_tasks[index];
+        const qint64 need = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+        {
+            // A picture above the budget waits until nothing else runs, then runs alone.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopping || m_inUse == 0 || m_inUse + need <= m_budget; });
+            if (m_stopping)
+                return;
+            m_inUse += need;
+            m_peak = std::max(m_peak, m_inUse);
+        }
+        admission.unlock();
+
+        PictureResult result = workOrFail(task, memory);
+        {
+            std::lock_guard lock(m_mutex);
+            m_inUse -= need;
+            m_results[index] = std::move(result);
+            m_done[index] = 1;
+        }
+        m_changed.notify_all();
+    }
+}
+
+PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMemory &memory)
+{
+    try {
+        return work(task, memory);
+    } catch (const std::bad_alloc &) {
+        // One picture too large for the memory left must not end the whole run.
+        for (const ConversionTarget &target : task.targets)
+            QFile::remove(target.path);
+        if (!task.copyTarget.isEmpty())
+            QFile::remove(task.copyTarget);
+        PictureResult result;
+        result.readError =
+            QStringLiteral("Für die Grafik \"%1\" reicht der Arbeitsspeicher nicht.").arg(task.source);
+        result.conversion.error = result.readError;
+        return result;
+    }
+}
+
+PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &memory)
 {
     PictureResult result;
     if (!task.targets.empty()) {
-        result.conversion = convertPicture(task.source, task.targets);
+        result.conversion = convertPicture(task.source, task.targets, memory);
         if (result.conversion.decoded)
             result.sourceSize = result.conversion.sourceSize;
         else
@@ -53,42 +122,11 @@ PictureResult PictureWorkQueue::handle(const PictureTask &task)
     return result;
 }
 
-void PictureWorkQueue::work(int index)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            m_done[index] = 1;
-            m_finished.notify_all();
-            return;
-        }
-    }
-    const PictureTask &task = m_tasks[index];
-    PictureResult result;
-    try {
-        result = handle(task);
-    } catch (const std::bad_alloc &) {
-        // One picture too large for the memory left must not end the whole run.
-        for (const ConversionTarget &target : task.targets)
-            QFile::remove(target.path);
-        if (!task.copyTarget.isEmpty())
-            QFile::remove(task.copyTarget);
-        result = PictureResult{};
-        result.readError =
-            QStringLiteral("Für die Grafik \"%1\" reicht der Arbeitsspeicher nicht.").arg(task.source);
-        result.conversion.error = result.readError;
-    }
-    std::lock_guard lock(m_mutex);
-    m_results[index] = std::move(result);
-    m_done[index] = 1;
-    m_finished.notify_all();
-}
-
 const PictureResult &PictureWorkQueue::result(int index)
 {
     std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_done[index] != 0; });
-    return m_results[index];
+    m_changed.wait(lock, [&] { return m_done[size_t(index)] != 0; });
+    return m_results[size_t(index)];
 }
 
 } // namespace vtm

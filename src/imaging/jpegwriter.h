@@ -1,13 +1,17 @@
 #pragma once
 
+#include "scratch.h"
+
 #include <QImage>
 #include <QString>
 
 namespace vtm {
 
-// Encodes an RGB32 image as a baseline JPEG with 4:2:0 chroma and no metadata, and writes it
+// Encodes an RGB888 or RGB32 image as a baseline JPEG with 4:2:0 chroma and no metadata, and writes it
 // to `path` through a temporary file that replaces the target only when complete. Quality
-// 0..100 (0 gives the same as 1). False with a German reason when it failed.
-bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error = nullptr);
+// 0..100 (0 gives the same as 1). The encoded bytes go into `memory` when given. False with a
+// German reason when it failed.
+bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error = nullptr,
+               ScratchBuffer *memory = nullptr);
 
 } // namespace vtm

@@ -8,6 +8,7 @@
 #include "ui/widgets/messageprompter.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -162,6 +163,11 @@ QPushButton *MainWindow::createButton() const
     return m_create->cmdCreateGal;
 }
 
+QCheckBox *MainWindow::fullRebuildBox() const
+{
+    return m_create->chkFullRebuild;
+}
+
 QLabel *MainWindow::progressPlaceholder() const
 {
     return m_create->lblProgBarPos;
@@ -172,6 +178,7 @@ void MainWindow::setGenerationControlsEnabled(bool enabled)
     // The generate button stays usable: it cancels the run.
     m_tabs->tabBar()->setEnabled(enabled);
     m_create->content->setEnabled(enabled);
+    m_create->chkFullRebuild->setEnabled(enabled);
 }
 
 void MainWindow::markModified()

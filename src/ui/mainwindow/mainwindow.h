@@ -13,6 +13,7 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -96,6 +97,7 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *pictureTab() const { return m_frames[0]; }
     QPushButton *createButton() const;
+    QCheckBox *fullRebuildBox() const;
     QLabel *progressPlaceholder() const;
     void setGenerationControlsEnabled(bool enabled);
 

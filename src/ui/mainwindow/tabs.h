@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -118,6 +119,8 @@ public:
     QPushButton *cmdSaveDir = nullptr;
     QLabel *lblProgBarPos = nullptr;
     QPushButton *cmdCreateGal = nullptr;
+    // Makes the next run convert every picture again; not part of the project.
+    QCheckBox *chkFullRebuild = nullptr;
     // Everything above the progress bar and the generate button.
     QWidget *content = nullptr;
 
