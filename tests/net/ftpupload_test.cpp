@@ -321,23 +321,9 @@ TEST(FtpUpload, TlsWithTheServersCertificateAndRefusedWithoutIt)
     }
 }
 
-// A server without TLS once got the password in clear without a word to the user.
+// A server without TLS once got the password in clear without a word to the user. The gallery
+// holds a backslash in a name, which belongs to the name: it arrives under it, as the pages link it.
 TEST(FtpUpload, PlainServerIsNamedBeforeThePasswordGoesOut)
-{
-    FtpTestServer server;
-    ASSERT_TRUE(server.running());
-    const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a.jpg")});
-    RecordingObserver observer;
-    EXPECT_EQ(uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer).status,
-              UploadResult::Status::Completed);
-    ASSERT_EQ(observer.notices.size(), 1);
-    EXPECT_EQ(observer.noticesBeforeFirstFile, 1);
-    EXPECT_TRUE(observer.notices[0].contains(server.address())) << qPrintable(observer.notices[0]);
-    EXPECT_TRUE(observer.notices[0].contains(QStringLiteral("unverschlüsselt")));
-}
-
-// A backslash belongs to a local file's name; the pages link to it under that name.
-TEST(FtpUpload, BackslashInANameArrivesUnderThatName)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.running());
@@ -345,6 +331,10 @@ TEST(FtpUpload, BackslashInANameArrivesUnderThatName)
     RecordingObserver observer;
     EXPECT_EQ(uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer).status,
               UploadResult::Status::Completed);
+    ASSERT_EQ(observer.notices.size(), 1);
+    EXPECT_EQ(observer.noticesBeforeFirstFile, 1);
+    EXPECT_TRUE(observer.notices[0].contains(server.address())) << qPrintable(observer.notices[0]);
+    EXPECT_TRUE(observer.notices[0].contains(QStringLiteral("unverschlüsselt")));
     expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
     EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/index_img/a\\b.jpg")));
 }
