@@ -4,6 +4,7 @@
 #include "generator/outputlayout.h"
 #include "imaging/convertertrust.h"
 #include "imaging/writegate.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
@@ -207,7 +208,7 @@ int runGenerate(const QStringList &args)
     }
     const QString program = programFolder();
     QString error;
-    const Project project = loadProjectFile(path, program, QString(), &error);
+    const Project project = loadPlacedProjectFile(path, program, &error);
     if (!error.isEmpty()) {
         printError(error);
         return ExitUsage;

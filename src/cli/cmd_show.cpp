@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "net/ftpupload.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "project/settingkeys.h"
@@ -65,7 +66,7 @@ int runShow(const QStringList &args)
         return ExitUsage;
     }
     QString error;
-    const Project project = loadProjectFile(path, programFolder(), QString(), &error);
+    const Project project = loadPlacedProjectFile(path, programFolder(), &error);
     if (!error.isEmpty()) {
         printError(error);
         return ExitUsage;

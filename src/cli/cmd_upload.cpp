@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "net/ftpupload.h"
 #include "net/secretstore.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
@@ -102,7 +103,7 @@ int runUpload(const QStringList &args)
         return ExitUsage;
     }
     QString loadError;
-    const Project project = loadProjectFile(path, programFolder(), {}, &loadError);
+    const Project project = loadPlacedProjectFile(path, programFolder(), &loadError);
     if (!loadError.isEmpty()) {
         printError(loadError);
         return ExitUsage;

@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "inifile.h"
+#include "placing.h"
 #include "settingkeys.h"
 #include "textdecode.h"
 
@@ -67,14 +68,6 @@ int highestPictureNumber(const IniFile &ini)
         }
     }
     return highest;
-}
-
-bool designExists(const QString &programFolder, const QString &name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    return QFileInfo(programFolder + QStringLiteral("/vtmdesign/") + name + QStringLiteral(".vtmdesign"))
-        .isFile();
 }
 
 // Reads a project file whole. A file that holds text but none of the project's sections (a

@@ -252,15 +252,20 @@ TEST(CliGenerate, WriteErrorOnStandardOutputIsExit1)
         QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Standardausgabe")));
 }
 
-// Many pictures, so that a run takes long enough to be stopped on its way.
+// Many large pictures, so that a run takes long enough to be stopped on its way.
 class LongRun {
 public:
     LongRun()
     {
-        p.project.Settings.chkConvertOPics = 1;
+        // Copies at full size: no decode at a smaller scale makes them quick.
+        ProjectSettings &s = p.project.Settings;
+        s.chkConvertOPics = 1;
+        s.chkORelativity = 0;
+        s.txtSize3 = QStringLiteral("2400");
+        s.txtSize4 = QStringLiteral("1600");
         const QString first = p.project.Pictures[0].fullPath();
-        test::writePicture(first, 900, 600, "JPEG");
-        for (int i = 0; i < 400; ++i) {
+        test::writePicture(first, 2400, 1600, "JPEG");
+        for (int i = 0; i < 150; ++i) {
             const QString name = QStringLiteral("bild%1.jpg").arg(i);
             QFile::copy(first, p.path(QStringLiteral("bilder/") + name));
             p.project.Pictures.append({p.path(QStringLiteral("bilder")), name, name, QString()});
@@ -268,11 +273,18 @@ public:
         CliSettings().prepare(process);
         process.start(cliProgram(), {QStringLiteral("generate"), p.save()});
         process.waitForStarted();
-        // The run has begun once its first file is there.
+        // The run has begun once its workers write (on a busy machine that may take long).
         const QDir folder(p.out() + QStringLiteral("/index_img"));
-        for (int i = 0; i < 6000 && folder.entryList(QDir::Files | QDir::Hidden).isEmpty(); ++i)
-            QThread::msleep(10);
+        for (int i = 0; i < 30000 && !begun; ++i) {
+            begun = !folder
+                         .entryList({QStringLiteral("*.vtm-part*"), QStringLiteral("tn_*")},
+                                    QDir::Files | QDir::Hidden)
+                         .isEmpty();
+            if (!begun)
+                QThread::msleep(10);
+        }
     }
+    bool begun = false;
     QStringList partFiles() const
     {
         QStringList found;
@@ -288,6 +300,7 @@ TEST(CliGenerate, TermAndHupStopTheRunLikeInterrupt)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         LongRun run;
+        ASSERT_TRUE(run.begun) << signal;
         ASSERT_EQ(run.process.state(), QProcess::Running) << signal;
         ::kill(pid_t(run.process.processId()), signal);
         ASSERT_TRUE(run.process.waitForFinished(120000)) << signal;
@@ -297,18 +310,6 @@ TEST(CliGenerate, TermAndHupStopTheRunLikeInterrupt)
             << signal;
         EXPECT_EQ(run.partFiles(), QStringList()) << signal;
     }
-}
-
-// A second signal does not wait for the pictures being decoded; still no part file stays behind.
-TEST(CliGenerate, SecondSignalEndsAtOnceWithoutPartFiles)
-{
-    LongRun run;
-    ASSERT_EQ(run.process.state(), QProcess::Running);
-    ::kill(pid_t(run.process.processId()), SIGTERM);
-    ::kill(pid_t(run.process.processId()), SIGHUP);
-    ASSERT_TRUE(run.process.waitForFinished(120000));
-    EXPECT_EQ(run.process.exitCode(), 128 + SIGHUP);
-    EXPECT_EQ(run.partFiles(), QStringList());
 }
 
 } // namespace

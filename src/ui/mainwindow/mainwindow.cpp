@@ -1,9 +1,10 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "project/placing.h"
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
+#include "project/settingsrules.h"
 #include "ui/help/helpmenu.h"
-#include "ui/mainwindow/settingsrules.h"
 #include "ui/mainwindow/tabs.h"
 #include "ui/widgets/messageprompter.h"
 
@@ -150,11 +151,7 @@ void MainWindow::fillTemplateList()
     const QSignalBlocker blocker(list);
     const QString current = list->currentText();
     list->clear();
-    const QDir folder(programFolder() + QStringLiteral("/vtmdesign"));
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.vtmdesign")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &file : files)
-        list->addItem(file.completeBaseName());
+    list->addItems(designNames(programFolder()));
     list->setCurrentIndex(std::max(0, list->findText(current)));
 }
 

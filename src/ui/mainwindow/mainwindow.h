@@ -153,10 +153,6 @@ private:
     void chooseSaveDir();
     void chooseConverterProgram();
 
-    // Placing a project (mainwindow_apply.cpp)
-    void placeBoxes(std::initializer_list<int> boxes, std::initializer_list<int> values);
-    void placeOption(int group, int index);
-
     Project m_project;
     Actions m_actions;
     QMenu *m_projectMenu = nullptr;
