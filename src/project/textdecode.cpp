@@ -1,5 +1,7 @@
 #include "textdecode.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace vtm {
@@ -106,15 +108,11 @@ QString fromWindows1252(QByteArrayView bytes)
 
 namespace {
 
-// A file with a UTF-16 byte order mark; an odd byte at the end is dropped.
+// A file with a UTF-16 byte order mark; a lone surrogate becomes U+FFFD.
 QString fromUtf16(QByteArrayView bytes, bool bigEndian)
 {
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
-    return text;
+    QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    return decoder.decode(bytes);
 }
 
 // One stray byte must not turn the whole file into mojibake: each line is read as UTF-8 where
