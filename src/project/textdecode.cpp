@@ -108,11 +108,17 @@ QString fromWindows1252(QByteArrayView bytes)
 
 namespace {
 
-// A file with a UTF-16 byte order mark; a lone surrogate becomes U+FFFD.
+// A file with a UTF-16 byte order mark; a lone surrogate or a noncharacter becomes U+FFFD.
 QString fromUtf16(QByteArrayView bytes, bool bigEndian)
 {
     QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    // As the UTF-8 reader does, so that a text reads the same after a round through UTF-8.
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 // One stray byte must not turn the whole file into mojibake: each line is read as UTF-8 where
