@@ -1,5 +1,9 @@
 #include "commands.h"
+#include "generator/fileops.h"
 #include "generator/generationrun.h"
+#include "generator/outputlayout.h"
+#include "imaging/convertertrust.h"
+#include "imaging/writegate.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
@@ -7,8 +11,12 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vtm::cli {
@@ -71,25 +79,94 @@ private:
     bool m_drawn = false;
 };
 
-// Ctrl+C asks the run to stop at its next checkpoint, so that no half-made file stays behind.
-std::atomic<GenerationRun *> g_running{nullptr};
+// Ctrl+C, TERM and HUP ask the run to stop at its next checkpoint, so that no half-made file
+// stays behind. A second signal ends the program at once (a large decode may take long), after
+// removing the part files. The handler only writes to a pipe; a thread of ours does the rest.
+int g_signalPipe[2] = {-1, -1};
 
-extern "C" void requestStop(int)
+extern "C" void forwardSignal(int signal)
 {
-    if (GenerationRun *run = g_running.load())
-        run->requestCancel();
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+class StopSignals {
+public:
+    StopSignals(GenerationRun &run, QStringList partFolders)
+    {
+        if (pipe2(g_signalPipe, O_CLOEXEC) != 0)
+            return;
+        m_thread = std::thread([&run, folders = std::move(partFolders), this] {
+            char byte = 0;
+            while (read(g_signalPipe[0], &byte, 1) == 1 && byte != 0) {
+                if (m_received.load() == 0) {
+                    m_received.store(byte);
+                    run.requestCancel();
+                    continue;
+                }
+                closeWriteGate();
+                for (const QString &folder : folders)
+                    removePartialFiles(folder);
+                _exit(128 + byte);
+            }
+        });
+        struct sigaction action {};
+        action.sa_handler = forwardSignal;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &action, &m_previous[i]);
+    }
+    ~StopSignals()
+    {
+        if (!m_thread.joinable())
+            return;
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &m_previous[i], nullptr);
+        forwardSignal(0);
+        m_thread.join();
+        close(g_signalPipe[0]);
+        close(g_signalPipe[1]);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+    // The first signal received, 0 for none; read it after the run.
+    int received() const { return m_received.load(); }
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_previous[3]{};
+    std::thread m_thread;
+    std::atomic<int> m_received{0};
+};
+
+// The list is what a script pipes on to the upload: losing it must not look like success.
+bool printFileList(const QStringList &files)
+{
+    for (const QString &file : files)
+        printLine(stdout, file);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    printError(QStringLiteral("Die Liste der geschriebenen Dateien kann nicht auf die Standardausgabe "
+                              "geschrieben werden: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 } // namespace
 
 int runGenerate(const QStringList &args)
 {
-    const QString usage = QStringLiteral(
-        "Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB]");
+    const QString usage =
+        QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] "
+                       "[--memory-budget MB] [--allow-converter PROGRAMM]");
     QString projectPath;
     QString saveDir;
     bool full = false;
     QString budget;
+    QStringList allowedConverters = convertersAllowedByEnvironment();
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
@@ -102,6 +179,10 @@ int runGenerate(const QStringList &args)
             budget = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
             budget = arg.mid(16);
+        } else if (arg == QLatin1String("--allow-converter") && i + 1 < args.size()) {
+            allowedConverters << args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--allow-converter="))) {
+            allowedConverters << arg.mid(18);
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
@@ -135,29 +216,30 @@ int runGenerate(const QStringList &args)
 
     GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
     input.full = full;
+    input.allowedConverters = allowedConverters;
+    input.askToConfirmConverter = false; // no one to ask
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
+    const OutputLayout layout = makeOutputLayout(input.settings, int(input.pictures.size()));
     ConsolePrompter prompter;
     NoOpener opener;
     GenerationReport report;
+    int signal = 0;
     {
         ProgressBar bar;
         GenerationRun run(std::move(input), prompter, opener, isatty(STDERR_FILENO) ? &bar : nullptr);
-        g_running.store(&run);
-        const auto previous = std::signal(SIGINT, requestStop);
+        StopSignals stop(run, {layout.saveDir, layout.pictureFolder});
         report = run.run();
-        std::signal(SIGINT, previous);
-        g_running.store(nullptr);
+        signal = stop.received();
     }
     if (report.outcome == GenerationReport::Outcome::Cancelled) {
         printError(QStringLiteral("Die Erstellung der Galerie wurde abgebrochen."));
-        return 128 + SIGINT;
+        return 128 + (signal != 0 ? signal : SIGINT);
     }
     if (report.outcome != GenerationReport::Outcome::Completed)
         return ExitCheckFailed;
-    for (const QString &file : report.uploadList)
-        printLine(stdout, file);
-    std::fflush(stdout);
+    if (!printFileList(report.uploadList))
+        return ExitUsage;
     for (const FailedFile &failed : report.failures)
         printError(failed.reason.contains(failed.path) ? failed.reason
                                                        : failed.path + QLatin1String(": ") + failed.reason);

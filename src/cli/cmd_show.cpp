@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "net/ftpupload.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
@@ -36,6 +37,8 @@ QString listing(const Project &project)
         // A password is never shown; only whether one is set.
         if (key.text == &ProjectSettings::Pass && !value.isEmpty())
             value = QStringLiteral("***");
+        if (key.text == &ProjectSettings::Server)
+            value = maskedServer(value);
         out += QLatin1String(key.section) + QLatin1Char('.') + QLatin1String(key.key) + QLatin1Char('=') +
                value + QLatin1Char('\n');
     }

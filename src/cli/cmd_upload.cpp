@@ -85,6 +85,7 @@ public:
             std::fputs("\n", stderr);
     }
     bool cancelRequested() override { return false; }
+    void notice(const QString &text) override { printError(text); }
 
 private:
     void show(int percent)

@@ -17,12 +17,25 @@ namespace {
 
 using Replacements = std::vector<std::pair<QString, QString>>;
 
+// Replaces every occurrence, refusing before the page outgrows the cap: values that hold tags
+// are filled again by later steps, so a few nested tags can multiply a page without end.
+void replaceCapped(QString &text, const QString &tag, const QString &value)
+{
+    const qsizetype count = text.count(tag, Qt::CaseSensitive);
+    if (count == 0)
+        return;
+    const qsizetype growth = value.size() - tag.size();
+    if (growth > 0 && (kMaxPageCharacters - text.size()) / growth < count)
+        throw PageTooLarge();
+    text.replace(tag, value, Qt::CaseSensitive);
+}
+
 // Each step replaces every occurrence in what the steps before it left, so a value holding a
 // later tag gets that tag filled too.
 QString replaceInOrder(QString text, const Replacements &steps)
 {
     for (const auto &[tag, value] : steps)
-        text.replace(tag, value, Qt::CaseSensitive);
+        replaceCapped(text, tag, value);
     return text;
 }
 
@@ -71,27 +84,36 @@ QString expandThumbBlocks(const QString &text, const QList<PictureValues> &pictu
         return text;
     QString out;
     qsizetype pos = 0;
+    // Searches only ever move forward, so that thousands of stray tags cost one pass.
+    qsizetype open = text.indexOf(tags::thumbOpen, pos);
+    qsizetype stray = text.indexOf(tags::thumbClose, pos);
+    const auto append = [&out](QStringView piece) {
+        if (piece.size() > kMaxPageCharacters - out.size())
+            throw PageTooLarge();
+        out += piece;
+    };
     while (pos < text.size()) {
-        const qsizetype open = text.indexOf(tags::thumbOpen, pos);
-        const qsizetype stray = text.indexOf(tags::thumbClose, pos);
         if (stray >= 0 && (open < 0 || stray < open)) {
-            out += QStringView(text).mid(pos, stray - pos);
+            append(QStringView(text).mid(pos, stray - pos));
             pos = stray + tags::thumbClose.size();
+            stray = text.indexOf(tags::thumbClose, pos);
             continue;
         }
         if (open < 0) {
-            out += QStringView(text).mid(pos);
+            append(QStringView(text).mid(pos));
             break;
         }
-        out += QStringView(text).mid(pos, open - pos);
+        append(QStringView(text).mid(pos, open - pos));
         const qsizetype start = open + tags::thumbOpen.size();
-        qsizetype end = text.indexOf(tags::thumbClose, start);
+        const qsizetype end = stray >= start ? stray : text.indexOf(tags::thumbClose, start);
         const QString content = text.mid(start, end < 0 ? -1 : end - start);
         for (const PictureValues &picture : pictures)
-            out += replaceInOrder(content, pictureSteps(picture));
+            append(replaceInOrder(content, pictureSteps(picture)));
         if (end < 0)
             break;
         pos = end + tags::thumbClose.size();
+        open = text.indexOf(tags::thumbOpen, pos);
+        stray = text.indexOf(tags::thumbClose, pos);
     }
     return out;
 }
@@ -119,15 +141,38 @@ QString designTemplatePath(const ProjectSettings &settings, const QString &progr
     return designPath(programFolder, settings.cboPattern);
 }
 
-DecodedText readDesignTemplate(const QString &path)
+DecodedText readDesignTemplate(const QString &path, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    // In pieces up to the cap: a device or a file in /proc tells no size and may never end.
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        if (bytes.size() + n > kMaxDesignFileBytes) {
+            if (tooLarge)
+                *tooLarge = true;
+            return {};
+        }
+        bytes.append(chunk, qsizetype(n));
+    }
     return decodeTemplate(bytes);
+}
+
+QString designTooLargeMessage(const QString &path)
+{
+    return QStringLiteral("Die Designvorlage \"%1\" ist grösser als %2 MB und kann daher nicht "
+                          "verwendet werden.")
+        .arg(path)
+        .arg(kMaxDesignFileBytes / (1024 * 1024));
 }
 
 QString invalidTemplateQuestion()
@@ -144,12 +189,16 @@ QString removeBlocks(const QString &text, const QString &open, const QString &cl
     QString out;
     out.reserve(text.size());
     qsizetype pos = 0;
+    // Searches only ever move forward, so that thousands of stray tags cost one pass.
+    qsizetype nextOpen = text.indexOf(open, pos);
+    qsizetype nextClose = text.indexOf(close, pos);
     while (pos < text.size()) {
-        const qsizetype nextOpen = text.indexOf(open, pos);
-        const qsizetype strayClose = text.indexOf(close, pos);
-        if (strayClose >= 0 && (nextOpen < 0 || strayClose < nextOpen)) {
-            out += QStringView(text).mid(pos, strayClose - pos);
-            pos = strayClose + close.size();
+        if (nextClose >= 0 && (nextOpen < 0 || nextClose < nextOpen)) {
+            out += QStringView(text).mid(pos, nextClose - pos); // a stray closing tag
+            pos = nextClose + close.size();
+            nextClose = text.indexOf(close, pos);
+            if (nextOpen >= 0 && nextOpen < pos)
+                nextOpen = text.indexOf(open, pos);
             continue;
         }
         if (nextOpen < 0) {
@@ -157,10 +206,13 @@ QString removeBlocks(const QString &text, const QString &open, const QString &cl
             break;
         }
         out += QStringView(text).mid(pos, nextOpen - pos);
-        const qsizetype end = text.indexOf(close, nextOpen + open.size());
-        if (end < 0)
+        if (nextClose < nextOpen + open.size())
+            nextClose = text.indexOf(close, nextOpen + open.size());
+        if (nextClose < 0)
             break; // the block runs to the end
-        pos = end + close.size();
+        pos = nextClose + close.size();
+        nextOpen = text.indexOf(open, pos);
+        nextClose = text.indexOf(close, pos);
     }
     return out;
 }
@@ -209,7 +261,7 @@ QString fillIndexPage(const QString &templateText, const PageValues &values, con
                       const NewerPageValues &newer)
 {
     QString text = templateText;
-    text.replace(tags::source, parts.table, Qt::CaseSensitive);
+    replaceCapped(text, tags::source, parts.table);
     text = expandThumbBlocks(text, newer.pictures);
     text = removeBlocks(text, tags::subOpen, tags::subClose);
     text = keepBlocks(text, tags::indexOpen, tags::indexClose);
@@ -236,14 +288,13 @@ QString fillPicturePage(const QString &templateText, const PageValues &values, c
                         const NewerPageValues &newer)
 {
     QString text = templateText;
-    text.replace(tags::source, parts.block, Qt::CaseSensitive);
+    replaceCapped(text, tags::source, parts.block);
     if (text.contains(tags::thumbOpen) || text.contains(tags::thumbClose))
         text = removeBlocks(text, tags::thumbOpen, tags::thumbClose);
     text = removeBlocks(text, tags::indexOpen, tags::indexClose);
     text = keepBlocks(text, tags::subOpen, tags::subClose);
     if (!parts.refreshLine.isEmpty())
-        text.replace(QStringLiteral("<head>"), QLatin1String("<head>") + parts.refreshLine,
-                     Qt::CaseSensitive);
+        replaceCapped(text, QStringLiteral("<head>"), QLatin1String("<head>") + parts.refreshLine);
     Replacements steps{
         {QStringLiteral("<VIGNETTARIUM_TEXTCOLOR>"), values.textColour},
         {QStringLiteral("<VIGNETTARIUM_TITLE>"), values.title},

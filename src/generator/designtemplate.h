@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+
 namespace vtm {
 
 struct ProjectSettings;
@@ -28,8 +30,20 @@ bool usesPictureTags(const QString &text);
 // The template file a project uses: a shipped design or the user's own file.
 QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder);
 
-// The whole file as text; a file that cannot be read counts as empty.
-DecodedText readDesignTemplate(const QString &path);
+// Far above any real design or page, and far below what would exhaust the memory.
+inline constexpr qsizetype kMaxDesignFileBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype kMaxPageCharacters = 32 * 1024 * 1024;
+
+// Thrown by the fill functions when a page would grow beyond kMaxPageCharacters.
+class PageTooLarge : public std::exception {
+public:
+    const char *what() const noexcept override { return "page too large"; }
+};
+
+// The whole file as text; a file that cannot be read counts as empty, and so does one larger
+// than kMaxDesignFileBytes, which sets `tooLarge`.
+DecodedText readDesignTemplate(const QString &path, bool *tooLarge = nullptr);
+QString designTooLargeMessage(const QString &path);
 
 // The question asked when a template lacks the source tag.
 QString invalidTemplateQuestion();
@@ -103,6 +117,7 @@ struct NewerPageValues {
     PictureValues picture;         // picture pages: the page's picture
 };
 
+// Both throw PageTooLarge (and std::bad_alloc when memory runs out).
 QString fillIndexPage(const QString &templateText, const PageValues &values, const IndexPageParts &parts,
                       const NewerPageValues &newer = {});
 QString fillPicturePage(const QString &templateText, const PageValues &values, const PicturePageParts &parts,

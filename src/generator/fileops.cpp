@@ -1,11 +1,14 @@
 #include "fileops.h"
 
+#include "imaging/writegate.h"
 #include "project/atomicfile.h"
 
 #include "outputlayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -76,11 +79,31 @@ QString partialPath(const QString &target, int tag)
            QLatin1String(".vtm-part");
 }
 
+bool isPartialName(const QString &fileName)
+{
+    // With the suffix a save file may add to a name while it writes.
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9]+\\.vtm-part(\\.[A-Za-z0-9]{6})?$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+void removePartialFiles(const QString &folder)
+{
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral(".*.vtm-part*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (isPartialName(entry.fileName()) && !entry.isSymLink())
+            QFile::remove(entry.filePath());
+    }
+}
+
 bool copyReplacing(const QString &source, const QString &target, QString *error)
 {
     if (samePath(source, target) || holdsSameBytes(target, source))
         return true;
     const QString partial = partialPath(target, 0);
+    const auto gate = enterWriteGate();
     QFile::remove(partial);
     QFile in(source);
     if (!in.copy(partial)) {

@@ -17,5 +17,9 @@ bool moveReplacing(const QString &from, const QString &to, QString *error);
 
 // A name beside `target` for work in progress; `tag` keeps parallel writers apart.
 QString partialPath(const QString &target, int tag);
+// Whether a file name has the form partialPath gives.
+bool isPartialName(const QString &fileName);
+// Removes the part files directly in `folder` (left by a run that was killed); nothing else.
+void removePartialFiles(const QString &folder);
 
 } // namespace vtm

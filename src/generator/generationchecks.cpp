@@ -2,6 +2,7 @@
 
 #include "designtemplate.h"
 #include "filehelpers.h"
+#include "imaging/convertertrust.h"
 #include "project/presentationcheck.h"
 
 namespace vtm {
@@ -13,6 +14,23 @@ QString missingButton(const QString &path, const char *role)
     return QStringLiteral("Die Datei \"") + path +
            QStringLiteral("\" existiert nicht und kann daher nicht als \"%1\"-Button verwendet werden.")
                .arg(QString::fromUtf8(role));
+}
+
+// A project names its converter, and a project may come from anyone: only a program that the
+// user of this machine confirmed is started.
+bool converterAllowed(const GenerationInput &input, Prompter &prompter)
+{
+    const QString &program = input.settings.txtIrfanView;
+    if (converterConfirmed(program) || converterListed(program, input.allowedConverters))
+        return true;
+    if (!input.askToConfirmConverter) {
+        prompter.error(unconfirmedConverterMessage(program));
+        return false;
+    }
+    if (prompter.askYesNoCancel(confirmConverterQuestion(program)) != Prompter::Answer::Yes)
+        return false;
+    confirmConverter(program);
+    return true;
 }
 
 } // namespace
@@ -60,6 +78,8 @@ bool generationChecksPass(const GenerationInput &input, Prompter &prompter, Docu
             opener.openDocument(externalConverterProductPage());
         return false;
     }
+    if (s.optGFXConverter == 1 && !converterAllowed(input, prompter))
+        return false;
     if (s.txtBaseName.isEmpty()) {
         prompter.warning(QStringLiteral("Sie müssen einen Basisnamen für Ihre Galerie festlegen."));
         return false;
@@ -81,7 +101,13 @@ bool generationChecksPass(const GenerationInput &input, Prompter &prompter, Docu
             return false;
         }
     }
-    DecodedText text = readDesignTemplate(designTemplatePath(s, input.programFolder));
+    const QString designPath = designTemplatePath(s, input.programFolder);
+    bool tooLarge = false;
+    DecodedText text = readDesignTemplate(designPath, &tooLarge);
+    if (tooLarge) {
+        prompter.warning(designTooLargeMessage(designPath));
+        return false;
+    }
     if (!isDesignTemplate(text.text)) {
         if (prompter.askYesNoCancel(invalidTemplateQuestion()) == Prompter::Answer::Yes)
             opener.openDocument(input.programFolder + QLatin1String("/help/index.html"));

@@ -23,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace vtm {
@@ -33,6 +35,11 @@ namespace {
 constexpr int kExternalWaitMsecs = 10 * 60 * 1000;
 
 enum Converter { Internal = 0, External = 1, NoConverter = 2 };
+
+QString notConvertedMessage(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path);
+}
 
 // A file a worker writes under a partial name, moved into place when the run reaches it.
 struct Pending {
@@ -63,19 +70,28 @@ struct GenerationRun::State {
         report.failures.append({path, reason});
         manifest.forget(path);
     }
+    bool failed(const QString &path) const
+    {
+        return std::any_of(report.failures.cbegin(), report.failures.cend(),
+                           [&](const FailedFile &f) { return f.path == path; });
+    }
     // Moves a finished output into place and notes how it was made.
-    void place(const Pending &pending)
+    bool place(const Pending &pending)
     {
         QString error;
-        if (!moveReplacing(pending.partial, pending.target, &error))
+        if (!moveReplacing(pending.partial, pending.target, &error)) {
             fail(pending.target, error);
-        else if (!pending.recipe.source.isEmpty())
+            return false;
+        }
+        if (!pending.recipe.source.isEmpty())
             manifest.record(pending.target, pending.recipe);
         else
             manifest.forget(pending.target);
+        return true;
     }
     // Places what a conversion made; a picture that could not be read is named once only.
-    void placeConversion(const ConversionReport &conversion, std::optional<Pending> &slot,
+    // Returns whether the output is in place, so that a failed picture's stale file is never listed.
+    bool placeConversion(const ConversionReport &conversion, std::optional<Pending> &slot,
                          bool reportUnread = true)
     {
         const Pending pending = *slot;
@@ -90,8 +106,9 @@ struct GenerationRun::State {
             fail(pending.target,
                  conversion.targetErrors.value(failed).replace(pending.partial, pending.target));
         } else {
-            place(pending);
+            return place(pending);
         }
+        return false;
     }
 };
 
@@ -165,6 +182,10 @@ void GenerationRun::prepareFolder(State &state)
     const QString folder = state.layout.pictureFolder;
     if (state.layout.ownFolder && !folderExists(folder) && !QDir().mkpath(folder))
         state.fail(folder, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+    // A run that was killed leaves its part files behind; no later run would ever reach them.
+    removePartialFiles(state.layout.saveDir);
+    if (state.layout.ownFolder)
+        removePartialFiles(folder);
 }
 
 void GenerationRun::copySharedImages(State &state)
@@ -181,9 +202,10 @@ void GenerationRun::copySharedImages(State &state)
         sources << s.txtBtnIdx;
     for (const QString &source : sources) {
         const QString target = state.layout.pictureFolderPath(fileNamePart(source));
-        state.report.uploadList << target;
         QString error;
-        if (!copyReplacing(source, target, &error))
+        if (copyReplacing(source, target, &error))
+            state.report.uploadList << target;
+        else
             state.fail(target, error);
     }
 }
@@ -310,25 +332,33 @@ bool GenerationRun::thumbnailPass(State &state)
     if (l.thumbnails) {
         for (int i = 0; i < count; ++i) {
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            state.report.uploadList << target;
+            // An earlier run's thumbnail serves: no converter, or it is up to date.
+            if (s.optGFXConverter == NoConverter || (s.optGFXConverter == Internal && !state.thumbnails[i]))
+                state.report.uploadList << target;
             if (s.optGFXConverter == Internal && state.thumbnails[i]) {
-                state.placeConversion(state.work->result(i).conversion, state.thumbnails[i]);
+                if (state.placeConversion(state.work->result(i).conversion, state.thumbnails[i]))
+                    state.report.uploadList << target;
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
                 state.manifest.forget(target);
                 QString error;
-                if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
-                                           &error))
+                if (state.external->start(externalThumbnailArguments(s, source, target, size), target,
+                                          &error))
+                    state.report.uploadList << target;
+                else
                     state.fail(target, error);
             }
             if (l.thumbnails2x) {
                 const QString target2x = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
-                state.report.uploadList << target2x;
-                if (s.optGFXConverter == Internal && state.thumbnails2x[i])
-                    state.placeConversion(state.work->result(i).conversion, state.thumbnails2x[i], false);
-                else if (s.optGFXConverter != Internal)
-                    state.manifest.forget(target2x);
+                if (s.optGFXConverter == Internal && state.thumbnails2x[i]) {
+                    if (state.placeConversion(state.work->result(i).conversion, state.thumbnails2x[i], false))
+                        state.report.uploadList << target2x;
+                } else {
+                    if (s.optGFXConverter != Internal)
+                        state.manifest.forget(target2x);
+                    state.report.uploadList << target2x; // an earlier run's file serves
+                }
             }
             setProgress(count == 1 ? 0 : roundHalfEven(20.0 * i / (count - 1)));
             if (cancelRequested())
@@ -348,22 +378,28 @@ void GenerationRun::handleOriginal(State &state, int i)
     if (l.thumbnailsOnly)
         return;
     const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
-    state.report.uploadList << target;
     const QString source = m_input.pictures[i].fullPath();
     if (l.convertedOriginals && s.optGFXConverter == External) {
         QString error;
         const QStringList arguments =
             externalOriginalArguments(s, source, l.pictureFolderPath(state.names[i]));
         state.manifest.forget(target);
-        if (!state.external->start(arguments, target, &error))
+        if (state.external->start(arguments, target, &error))
+            state.report.uploadList << target;
+        else
             state.fail(target, error);
         return;
     }
-    if (!state.originals[i])
-        return; // nothing to write: no converter, up to date, or the picture lies there already
+    if (!state.originals[i]) {
+        // Nothing to write: no converter (an earlier run's file serves), up to date, or the
+        // picture lies there already.
+        state.report.uploadList << target;
+        return;
+    }
     const PictureResult &result = state.work->result(i);
     if (l.convertedOriginals) {
-        state.placeConversion(result.conversion, state.originals[i]);
+        if (state.placeConversion(result.conversion, state.originals[i]))
+            state.report.uploadList << target;
         return;
     }
     const Pending pending = *state.originals[i];
@@ -375,6 +411,8 @@ void GenerationRun::handleOriginal(State &state, int i)
     } else {
         state.place(pending);
     }
+    if (!state.failed(target))
+        state.report.uploadList << target;
 }
 
 namespace {
@@ -420,7 +458,10 @@ void GenerationRun::writePicturePage(State &state, int i, QSize original)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
-    const QFileInfo shown(l.pictureFolderPath(l.originalName(state.names[i])));
+    const QString shownPath = l.pictureFolderPath(l.originalName(state.names[i]));
+    const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
+    awaitShownFile(state, i, shownPath);
+    const QFileInfo shown(shownPath);
     std::optional<qint64> bytes;
     if (shown.isFile())
         bytes = shown.size();
@@ -440,12 +481,46 @@ void GenerationRun::writePicturePage(State &state, int i, QSize original)
                          picture.FileDesc, l.folderPrefix + l.originalName(state.names[i]),
                          l.folderPrefix + OutputLayout::pageName(state.names[i]), true},
                         PageKind::Picture);
-    const QString text = fillPicturePage(state.design.text, pageValues(s, l, false), parts, newer);
-    const QString path = l.pictureFolderPath(OutputLayout::pageName(state.names[i]));
-    state.report.uploadList << path;
+    writePage(state, path,
+              [&] { return fillPicturePage(state.design.text, pageValues(s, l, false), parts, newer); });
+}
+
+void GenerationRun::awaitShownFile(State &state, int i, const QString &shownPath)
+{
+    const ProjectSettings &s = m_input.settings;
+    if (!state.layout.convertedOriginals || s.optGFXConverter != External ||
+        !m_input.pictures[i].FileDesc.contains(QLatin1String("<SIZE>")) || state.failed(shownPath))
+        return;
+    // The page tells the size of the converted picture, so the converter has to be done with it.
+    const QDeadlineTimer deadline(kExternalWaitMsecs);
+    while (!state.external->waitFor(shownPath, 200)) {
+        if (cancelRequested() || deadline.hasExpired())
+            break;
+    }
+    if (state.external->missingOutputs().contains(shownPath)) {
+        state.fail(shownPath, notConvertedMessage(shownPath));
+        state.report.uploadList.removeAll(shownPath);
+    }
+}
+
+void GenerationRun::writePage(State &state, const QString &path, const std::function<QString()> &fill)
+{
     QString error;
-    if (!writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error))
-        state.fail(path, error);
+    try {
+        const QString text = fill();
+        if (writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error)) {
+            state.report.uploadList << path;
+            return;
+        }
+    } catch (const PageTooLarge &) {
+        error = QStringLiteral("Die Seite \"%1\" würde grösser als %2 MB und wird nicht geschrieben. Die "
+                               "Designvorlage oder die Texte des Projekts enthalten zu viele Platzhalter.")
+                    .arg(path)
+                    .arg(kMaxPageCharacters / (1024 * 1024));
+    } catch (const std::bad_alloc &) {
+        error = QStringLiteral("Für die Seite \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
+    }
+    state.fail(path, error);
 }
 
 bool GenerationRun::pagePass(State &state)
@@ -496,12 +571,8 @@ bool GenerationRun::pagePass(State &state)
             s, l,
             {s.txtTitle, titles.join(QStringLiteral(", ")), l.folderPrefix + preview, l.indexPageName(page)},
             PageKind::Index);
-        const QString text = fillIndexPage(state.design.text, pageValues(s, l, true), parts, newer);
-        const QString path = l.indexPagePath(page);
-        state.report.uploadList << path;
-        QString error;
-        if (!writeWholeFile(path, encodePage(text + QLatin1String("\r\n"), state.design.encoding), &error))
-            state.fail(path, error);
+        writePage(state, l.indexPagePath(page),
+                  [&] { return fillIndexPage(state.design.text, pageValues(s, l, true), parts, newer); });
     }
     return true;
 }
@@ -518,9 +589,12 @@ bool GenerationRun::awaitExternalConversions(State &state)
         if (deadline.hasExpired())
             break;
     }
-    for (const QString &path : state.external->missingOutputs())
-        state.fail(path,
-                   QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path));
+    for (const QString &path : state.external->missingOutputs()) {
+        if (state.failed(path))
+            continue;
+        state.fail(path, notConvertedMessage(path));
+        state.report.uploadList.removeAll(path);
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace vtm {
 
@@ -33,6 +34,10 @@ struct GenerationInput {
     // Converts every picture again instead of keeping the ones the gallery's manifest proves
     // up to date.
     bool full = false;
+    // External converters this run may start besides those the user confirmed in the settings.
+    QStringList allowedConverters{};
+    // Whether an unconfirmed converter is asked about (the window) or refused (no one to ask).
+    bool askToConfirmConverter = true;
 };
 
 // Called on the run's own thread.
@@ -60,8 +65,9 @@ struct GenerationReport {
         Cancelled,   // stopped at a checkpoint; what was written so far stays
     };
     Outcome outcome = Outcome::CheckFailed;
-    // Every file the run wrote, copied or handed to a converter, in the order they were
-    // handled (also the ones that failed). Meant for the upload after a completed run.
+    // Every file the run wrote, copied or handed to a converter (and that converter made), in
+    // the order they were handled; never a file that failed, whose old copy would be stale.
+    // Meant for the upload after a completed run.
     QStringList uploadList;
     int pageCount = 0;
     QString firstIndexPage; // full path of the gallery's first index page
@@ -96,6 +102,8 @@ private:
     bool pagePass(State &state);
     void handleOriginal(State &state, int index);
     void writePicturePage(State &state, int index, QSize original);
+    void awaitShownFile(State &state, int index, const QString &shownPath);
+    void writePage(State &state, const QString &path, const std::function<QString()> &fill);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
     void planPictureOutputs(State &state, int index, PictureTask &task);

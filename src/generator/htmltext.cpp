@@ -42,6 +42,9 @@ QString addressText(const QString &fileName)
         case '?':
             out += QLatin1String("%3F");
             break;
+        case '\\': // browsers read it as '/'
+            out += QLatin1String("%5C");
+            break;
         default:
             out += c;
         }

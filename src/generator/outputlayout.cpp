@@ -141,18 +141,16 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
             order << i;
     }
 
+    // Every entry gets names of its own, even when two entries reach one file (the same path
+    // twice, a link): each has its own page, title and place in the navigation.
     QStringList result(pictures.size());
-    QHash<QString, QString> nameOfSource;
     for (const int i : order) {
         const QString source = pathKey(pictures[i].fullPath());
-        if (const auto it = nameOfSource.constFind(source); it != nameOfSource.cend()) {
-            result[i] = *it;
-            continue;
-        }
+        const QString entry = QStringLiteral("<entry %1>").arg(i);
         const auto isFree = [&](const QString &candidate) {
             for (const QString &n : namesOf(candidate)) {
                 const auto o = owner.constFind(n);
-                if (o != owner.cend() && *o != source)
+                if (o != owner.cend() && *o != source && *o != entry)
                     return false;
             }
             return true;
@@ -162,8 +160,7 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
         for (int n = 2; !isFree(candidate); ++n)
             candidate = numberedName(own, n);
         for (const QString &n : namesOf(candidate))
-            reserve(n, source);
-        nameOfSource.insert(source, candidate);
+            owner.insert(n, entry);
         result[i] = candidate;
     }
     return result;

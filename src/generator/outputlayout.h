@@ -45,8 +45,8 @@ OutputLayout makeOutputLayout(const ProjectSettings &settings, int pictureCount)
 // One output name per picture: its FileName, unless another source file would write or be
 // linked under the same names; the later one then gets "name-2.ext" (then -3 ...). A picture
 // that already lies in the picture folder keeps its own name, so that no source is overwritten.
-// The same file listed twice keeps one name. A slash in a name becomes "_" (as in the base name
-// and the prefix), so that nothing is written outside the target folder.
+// Every entry has names of its own, also when it reaches the same file as another. A slash in a name becomes
+// "_" (as in the base name and the prefix), so that nothing is written outside the target folder.
 QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings &settings,
                               const QList<PictureEntry> &pictures);
 

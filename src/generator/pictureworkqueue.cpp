@@ -1,9 +1,12 @@
 #include "pictureworkqueue.h"
 
 #include "imaging/picture.h"
+#include "imaging/writegate.h"
 
 #include <QFile>
 #include <QThread>
+
+#include <new>
 
 namespace vtm {
 
@@ -68,7 +71,7 @@ void PictureWorkQueue::workLoop()
         }
         admission.unlock();
 
-        PictureResult result = work(task, memory);
+        PictureResult result = workOrFail(task, memory);
         {
             std::lock_guard lock(m_mutex);
             m_inUse -= need;
@@ -76,6 +79,24 @@ void PictureWorkQueue::workLoop()
             m_done[index] = 1;
         }
         m_changed.notify_all();
+    }
+}
+
+PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMemory &memory)
+{
+    try {
+        return work(task, memory);
+    } catch (const std::bad_alloc &) {
+        // One picture too large for the memory left must not end the whole run.
+        for (const ConversionTarget &target : task.targets)
+            QFile::remove(target.path);
+        if (!task.copyTarget.isEmpty())
+            QFile::remove(task.copyTarget);
+        PictureResult result;
+        result.readError =
+            QStringLiteral("Für die Grafik \"%1\" reicht der Arbeitsspeicher nicht.").arg(task.source);
+        result.conversion.error = result.readError;
+        return result;
     }
 }
 
@@ -92,6 +113,7 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
         result.sourceSize = *size;
     }
     if (!task.copyTarget.isEmpty()) {
+        const auto gate = enterWriteGate();
         QFile::remove(task.copyTarget);
         result.copied = QFile::copy(task.source, task.copyTarget);
         if (!result.copied)

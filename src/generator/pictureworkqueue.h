@@ -56,6 +56,8 @@ public:
 private:
     void workLoop();
     PictureResult work(const PictureTask &task, ConversionMemory &memory);
+    // The same, with running out of memory reported as the picture's failure.
+    PictureResult workOrFail(const PictureTask &task, ConversionMemory &memory);
 
     std::vector<PictureTask> m_tasks;
     std::vector<PictureResult> m_results;

@@ -87,6 +87,7 @@ struct ExternalConverter::Private {
     QString program;
     std::vector<pid_t> running;
     QStringList outputs;
+    std::vector<pid_t> pids; // of outputs, one by one
     int maxRunning = std::max(2, QThread::idealThreadCount());
 
     // Collects processes that have ended; true when none is left.
@@ -113,7 +114,7 @@ struct ExternalConverter::Private {
     }
 };
 
-ExternalConverter::ExternalConverter(QString program) : d(new Private{std::move(program), {}, {}}) {}
+ExternalConverter::ExternalConverter(QString program) : d(new Private{std::move(program), {}, {}, {}}) {}
 
 ExternalConverter::~ExternalConverter()
 {
@@ -175,12 +176,31 @@ bool ExternalConverter::start(const QStringList &arguments, const QString &outpu
         return fail(QString::fromLocal8Bit(std::strerror(rc)));
     d->running.push_back(pid);
     d->outputs << outputPath;
+    d->pids.push_back(pid);
     return true;
 }
 
 bool ExternalConverter::waitForAll(int msecs)
 {
     return d->waitUntil(QDeadlineTimer(msecs), 0);
+}
+
+bool ExternalConverter::waitFor(const QString &outputPath, int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    for (;;) {
+        d->reap();
+        bool running = false;
+        for (qsizetype i = 0; i < d->outputs.size() && !running; ++i)
+            running =
+                d->outputs.at(i) == outputPath &&
+                std::find(d->running.begin(), d->running.end(), d->pids[std::size_t(i)]) != d->running.end();
+        if (!running)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        pause();
+    }
 }
 
 QStringList ExternalConverter::missingOutputs() const

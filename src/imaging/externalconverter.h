@@ -39,6 +39,9 @@ public:
     bool start(const QStringList &arguments, const QString &outputPath, QString *error = nullptr);
     // Waits until every started process has ended or `msecs` have passed; true when all ended.
     bool waitForAll(int msecs);
+    // Waits until the processes started for `outputPath` have ended or `msecs` have passed;
+    // true when they ended.
+    bool waitFor(const QString &outputPath, int msecs);
     // Outputs of started conversions that do not exist (yet) or are empty.
     QStringList missingOutputs() const;
     // At most this many conversions run at once (default: the number of cores); `start` waits

@@ -1,5 +1,7 @@
 #include "jpegwriter.h"
 
+#include "writegate.h"
+
 #include <QSaveFile>
 
 #include <turbojpeg.h>
@@ -46,6 +48,7 @@ bool writeJpeg(const QImage &image, const QString &path, int quality, QString *e
     if (result != 0)
         return fail(QString::fromLocal8Bit(tjGetErrorStr2(tj.get())));
 
+    const auto gate = enterWriteGate();
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.

@@ -78,8 +78,8 @@ QString normaliseServerFolder(const QString &folder)
 
 QString uploadFileName(const QString &path)
 {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
+    // A backslash is part of a file's name here, and the pages link to it under that name.
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString uploadSubFolder(const QString &path, const QString &saveDir)
@@ -151,9 +151,29 @@ QString changedHostKeyMessage(const QString &host)
         .arg(host);
 }
 
+QString maskedServer(const QString &server)
+{
+    const qsizetype schemeEnd = server.indexOf(QLatin1String("://"));
+    const qsizetype start = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    qsizetype end = server.indexOf(QLatin1Char('/'), start);
+    if (end < 0)
+        end = server.size();
+    const qsizetype at = server.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start)
+        return server;
+    return server.left(start) + QStringLiteral("***") + server.mid(at);
+}
+
+QString plainLoginNotice(const QString &server)
+{
+    return QStringLiteral("Der Server \"%1\" bietet keine Verschlüsselung an: Benutzername und Passwort "
+                          "werden unverschlüsselt übertragen.")
+        .arg(maskedServer(server));
+}
+
 QString connectionFailureMessage(const QString &server)
 {
-    return QStringLiteral("Es konnte keine Verbindung zum Server \"") + server +
+    return QStringLiteral("Es konnte keine Verbindung zum Server \"") + maskedServer(server) +
            QStringLiteral("\" hergestellt werden. Entweder ist der Server nicht erreichbar, oder die "
                           "angegebenen Benutzerdaten wurden nicht akzeptiert. Der Vorgang wird abgebrochen.");
 }
@@ -241,6 +261,28 @@ int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulno
     if (transfer->observer && ulnow != transfer->reported) {
         transfer->reported = ulnow;
         transfer->observer->fileProgress(qint64(ulnow), transfer->size);
+    }
+    return 0;
+}
+
+// Watches the plain FTP login: when the server refused TLS, the user hears of it before the
+// password goes out (it follows the server's answer to USER).
+struct LoginWatch {
+    UploadObserver *observer = nullptr;
+    QString server;
+    bool tls = false;
+    bool told = false;
+};
+
+int watchLogin(CURL *, curl_infotype type, char *data, size_t size, void *userdata)
+{
+    auto *watch = static_cast<LoginWatch *>(userdata);
+    const QByteArrayView line(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_IN && line.startsWith("234"))
+        watch->tls = true;
+    else if (type == CURLINFO_HEADER_OUT && line.startsWith("USER ") && !watch->tls && !watch->told) {
+        watch->told = true;
+        watch->observer->notice(plainLoginNotice(watch->server));
     }
     return 0;
 }
@@ -409,6 +451,12 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_khmatch hostKeyMatch = CURLKHMATCH_OK;
     setCommonOptions(curl.get(), job, address, errorBuffer, &hostKeyMatch);
+    LoginWatch watch{&observer, job.server};
+    if (address.protocol == ServerAddress::Protocol::Ftp) {
+        curl_easy_setopt(curl.get(), CURLOPT_DEBUGFUNCTION, watchLogin);
+        curl_easy_setopt(curl.get(), CURLOPT_DEBUGDATA, &watch);
+        curl_easy_setopt(curl.get(), CURLOPT_VERBOSE, 1L);
+    }
     const QByteArray base = folderUrl(address, job.serverFolder);
     const QString root = uploadRoot(job.files, job.saveDir);
 

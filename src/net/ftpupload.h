@@ -31,7 +31,7 @@ QString uploadSubFolder(const QString &path, const QString &saveDir);
 // else the deepest folder that holds them all (a gallery written to another folder).
 QString uploadRoot(const QStringList &files, const QString &saveDir);
 
-// The last part of a path, split at '/' or '\'.
+// The last part of a path, split at '/' (a backslash belongs to the name).
 QString uploadFileName(const QString &path);
 
 struct UploadJob {
@@ -86,14 +86,22 @@ public:
     virtual void fileFinished(int index, const QString &path, bool ok) = 0;
     // Checked before each file and after it: a request takes effect after the current file.
     virtual bool cancelRequested() = 0;
+    // Something the user should know before it happens (a login sent without encryption).
+    virtual void notice(const QString &text) { (void)text; }
 };
 
 // Why an sftp server was refused: its key is missing from, or differs from, ~/.ssh/known_hosts.
 QString unknownHostKeyMessage(const QString &host);
 QString changedHostKeyMessage(const QString &host);
 
-// The failure message of the assistant, naming the server as typed.
+// The failure message of the assistant, naming the server as typed (without credentials).
 QString connectionFailureMessage(const QString &server);
+
+// The server field as it may be shown or logged: "user:password@" in it becomes "***@".
+QString maskedServer(const QString &server);
+
+// Said before a login goes out in clear because the server offers no TLS.
+QString plainLoginNotice(const QString &server);
 
 // Sends the files synchronously (run it on a worker thread): one connection, binary, passive;
 // plain ftp asks for TLS and stays plain only where the server offers none.

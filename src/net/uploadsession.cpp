@@ -32,6 +32,10 @@ public:
             m_session, [s = m_session, index, path, ok] { Q_EMIT s->fileFinished(index, path, ok); });
     }
     bool cancelRequested() override { return m_session->cancelRequested(); }
+    void notice(const QString &text) override
+    {
+        QMetaObject::invokeMethod(m_session, [s = m_session, text] { Q_EMIT s->notice(text); });
+    }
 
 private:
     UploadSession *m_session;

@@ -28,6 +28,7 @@ Q_SIGNALS:
     void fileStarted(int index, const QString &path, qint64 size);
     void fileProgress(qint64 done, qint64 size);
     void fileFinished(int index, const QString &path, bool ok);
+    void notice(const QString &text);
     void finished(const vtm::UploadResult &result);
 
 private:

@@ -56,6 +56,7 @@ QStringView withoutQuotes(QStringView v)
 QString encodeValue(QString v)
 {
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    v.remove(QChar(0)); // never read back either
     if (v.isEmpty())
         return v;
     const bool loseBlanks = v.front().isSpace() || v.back().isSpace();

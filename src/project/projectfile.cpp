@@ -71,6 +71,27 @@ int highestPictureNumber(const IniFile &ini)
     return highest;
 }
 
+// Reads a project file whole. A file that holds text but none of the project's sections (a
+// picture, a document, anything picked by mistake) is refused: loading it would show an empty
+// project, and saving it would write over what it holds.
+bool readProjectIni(IniFile &ini, const QString &path, QString *errorText)
+{
+    if (!ini.load(path, errorText))
+        return false;
+    static const QString known[] = {kPictures, QStringLiteral("Settings"), QStringLiteral("FTP"),
+                                    QStringLiteral("JavaScript")};
+    for (const QString &section : known) {
+        if (ini.sections().contains(section, Qt::CaseInsensitive))
+            return true;
+    }
+    if (ini.toBytes().trimmed().isEmpty())
+        return true;
+    if (errorText)
+        *errorText = QStringLiteral("Die Datei \"%1\" ist keine Vignettarium-Projektdatei.").arg(path);
+    ini.parse(QByteArray());
+    return false;
+}
+
 } // namespace
 
 QString defaultProjectPath(const QString &programFolder)
@@ -264,7 +285,7 @@ Project loadProjectFile(const QString &path, const QString &programFolder, const
     Project project;
     project.ProjectFile = path;
     IniFile ini;
-    if (!ini.load(path, errorText)) {
+    if (!readProjectIni(ini, path, errorText)) {
         project.Settings = defaultSettings(programFolder, previousTemplate);
         return project;
     }
@@ -292,7 +313,7 @@ bool saveProject(const Project &project, const QString &programFolder, QString *
     }
     IniFile ini;
     QString readError;
-    if (!ini.load(path, &readError)) {
+    if (!readProjectIni(ini, path, &readError)) {
         // Writing over a file we could not read would lose the keys we do not know.
         if (errorText)
             *errorText =

@@ -1,5 +1,7 @@
 #include "textdecode.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace vtm {
@@ -104,17 +106,64 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
+// A file with a UTF-16 byte order mark; a lone surrogate or a noncharacter becomes U+FFFD.
+QString fromUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    QString text = decoder.decode(bytes);
+    // As the UTF-8 reader does, so that a text reads the same after a round through UTF-8.
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// One stray byte must not turn the whole file into mojibake: each line is read as UTF-8 where
+// it is valid and as Windows-1252 where it is not.
+QString decodeLines(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = bytes.sliced(pos, end - pos);
+        const qsizetype valid = validUtf8Length(line);
+        if (valid < 0)
+            text += fromWindows1252(line);
+        else
+            text += QString::fromUtf8(line.first(valid)); // only the last line can be cut off
+        pos = end;
+    }
+    return text;
+}
+
+} // namespace
+
 QString decodeFileText(const QByteArray &bytes, bool *usedWindows1252)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    const qsizetype valid = validUtf8Length(view);
     if (usedWindows1252)
-        *usedWindows1252 = valid < 0;
-    if (valid < 0)
-        return fromWindows1252(view);
-    return QString::fromUtf8(view.first(valid));
+        *usedWindows1252 = false;
+    QByteArrayView view(bytes);
+    QString text;
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        text = fromUtf16(view.sliced(2), view.front() == '\xFE');
+    } else {
+        if (view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
+        const qsizetype valid = validUtf8Length(view);
+        if (usedWindows1252)
+            *usedWindows1252 = valid < 0;
+        text = valid < 0 ? decodeLines(view) : QString::fromUtf8(view.first(valid));
+    }
+    // A NUL byte is never part of a text we show or write into a page.
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    return text;
 }
 
 } // namespace vtm

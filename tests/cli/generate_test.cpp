@@ -11,7 +11,11 @@
 
 #include <map>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace vtm {
 namespace {
@@ -22,12 +26,37 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList &arguments)
+QString cliProgram()
 {
     // The program lies beside the test binary when ctest does not say where.
-    const QString folder = qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath());
+    return qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath()) +
+           QStringLiteral("/vignettarium-cli");
+}
+
+// The user's settings of the program are a temporary folder's, never the real ones.
+class CliSettings {
+public:
+    QString file() const { return m_dir.filePath(QStringLiteral("Vignettarium/Vignettarium.ini")); }
+    void prepare(QProcess &process, const QStringList &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
+        env.remove(QStringLiteral("VIGNETTARIUM_ALLOW_CONVERTER"));
+        for (const QString &pair : extra)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(env);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Result runCli(const QStringList &arguments, const QStringList &environment = {},
+              const CliSettings &settings = CliSettings())
+{
     QProcess process;
-    process.start(folder + QStringLiteral("/vignettarium-cli"), arguments);
+    settings.prepare(process, environment);
+    process.start(cliProgram(), arguments);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
@@ -149,6 +178,14 @@ TEST(CliGenerate, ExitCodesOfFailures)
              return QStringList{QStringLiteral("generate"), p.save()};
          },
          3, QStringLiteral("tn_a.jpg")},
+        {"a page that would grow without end",
+         [](CliProject &p) {
+             test::writeFile(p.project.Settings.txtPattern, "<VIGNETTARIUM_TITLE><VIGNETTARIUM_SOURCE>");
+             p.project.Settings.txtTitle = QStringLiteral("<VIGNETTARIUM_OPICLINK>").repeated(300);
+             p.project.Settings.txtLinkWeb = QStringLiteral("<VIGNETTARIUM_SITETITLE>").repeated(300);
+             return QStringList{QStringLiteral("generate"), p.save()};
+         },
+         3, QStringLiteral("index.html\" würde grösser")},
     };
     for (const Case &c : cases) {
         CliProject p;
@@ -158,7 +195,145 @@ TEST(CliGenerate, ExitCodesOfFailures)
         if (c.exitCode != 3)
             EXPECT_TRUE(r.out.isEmpty()) << c.name;
         else
-            EXPECT_TRUE(r.out.contains(QStringLiteral("index.html"))) << c.name;
+            EXPECT_TRUE(r.out.contains(QStringLiteral("tn_b.jpg"))) << c.name;
+    }
+}
+
+// A project names its converter program; from someone else it could name any program.
+TEST(CliGenerate, ConverterOfAProjectRunsOnlyWhenAllowed)
+{
+    struct Case {
+        const char *name;
+        bool missing;
+        QStringList arguments;   // after the project
+        QStringList environment; // NAME=value
+        bool confirmedInSettings;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"not allowed", false, {}, {}, false, 2},
+        {"missing converter: its own message first", true, {}, {}, false, 2},
+        {"--allow-converter",
+         false,
+         {QStringLiteral("--allow-converter"), QStringLiteral("@PROGRAM@")},
+         {},
+         false,
+         0},
+        {"environment, one of two",
+         false,
+         {},
+         {QStringLiteral("VIGNETTARIUM_ALLOW_CONVERTER=/usr/bin/anderes:@PROGRAM@")},
+         false,
+         0},
+        {"confirmed in the user's settings", false, {}, {}, true, 0},
+        {"another program allowed", false, {QStringLiteral("--allow-converter=/bin/sh")}, {}, false, 2},
+    };
+    for (const Case &c : cases) {
+        CliProject p;
+        const QString program = p.path(QStringLiteral("umwandler.sh"));
+        const QString started = p.path(QStringLiteral("gestartet"));
+        if (!c.missing) {
+            test::writeFile(program, "#!/bin/sh\ntouch '" + QFile::encodeName(started) +
+                                         "'\ncp \"$1\" \"${3#/convert=}\"\n");
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        p.project.Settings.optGFXConverter = 1;
+        p.project.Settings.txtIrfanView = program;
+        const auto fill = [&](QStringList list) {
+            list.replaceInStrings(QStringLiteral("@PROGRAM@"), program);
+            return list;
+        };
+        const CliSettings settings;
+        if (c.confirmedInSettings) {
+            QDir().mkpath(QFileInfo(settings.file()).path());
+            test::writeFile(settings.file(),
+                            "[ExternalConverter]\nConfirmed=" + QFile::encodeName(program) + "\n");
+        }
+        const Result r = runCli(QStringList{QStringLiteral("generate"), p.save()} + fill(c.arguments),
+                                fill(c.environment), settings);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(started), c.exitCode == 0) << c.name;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.err.contains(c.missing ? QStringLiteral("IrfanView-Programmdatei existiert nicht")
+                                                 : program + QStringLiteral("\" ist auf diesem Rechner")))
+                << c.name << ": " << r.err.toStdString();
+            EXPECT_TRUE(QDir(p.out()).isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST(CliGenerate, WriteErrorOnStandardOutputIsExit1)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full";
+    CliProject p;
+    QProcess process;
+    CliSettings().prepare(process);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(cliProgram(), {QStringLiteral("generate"), p.save()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(
+        QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Standardausgabe")));
+}
+
+// Many large pictures, so that a run takes long enough to be stopped on its way.
+class LongRun {
+public:
+    LongRun()
+    {
+        // Copies at full size: no decode at a smaller scale makes them quick.
+        ProjectSettings &s = p.project.Settings;
+        s.chkConvertOPics = 1;
+        s.chkORelativity = 0;
+        s.txtSize3 = QStringLiteral("2400");
+        s.txtSize4 = QStringLiteral("1600");
+        const QString first = p.project.Pictures[0].fullPath();
+        test::writePicture(first, 2400, 1600, "JPEG");
+        for (int i = 0; i < 150; ++i) {
+            const QString name = QStringLiteral("bild%1.jpg").arg(i);
+            QFile::copy(first, p.path(QStringLiteral("bilder/") + name));
+            p.project.Pictures.append({p.path(QStringLiteral("bilder")), name, name, QString()});
+        }
+        CliSettings().prepare(process);
+        process.start(cliProgram(), {QStringLiteral("generate"), p.save()});
+        process.waitForStarted();
+        // The run has begun once its workers write (on a busy machine that may take long).
+        const QDir folder(p.out() + QStringLiteral("/index_img"));
+        for (int i = 0; i < 30000 && !begun; ++i) {
+            begun = !folder
+                         .entryList({QStringLiteral("*.vtm-part*"), QStringLiteral("tn_*")},
+                                    QDir::Files | QDir::Hidden)
+                         .isEmpty();
+            if (!begun)
+                QThread::msleep(10);
+        }
+    }
+    bool begun = false;
+    QStringList partFiles() const
+    {
+        QStringList found;
+        for (const QString &dir : {p.out(), p.out() + QStringLiteral("/index_img")})
+            found += QDir(dir).entryList({QStringLiteral("*vtm-part*")}, QDir::Files | QDir::Hidden);
+        return found;
+    }
+    CliProject p;
+    QProcess process;
+};
+
+TEST(CliGenerate, TermAndHupStopTheRunLikeInterrupt)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        LongRun run;
+        ASSERT_TRUE(run.begun) << signal;
+        ASSERT_EQ(run.process.state(), QProcess::Running) << signal;
+        ::kill(pid_t(run.process.processId()), signal);
+        ASSERT_TRUE(run.process.waitForFinished(120000)) << signal;
+        EXPECT_EQ(run.process.exitCode(), 128 + signal) << signal;
+        EXPECT_TRUE(
+            QString::fromUtf8(run.process.readAllStandardError()).contains(QStringLiteral("abgebrochen")))
+            << signal;
+        EXPECT_EQ(run.partFiles(), QStringList()) << signal;
     }
 }
 

@@ -57,7 +57,7 @@ TEST(CliShow, PrintsEverySettingInFileOrderThenThePictures)
     p.Settings.newBGColor = 255;
     p.Settings.optDialog = 2;
     p.Settings.Pass = QStringLiteral("geheim");
-    p.Settings.Server = QStringLiteral("ftp.example.org");
+    p.Settings.Server = QStringLiteral("ftp://galerie:geheim@ftp.example.org"); // a login in the field
     p.Settings.PosY = QStringLiteral("7");
     p.Pictures = {
         PictureEntry{QStringLiteral("/bilder"), QStringLiteral("a.jpg"), QStringLiteral("Ä"),
@@ -88,7 +88,8 @@ TEST(CliShow, PrintsEverySettingInFileOrderThenThePictures)
          {QStringLiteral("Settings.txtTitle=Grüße aus Köln"), QStringLiteral("Settings.ShowWizard=False"),
           QStringLiteral("Settings.newBGColor=255"), QStringLiteral("Settings.optDialog=2"),
           QStringLiteral("Settings.OPicQuality=-100"), QStringLiteral("FTP.Pass=***"),
-          QStringLiteral("FTP.Server=ftp.example.org"), QStringLiteral("Settings.SaveDir=") + folder.path()})
+          QStringLiteral("FTP.Server=ftp://***@ftp.example.org"),
+          QStringLiteral("Settings.SaveDir=") + folder.path()})
         EXPECT_TRUE(out.contains(expected)) << qPrintable(expected);
     EXPECT_FALSE(run.out.contains(QStringLiteral("geheim")));
     EXPECT_EQ(out[keys.size()], QStringLiteral("1\t/bilder\ta.jpg\tÄ\tZeile 1\\nZeile 2"));

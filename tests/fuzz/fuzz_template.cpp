@@ -32,7 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IndexPageParts index;
     index.table = (selector & 8) ? tagLike : QStringLiteral("<table></table>");
     index.pageLinks = (selector & 16) ? QStringLiteral("1 2 3") : QString();
-    const QString indexPage = fillIndexPage(text, values, index);
+    QString indexPage;
+    QString picturePage;
+    try {
+        indexPage = fillIndexPage(text, values, index);
+    } catch (const PageTooLarge &) {
+        return 0; // refused by name in a run
+    }
 
     PicturePageParts picture;
     picture.block = (selector & 32) ? tagLike : QStringLiteral("<img src=\"a.jpg\">");
@@ -42,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     picture.description = (selector & 64) ? tagLike : QStringLiteral("Beschreibung");
     picture.refreshLine =
         (selector & 128) ? QStringLiteral("<meta http-equiv=\"refresh\" content=\"5\">") : QString();
-    const QString picturePage = fillPicturePage(text, values, picture);
+    try {
+        picturePage = fillPicturePage(text, values, picture);
+    } catch (const PageTooLarge &) {
+        return 0;
+    }
 
     // Dropping or keeping blocks never makes a text longer.
     for (const auto &[open, close] :

@@ -12,16 +12,18 @@ namespace {
 using test::GalleryFixture;
 
 // Writes a converter that logs its arguments and copies the source to the /convert= target,
-// or (with `writes` false) writes nothing.
-QString makeConverter(const GalleryFixture &f, bool writes)
+// or (with `writes` false) writes nothing; `delay` lets it take its time first. The run may
+// start it.
+QString makeConverter(GalleryFixture &f, bool writes, const QByteArray &delay = "0")
 {
     const QString path = f.path(QStringLiteral("konverter.sh"));
-    QByteArray script =
-        "#!/bin/sh\nprintf '%s|%s\\n' \"$2\" \"$3\" >> \"" + QFile::encodeName(f.path("log")) + "\"\n";
+    QByteArray script = "#!/bin/sh\nsleep " + delay + "\nprintf '%s|%s\\n' \"$2\" \"$3\" >> \"" +
+                        QFile::encodeName(f.path("log")) + "\"\n";
     if (writes)
         script += "cp \"$1\" \"${3#/convert=}\"\n";
     test::writeFile(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    f.input.allowedConverters << path;
     return path;
 }
 
@@ -78,6 +80,36 @@ TEST(ExternalConverterRun, MissingOutputsAndFailedStartsAreReported)
             failed << QDir(f.out()).relativeFilePath(file.path);
         EXPECT_EQ(failed, QStringList({"index_img/tn_a.jpg", "index_img/tn_b.jpg"})) << startable;
         EXPECT_TRUE(QFileInfo::exists(f.outFile(QStringLiteral("index_img/b.jpg")))) << startable;
+    }
+}
+
+// The size tag of a description needs the converted picture, which a slow converter writes only
+// after the run has moved on.
+TEST(ExternalConverterRun, SizeOfASlowlyConvertedPictureIsOnItsPage)
+{
+    for (const bool writes : {true, false}) {
+        GalleryFixture f;
+        f.addPictures({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        f.input.pictures[0].FileDesc = QStringLiteral("Größe: <SIZE>");
+        ProjectSettings &s = f.input.settings;
+        s.optGFXConverter = 1;
+        s.txtIrfanView = makeConverter(f, writes, "0.5");
+        s.chkConvertOPics = 1;
+        s.TextFont.clear();
+        f.setTemplate("<VIGNETTARIUM_PICDESC>|<VIGNETTARIUM_SOURCE>");
+        const GenerationReport report = f.run();
+        ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << writes;
+        const QString shown = f.outFile(QStringLiteral("index_img/a.jpg.jpg"));
+        const QByteArray page = test::readFile(f.outFile(QStringLiteral("index_img/a.jpg.html")));
+        if (writes) {
+            EXPECT_TRUE(report.failures.isEmpty()) << report.failures.value(0).reason.toStdString();
+            EXPECT_TRUE(page.startsWith("<p>Größe: 2 KB</p>|")) << page.constData();
+        } else {
+            // Never a silent empty size: the picture is reported as failed, and not offered.
+            EXPECT_EQ(report.failures.value(0).path, shown);
+            EXPECT_FALSE(report.uploadList.contains(shown));
+            EXPECT_EQ(report.failures.size(), 2); // b.jpg.jpg, found missing at the end
+        }
     }
 }
 

@@ -261,8 +261,10 @@ TEST(GenerationRun, FailedFilesAreReportedAndTheRunGoesOn)
     }
     EXPECT_EQ(failed, QStringList({"index_img/tn_b.jpg", "index_img/c.jpg.html"}));
     EXPECT_TRUE(QFileInfo::exists(f.outFile(QStringLiteral("index_img/tn_c.jpg"))));
-    EXPECT_TRUE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/tn_b.jpg"))));
-    EXPECT_TRUE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/c.jpg.html"))));
+    // What failed is not offered for the upload.
+    EXPECT_FALSE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/tn_b.jpg"))));
+    EXPECT_FALSE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/c.jpg.html"))));
+    EXPECT_TRUE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/tn_c.jpg"))));
     EXPECT_FALSE(hasPartialFiles(f));
 }
 
@@ -278,16 +280,16 @@ TEST(GenerationRun, CollidingOutputNamesGetDistinctNamesEverywhere)
     f.addPicture(QStringLiteral("DSC_0001.jpg"), 12, 16, QStringLiteral("kamera2"));
     f.addPicture(QStringLiteral("a.png"), 16, 12);
     f.addPicture(QStringLiteral("a.jpg"), 16, 12);
-    f.input.pictures.append(f.input.pictures[0]); // the same file twice
+    f.input.pictures.append(f.input.pictures[0]); // the same file twice: a page of its own
 
     const GenerationReport report = f.run();
     ASSERT_EQ(report.outcome, Outcome::Completed);
     const QString pf = f.outFile(QStringLiteral("index_img"));
     EXPECT_EQ(
         report.uploadList,
-        prefixed(pf, {"tn_DSC_0001.jpg", "tn_DSC_0001-2.jpg", "tn_a.jpg", "tn_a-2.jpg", "tn_DSC_0001.jpg",
+        prefixed(pf, {"tn_DSC_0001.jpg", "tn_DSC_0001-2.jpg", "tn_a.jpg", "tn_a-2.jpg", "tn_DSC_0001-3.jpg",
                       "DSC_0001.jpg", "DSC_0001.jpg.html", "DSC_0001-2.jpg", "DSC_0001-2.jpg.html", "a.png",
-                      "a.png.html", "a-2.jpg", "a-2.jpg.html", "DSC_0001.jpg", "DSC_0001.jpg.html"}) +
+                      "a.png.html", "a-2.jpg", "a-2.jpg.html", "DSC_0001-3.jpg", "DSC_0001-3.jpg.html"}) +
             QStringList{f.outFile(QStringLiteral("index.html"))});
     EXPECT_EQ(test::readFile(pf + QStringLiteral("/DSC_0001-2.jpg")),
               test::readFile(f.input.pictures[1].fullPath()));

@@ -110,6 +110,7 @@ std::vector<Change> changes()
          [](GalleryFixture &f) {
              f.input.settings.optGFXConverter = 1;
              f.input.settings.txtIrfanView = makeCopyingConverter(f);
+             f.input.allowedConverters << f.input.settings.txtIrfanView;
          },
          {},
          originals},

@@ -104,6 +104,21 @@ void expectTruthfulReport(const CliRun &run, const GalleryFixture &f, int *writt
     }
 }
 
+// Each file of the gallery is either listed as written or named on stderr as failed; a failed one
+// is never listed, since an old copy of it would be stale.
+void expectEveryFileListedOrNamed(const CliRun &run, const GalleryFixture &f, int pictures)
+{
+    QStringList expected{f.outFile(QStringLiteral("index.html"))};
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = QStringLiteral("index_img/bild%1.jpg").arg(i);
+        expected << f.outFile(QStringLiteral("index_img/tn_bild%1.jpg").arg(i))
+                 << f.outFile(name + QStringLiteral(".jpg")) << f.outFile(name + QStringLiteral(".html"));
+    }
+    for (const QString &file : expected)
+        EXPECT_NE(run.uploadList.contains(file), run.err.contains(file)) << qPrintable(file);
+    EXPECT_LE(run.uploadList.size(), expected.size());
+}
+
 TEST(FaultyTarget, FullDiskNamesEveryFileThatDidNotFit)
 {
     GalleryFixture f;
@@ -116,9 +131,10 @@ TEST(FaultyTarget, FullDiskNamesEveryFileThatDidNotFit)
     int failed = 0;
     expectTruthfulReport(run, f, &written, &failed);
     EXPECT_GT(written, 0);
-    EXPECT_GT(failed, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LT(run.uploadList.size(), 25) << qPrintable(run.uploadList.join('\n'));
     // 8 thumbnails, 8 pictures, 8 pages and the index page.
-    EXPECT_EQ(run.uploadList.size(), 25) << qPrintable(run.uploadList.join('\n'));
+    expectEveryFileListedOrNamed(run, f, 8);
 }
 
 TEST(FaultyTarget, ReadOnlyTargetFailsEveryFileByName)
@@ -133,8 +149,8 @@ TEST(FaultyTarget, ReadOnlyTargetFailsEveryFileByName)
     int failed = 0;
     expectTruthfulReport(run, f, &written, &failed);
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(run.uploadList.size(), 10) << qPrintable(run.uploadList.join('\n'));
-    EXPECT_EQ(failed, run.uploadList.size());
+    EXPECT_TRUE(run.uploadList.isEmpty()) << qPrintable(run.uploadList.join('\n'));
+    expectEveryFileListedOrNamed(run, f, 3);
     EXPECT_TRUE(run.err.contains(QStringLiteral("index_img"))) << qPrintable(run.err); // the picture folder
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -225,6 +226,122 @@ TEST(HostileGallery, UnreadablePictureStopsTheRunBeforeAnythingIsWritten)
         << qPrintable(err);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(f.outputFiles().isEmpty()) << qPrintable(f.outputFiles().join(' '));
+}
+
+struct CliRun {
+    int exitCode = -1;
+    QStringList written;
+    QString err;
+};
+
+CliRun runCliOn(const QString &project, const QString &programFolder)
+{
+    QTemporaryDir settings; // the user's settings stay untouched
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIGNETTARIUM_HOME"), programFolder);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath()) +
+                      QStringLiteral("/vignettarium-cli"),
+                  {QStringLiteral("generate"), project});
+    EXPECT_TRUE(process.waitForFinished(600000)) << "no hang";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "no crash";
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Every hostile case of the tests above and of the generator's robustness tests in one folder,
+// run by the real program: each failure named, every written file whole, no part file left.
+TEST(HostileGallery, FolderOfEveryHostileCaseRunsThroughTheProgram)
+{
+    GalleryFixture f;
+    ProjectSettings &s = f.input.settings;
+    s.chkGenThumbnails = 1;
+    s.chkConvertOPics = 1;
+    s.chkToolTips = 1;
+    // A design with 100000 stray closing block tags and a size tag.
+    f.setTemplate("<html><VIGNETTARIUM_SOURCE><VIGNETTARIUM_PICDESC>" +
+                  QByteArray("</VIGNETTARIUM_INDEX></VIGNETTARIUM_SUB>").repeated(100000) + "</html>");
+    f.addPicture(QStringLiteral("gut.jpg"), 2000, 1500);
+    const QString good = f.input.pictures[0].fullPath();
+    f.input.pictures[0].FileDesc = QStringLiteral("Größe <SIZE>");
+    f.input.pictures[0].FileTitle = QStringLiteral("Ti") + QChar(0) + QStringLiteral("tel"); // a NUL
+    ASSERT_TRUE(QFile::link(good, f.src() + QStringLiteral("/verweis.jpg")));
+    ASSERT_EQ(link(QFile::encodeName(good).constData(), QFile::encodeName(f.src() + "/hart.jpg").constData()),
+              0);
+    for (const char *name : {"verweis.jpg", "hart.jpg", "gut.jpg"})
+        f.input.pictures.append(
+            {f.src(), QLatin1String(name), QLatin1String(name), QStringLiteral("<SIZE>")});
+    const QByteArray jpeg = test::readFile(good);
+    addFile(f, QStringLiteral("leer.jpg"), {});
+    addFile(f, QStringLiteral("abgeschnitten.jpg"), jpeg.left(jpeg.size() / 3));
+    addFile(f, QStringLiteral("text.jpg"), "Das ist kein Bild.\n");
+    addFile(f, QStringLiteral("bombe.png"), decompressionBomb());
+    addFile(f, QStringLiteral("rück\\strich.jpg"), jpeg);
+    f.input.pictures.last().FileDesc = QStringLiteral("<SIZE>");
+    const QStringList broken{"leer.jpg", "abgeschnitten.jpg", "text.jpg", "bombe.png"};
+    // Part files of a run that was killed.
+    QDir().mkpath(f.outFile(QStringLiteral("index_img")));
+    for (const char *stale : {".alt.jpg.7.vtm-part", "index_img/.tn_alt.jpg.2.vtm-part"})
+        test::writeFile(f.outFile(QLatin1String(stale)), "halb");
+
+    // The project file: a stray Windows-1252 byte, and a server field holding a login.
+    Project project;
+    project.Settings = s;
+    project.Settings.Server = QStringLiteral("ftp://ich:geheim@ftp.example.org");
+    project.Pictures = f.input.pictures;
+    project.ProjectFile = f.path(QStringLiteral("feindlich.vtmini"));
+    QString error;
+    ASSERT_TRUE(saveProject(project, f.input.programFolder, &error)) << qPrintable(error);
+    test::writeFile(project.ProjectFile, "; Entw\xFCrfe\r\n" + test::readFile(project.ProjectFile));
+    // A second project whose texts nest tags until a page would outgrow any memory.
+    Project growing = project;
+    growing.Pictures = {project.Pictures[0]};
+    growing.Settings.SaveDir = f.path(QStringLiteral("wuchernd"));
+    growing.Settings.txtTitle = QStringLiteral("<VIGNETTARIUM_OPICLINK>").repeated(400);
+    growing.Settings.txtLinkWeb = QStringLiteral("<VIGNETTARIUM_SITETITLE>").repeated(400);
+    growing.ProjectFile = f.path(QStringLiteral("wuchernd.vtmini"));
+    growing.Settings.txtPattern = f.path(QStringLiteral("wuchernd.html"));
+    test::writeFile(growing.Settings.txtPattern, "<VIGNETTARIUM_TITLE><VIGNETTARIUM_SOURCE>");
+    QDir().mkpath(growing.Settings.SaveDir);
+    ASSERT_TRUE(saveProject(growing, f.input.programFolder, &error)) << qPrintable(error);
+
+    const CliRun run = runCliOn(project.ProjectFile, f.input.programFolder);
+    EXPECT_EQ(run.exitCode, 3) << qPrintable(run.err);
+    for (const QString &name : broken)
+        EXPECT_TRUE(run.err.contains(name)) << qPrintable(name) << qPrintable(run.err);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("geheim")));
+    const QString pictures = f.outFile(QStringLiteral("index_img/"));
+    for (const char *page :
+         {"gut.jpg.html", "verweis.jpg.html", "hart.jpg.html", "gut-2.jpg.html", "rück\\strich.jpg.html"}) {
+        const QString path = pictures + QString::fromUtf8(page);
+        EXPECT_TRUE(run.written.contains(path)) << page;
+        const QByteArray bytes = test::readFile(path);
+        EXPECT_TRUE(bytes.endsWith("</html>\r\n")) << page;
+        EXPECT_FALSE(bytes.contains("VIGNETTARIUM") || bytes.contains('\0')) << page;
+        EXPECT_TRUE(bytes.contains(" KB")) << page;
+    }
+    EXPECT_TRUE(test::readFile(pictures + QStringLiteral("gut.jpg.html")).contains("title=\"Titel\""));
+    EXPECT_TRUE(test::readFile(f.outFile(QStringLiteral("index.html"))).contains("rück%5Cstrich.jpg.html"));
+    // Every listed file is there and whole; nothing else but the pictures' own lies in the target.
+    for (const QString &file : run.written)
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << qPrintable(file);
+    for (const QString &file : f.outputFiles()) {
+        EXPECT_TRUE(run.written.contains(f.outFile(file))) << qPrintable(file);
+        EXPECT_FALSE(file.contains(QLatin1String(".vtm-part"))) << qPrintable(file);
+    }
+
+    const CliRun grown = runCliOn(growing.ProjectFile, f.input.programFolder);
+    EXPECT_EQ(grown.exitCode, 3) << qPrintable(grown.err);
+    EXPECT_TRUE(grown.err.contains(growing.Settings.SaveDir + QStringLiteral("/index.html")))
+        << qPrintable(grown.err);
+    EXPECT_FALSE(QFileInfo::exists(growing.Settings.SaveDir + QStringLiteral("/index.html")));
+
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak memory in KB of the largest run";
 }
 
 } // namespace

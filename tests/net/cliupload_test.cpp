@@ -1,4 +1,5 @@
 #include "ftptestserver.h"
+#include "net/ftpupload.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -114,7 +115,9 @@ TEST(CliUpload, UploadsTheListFromAFileOrStandardInput)
             fromStdin ? d.upload({d.project}, server.options().password, list)
                       : d.upload({d.project, QStringLiteral("--list"), listFile}, server.options().password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-        EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err); // no progress when stderr is no terminal
+        // No progress when stderr is no terminal; only the word that the login went out in clear.
+        EXPECT_EQ(run.err.trimmed(),
+                  QStringLiteral("vignettarium-cli: ") + vtm::plainLoginNotice(server.address()));
         QStringList sent;
         for (const QString &path : d.paths)
             sent << QStringLiteral("gesendet: ") + path;

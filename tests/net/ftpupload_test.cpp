@@ -225,6 +225,43 @@ TEST(FtpUpload, TlsWithTheServersCertificateAndRefusedWithoutIt)
         const UploadResult result = uploadFiles(trusted, second);
         EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
         expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+        EXPECT_TRUE(second.notices.isEmpty()) << qPrintable(second.notices.join(QLatin1Char('\n')));
+    }
+}
+
+// A server without TLS once got the password in clear without a word to the user. The gallery
+// holds a backslash in a name, which belongs to the name: it arrives under it, as the pages link it.
+TEST(FtpUpload, PlainServerIsNamedBeforeThePasswordGoesOut)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Gallery gallery(QStringLiteral("index"), {QStringLiteral("a\\b.jpg")});
+    RecordingObserver observer;
+    EXPECT_EQ(uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer).status,
+              UploadResult::Status::Completed);
+    ASSERT_EQ(observer.notices.size(), 1);
+    EXPECT_EQ(observer.noticesBeforeFirstFile, 1);
+    EXPECT_TRUE(observer.notices[0].contains(server.address())) << qPrintable(observer.notices[0]);
+    EXPECT_TRUE(observer.notices[0].contains(QStringLiteral("unverschlüsselt")));
+    expectArrived(server, QStringLiteral("/"), gallery, int(gallery.files.size()));
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/index_img/a\\b.jpg")));
+}
+
+// The server field may hold a login; no message, prompt or listing shows it.
+TEST(ServerAddress, CredentialsInTheServerFieldAreMasked)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("ftp://user:secret@host"), QStringLiteral("ftp://***@host")},
+        {QStringLiteral("user:secret@host:21/x@y"), QStringLiteral("***@host:21/x@y")},
+        {QStringLiteral("sftp://a@b:c@host"), QStringLiteral("sftp://***@host")},
+        {QStringLiteral("ftp.example.org"), QStringLiteral("ftp.example.org")},
+        {QStringLiteral("ftp://host/pfad@x"), QStringLiteral("ftp://host/pfad@x")},
+    };
+    for (const auto &[server, shown] : cases) {
+        EXPECT_EQ(maskedServer(server), shown) << qPrintable(server);
+        EXPECT_FALSE(connectionFailureMessage(server).contains(QStringLiteral("secret")))
+            << qPrintable(server);
+        EXPECT_FALSE(plainLoginNotice(server).contains(QStringLiteral("secret"))) << qPrintable(server);
     }
 }
 

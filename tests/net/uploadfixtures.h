@@ -61,7 +61,15 @@ struct RecordingObserver : UploadObserver {
     bool progressBeyondSize = false;
     std::function<bool(int started)> cancelWhen = [](int) { return false; };
 
-    void fileStarted(int, const QString &path, qint64) override { started << path; }
+    QStringList notices;
+    int noticesBeforeFirstFile = -1;
+    void fileStarted(int, const QString &path, qint64) override
+    {
+        if (started.isEmpty())
+            noticesBeforeFirstFile = int(notices.size());
+        started << path;
+    }
+    void notice(const QString &text) override { notices << text; }
     void fileProgress(qint64 done, qint64 size) override
     {
         lastDone = done;

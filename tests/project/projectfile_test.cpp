@@ -551,26 +551,35 @@ TEST(ProjectFile, DamagedFilesLoadWithDefaults)
     QRandomGenerator random(42);
     for (auto &b : binary)
         b = char(random.bounded(256));
+    // A file without any of the project's sections is refused by name, and never saved over.
     const struct {
         const char *name;
         QByteArray bytes;
+        bool refused;
     } cases[] = {
-        {"cut in half", whole.left(whole.size() / 2)},
-        {"cut after one byte", whole.left(1)},
-        {"binary", binary},
-        {"binary with a huge Count", "[GfxFiles]\r\nCount=2147483647\r\n" + binary},
-        {"valid start, binary tail", whole.left(whole.indexOf("[Settings]")) + binary},
+        {"cut in half", whole.left(whole.size() / 2), false},
+        {"cut after one byte", whole.left(1), true},
+        {"binary", binary, true},
+        {"binary with a huge Count", "[GfxFiles]\r\nCount=2147483647\r\n" + binary, false},
+        {"valid start, binary tail", whole.left(whole.indexOf("[Settings]")) + binary, false},
     };
     for (const auto &c : cases) {
         const QString path = folder.file(QStringLiteral("kaputt.vtmini"));
         ASSERT_TRUE(test::writeFile(path, c.bytes));
-        const Project p = loadProjectFile(path, pf);
+        QString error;
+        const Project p = loadProjectFile(path, pf, {}, &error);
         EXPECT_EQ(p.ProjectFile, path) << c.name;
         EXPECT_LE(p.Pictures.size(), somePictures().size()) << c.name;
         EXPECT_TRUE(p.Settings.txtTitle == QStringLiteral("Vollständig") ||
                     p.Settings.txtTitle == defaultSettings(pf).txtTitle)
             << c.name;
-        EXPECT_TRUE(save(p, pf)) << c.name;
+        EXPECT_EQ(error.contains(path), c.refused) << c.name << qPrintable(error);
+        QString saveError;
+        EXPECT_EQ(saveProject(p, pf, &saveError), !c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_TRUE(saveError.contains(path)) << c.name;
+            EXPECT_EQ(test::readFile(path), c.bytes) << c.name;
+        }
     }
 }
 
@@ -612,6 +621,59 @@ TEST(ProjectFile, ReadOnlyProgramFolderKeepsItsFilesInTheDataFolder)
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/defaultprj.dat")));
     EXPECT_EQ(readLastProject(pf), pf + QStringLiteral("/vtmini/Standard.vtmini"));
     qputenv("HOME", previousHome);
+}
+
+} // namespace
+} // namespace vtm
+
+namespace vtm {
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+// A UTF-8 project with one Windows-1252 byte in a comment once read whole as Windows-1252: the
+// titles and paths became mojibake, the pictures "did not exist", and a save made it permanent.
+TEST(ProjectFile, StrayWindows1252ByteSpoilsNothingAndASaveKeepsTheText)
+{
+    const test::TempProgramFolder folder;
+    const QString pf = folder.path();
+    const QString text = QStringLiteral("[Settings]\r\ntxtTitle=Grüße aus Köln\r\n[GfxFiles]\r\nCount=1\r\n"
+                                        "FilePath1=/home/jörg/Bilder\r\nFileName1=Straße.jpg\r\n"
+                                        "FileTitle1=Straße\r\nFileDesc1=\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"stray byte in a comment", QByteArray("; Entw\xFCrfe\r\n") + text.toUtf8()},
+        {"utf-16 little endian", utf16(text, false)},
+        {"utf-16 big endian", utf16(text, true)},
+        {"NUL bytes in the texts", QByteArray(text.toUtf8()).replace("Gr", QByteArray("G\0r", 3))},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.file(QStringLiteral("gemischt.vtmini"));
+        ASSERT_TRUE(test::writeFile(path, c.bytes));
+        QString error;
+        Project p = loadProjectFile(path, pf, {}, &error);
+        EXPECT_TRUE(error.isEmpty()) << c.name << error.toStdString();
+        EXPECT_EQ(p.Settings.txtTitle, QStringLiteral("Grüße aus Köln")) << c.name;
+        ASSERT_EQ(p.Pictures.size(), 1) << c.name;
+        EXPECT_EQ(p.Pictures[0].fullPath(), QStringLiteral("/home/jörg/Bilder/Straße.jpg")) << c.name;
+        ASSERT_TRUE(save(p, pf)) << c.name;
+        const QByteArray saved = test::readFile(path);
+        EXPECT_TRUE(saved.contains("txtTitle=Grüße aus Köln\r\n")) << c.name;
+        EXPECT_TRUE(saved.contains("FilePath1=/home/jörg/Bilder\r\n")) << c.name;
+        if (QByteArrayView(c.name).startsWith("stray")) {
+            EXPECT_TRUE(saved.startsWith("; Entwürfe\r\n")) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -71,7 +71,7 @@ FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prom
         bool ok = false;
         const QString password = QInputDialog::getText(
             this, QStringLiteral("FTP-Assistent"),
-            QStringLiteral("Passwort für \"%1\" auf dem Server \"%2\":").arg(user, server),
+            QStringLiteral("Passwort für \"%1\" auf dem Server \"%2\":").arg(user, maskedServer(server)),
             QLineEdit::Password, QString(), &ok);
         return ok ? std::optional<QString>(password) : std::nullopt;
     };
@@ -94,6 +94,8 @@ FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prom
     connect(m_session, &UploadSession::fileProgress, this, &FtpAssistant::onFileProgress);
     connect(m_session, &UploadSession::fileFinished, this, &FtpAssistant::onFileFinished);
     connect(m_session, &UploadSession::finished, this, &FtpAssistant::onFinished);
+    connect(m_session, &UploadSession::notice, this,
+            [this](const QString &text) { m_notice->setText(text); });
     showCurrentStep();
 }
 
@@ -226,6 +228,11 @@ void FtpAssistant::buildSteps()
     transferLayout->addWidget(m_stepBar);
     transferLayout->addWidget(m_upload[2]);
     transferLayout->addWidget(m_totalBar);
+    m_notice = new QLabel(transfer);
+    m_notice->setObjectName(QStringLiteral("lblNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: rgb(160, 0, 0);"));
+    transferLayout->addWidget(m_notice);
     transferLayout->addStretch();
     m_frames->addWidget(transfer);
     right->addWidget(m_frames, 1);

@@ -88,6 +88,7 @@ private:
     ElidedLabel *m_file; // m_upload[0]
     QLabel *m_changed, *m_stale;
     QCheckBox *m_onlyChanged, *m_deleteStale;
+    QLabel *m_notice = nullptr; // what the user should know about the connection
     QProgressBar *m_stepBar, *m_totalBar;
 };
 
