@@ -90,7 +90,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
             image.convertToColorSpace(QColorSpace::SRgb);
         }
         image = orientUpright(image, header->orientation);
-        writeJpeg(image, path, targets[p.index].quality, &errors[p.index]);
+        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], targets[p.index].exifSegment);
     }
 
     for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -15,7 +15,8 @@ namespace vtm {
 struct ConversionTarget {
     QString path; // written as given (callers append ".jpg" themselves)
     std::function<QSize(QSize source)> sizeFor;
-    int quality = 100; // 0..100
+    int quality = 100;        // 0..100
+    QByteArray exifSegment{}; // an EXIF APP1 segment to carry (authorship); empty for none
 };
 
 struct ConversionReport {
@@ -28,7 +29,8 @@ struct ConversionReport {
 };
 
 // Decodes the source once (at the smallest scale that still serves every target) and writes
-// every target as a baseline 4:2:0 JPEG without metadata, replacing existing files.
+// every target as a baseline 4:2:0 JPEG without metadata but its own `exifSegment`, replacing
+// existing files.
 // Thread-safe: different pictures may be converted on different threads at once.
 // A source that cannot be read writes no file at all; a target that cannot be written does
 // not keep the others from being written.
