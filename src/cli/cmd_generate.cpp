@@ -139,6 +139,8 @@ int runGenerate(const QStringList &args)
     for (const QString &file : report.uploadList)
         printLine(stdout, file);
     std::fflush(stdout);
+    for (const FailedFile &warned : report.warnings)
+        printError(warned.reason);
     for (const FailedFile &failed : report.failures)
         printError(failed.reason.contains(failed.path) ? failed.reason
                                                        : failed.path + QLatin1String(": ") + failed.reason);

@@ -168,15 +168,21 @@ void GenerationRun::startPictureWork(State &state)
             const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
             if (l.convertedOriginals && internal) {
                 state.originals[i] = Pending{partialPath(target, i), target};
+                if (s.chkWriteAuthor == 1)
+                    task.authorshipTarget = static_cast<int>(task.targets.size());
                 task.targets.push_back({state.originals[i]->partial,
                                         [s](QSize source) { return convertedOriginalSize(s, source); },
                                         convertedOriginalQuality(s)});
             } else if (!l.convertedOriginals && !samePath(task.source, target)) {
                 state.originals[i] = Pending{partialPath(target, i), target};
                 task.copyTarget = state.originals[i]->partial;
+                task.removeGps = s.chkRemoveGPS == 1;
+            } else if (!l.convertedOriginals) {
+                task.gpsInPlace = s.chkRemoveGPS == 1;
             }
         }
-        anyWork = anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty();
+        anyWork =
+            anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() || task.gpsInPlace;
     }
     if (anyWork)
         state.work = std::make_unique<PictureWorkQueue>(std::move(tasks));
@@ -243,12 +249,18 @@ void GenerationRun::handleOriginal(State &state, int i)
             state.fail(target, error);
         return;
     }
-    if (!state.originals[i])
-        return; // nothing to write: no converter, or the picture lies there already
+    if (!state.originals[i]) {
+        // nothing to write: no converter, or the picture lies there already
+        if (state.work && !state.work->result(i).gpsError.isEmpty())
+            state.fail(target, state.work->result(i).gpsError);
+        return;
+    }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
     const PictureResult &result = state.work->result(i);
     QString error;
+    if (!result.metadataNote.isEmpty())
+        state.report.warnings.append({source, result.metadataNote});
     if (l.convertedOriginals) {
         const ConversionReport &conversion = result.conversion;
         const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
@@ -258,6 +270,8 @@ void GenerationRun::handleOriginal(State &state, int i)
             state.fail(target, conversion.targetErrors.value(failed).replace(pending.partial, target));
         else if (!moveReplacing(pending.partial, target, &error))
             state.fail(target, error);
+    } else if (!result.gpsError.isEmpty()) {
+        state.fail(target, result.gpsError);
     } else if (!result.copied) {
         state.fail(
             target,

@@ -1,5 +1,6 @@
 #include "pictureworkqueue.h"
 
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 
 #include <QFile>
@@ -41,7 +42,12 @@ void PictureWorkQueue::work(int index)
     const PictureTask &task = m_tasks[index];
     PictureResult result;
     if (!task.targets.empty()) {
-        result.conversion = convertPicture(task.source, task.targets);
+        std::vector<ConversionTarget> targets = task.targets;
+        if (task.authorshipTarget >= 0) {
+            if (const auto m = readPictureMetadata(task.source, &result.metadataNote))
+                targets[task.authorshipTarget].exifSegment = authorshipExifSegment(m->artist, m->copyright);
+        }
+        result.conversion = convertPicture(task.source, targets);
         if (result.conversion.decoded)
             result.sourceSize = result.conversion.sourceSize;
         else
@@ -52,8 +58,18 @@ void PictureWorkQueue::work(int index)
     if (!task.copyTarget.isEmpty()) {
         QFile::remove(task.copyTarget);
         result.copied = QFile::copy(task.source, task.copyTarget);
+        // A copy whose position could not be removed is not published at all.
+        if (result.copied && task.removeGps && !removeGpsData(task.copyTarget, &result.gpsError))
+            result.copied = false;
         if (!result.copied)
             QFile::remove(task.copyTarget);
+    }
+    if (task.gpsInPlace) {
+        const auto m = readPictureMetadata(task.source);
+        if (!m || m->hasGps)
+            result.gpsError = QStringLiteral("Die GPS-Daten von \"%1\" wurden nicht entfernt: das Bild liegt "
+                                             "selbst im Zielordner, und das Original wird nicht verändert.")
+                                  .arg(task.source);
     }
     std::lock_guard lock(m_mutex);
     m_results[index] = std::move(result);

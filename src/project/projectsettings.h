@@ -62,6 +62,9 @@ struct ProjectSettings {
     QString txtTitle = QStringLiteral("Meine Bildergalerie");
     QString txtTNPrefix = QStringLiteral("tn_");
     int optDialog = 0;
+    // Off unless a project asks: older projects keep giving the same gallery.
+    int chkRemoveGPS = 0;   // "GPS-Daten aus veröffentlichten Bildern entfernen"
+    int chkWriteAuthor = 0; // artist and copyright of the original into its converted copy
 
     // [JavaScript]: the popup window values.
     int chkAddressBox = 0;

@@ -83,6 +83,8 @@ const std::array kKeys = {
     text(S, "txtTitle", &PS::txtTitle),
     text(S, "txtTNPrefix", &PS::txtTNPrefix),
     choice("optDialog", 3, &PS::optDialog),
+    flag(S, "chkRemoveGPS", &PS::chkRemoveGPS),
+    flag(S, "chkWriteAuthor", &PS::chkWriteAuthor),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

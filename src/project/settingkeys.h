@@ -29,9 +29,9 @@ struct SettingKey {
     bool ProjectSettings::*boolean;
 };
 
-inline constexpr int kSettingsSectionKeys = 53;
+inline constexpr int kSettingsSectionKeys = 55;
 
-// Every key of the sections "Settings" (53 keys), "FTP" and "JavaScript", in the order the
+// Every key of the sections "Settings" (55 keys), "FTP" and "JavaScript", in the order the
 // project file is written.
 std::span<const SettingKey> settingKeys();
 

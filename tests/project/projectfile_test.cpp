@@ -162,6 +162,7 @@ TEST(ProjectFile, NewFileHasTheKnownLayout)
         "txtLinkWeb=https://www.example.org/\ntxtMaxPicsPerLine=3\ntxtMaxPicsPerPage=9\ntxtMetaRef=10\n"
         "txtPattern=\nSaveDir=PF\ntxtSize0=75\ntxtSize1=75\ntxtSize2=25\ntxtSize3=300\ntxtSize4=300\n"
         "newTextColor=0\nnewBGColor=16777215\ntxtTitle=Meine Bildergalerie\ntxtTNPrefix=tn_\noptDialog=0\n"
+        "chkRemoveGPS=0\nchkWriteAuthor=0\n"
         "[FTP]\nPass=\nServer=\nServerDir=\nUser=\n" // the password never goes into the file
         "[JavaScript]\nchkAddressBox=0\nchkNavBar=0\nchkResizable=1\nchkScrollBars=0\nchkStatusBar=0\n"
         "PosX=100\nPosY=100\n");
@@ -282,6 +283,9 @@ TEST(ProjectFile, LoadsEveryTextFormOfTheSettings)
             {"choice beyond its options", setting("optBG", "2"), number(&PS::optBG, 0)},
             {"optDialog", setting("optDialog", "2"), number(&PS::optDialog, 2)},
             {"optDialog beyond its options", setting("optDialog", "3"), number(&PS::optDialog, 0)},
+            {"chkRemoveGPS", setting("chkRemoveGPS", "1"), number(&PS::chkRemoveGPS, 1)},
+            {"an older project keeps its GPS data", setting("txtTitle", "x"), number(&PS::chkRemoveGPS, 0)},
+            {"chkWriteAuthor", setting("chkWriteAuthor", "1"), number(&PS::chkWriteAuthor, 1)},
             {"quality", setting("TNQuality", "-75"), number(&PS::TNQuality, -75)},
             {"quality 0", setting("OPicQuality", "0"), number(&PS::OPicQuality, 0)},
             {"quality too low", setting("TNQuality", "-101"), number(&PS::TNQuality, -100)},
@@ -614,4 +618,15 @@ TEST(ProjectFile, ReadOnlyProgramFolderKeepsItsFilesInTheDataFolder)
 }
 
 } // namespace
+TEST(ShippedDefaultProject, RemovesGpsDataButWritesNoAuthorship)
+{
+    const QString shipped =
+        qEnvironmentVariable("VTM_SOURCE_DIR") + QStringLiteral("/assets/vtmini/Standard.vtmini");
+    QString error;
+    const Project p = loadProjectFile(shipped, QString(), {}, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(p.Settings.chkRemoveGPS, 1);
+    EXPECT_EQ(p.Settings.chkWriteAuthor, 0);
+}
+
 } // namespace vtm
