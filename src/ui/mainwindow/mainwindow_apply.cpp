@@ -8,6 +8,7 @@
 #include "ui/mainwindow/tabs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ void MainWindow::applyValues(const Project &values)
     placeBoxes({box(B::PicsOwnFolder), box(B::GenThumbnails)}, {v.chkPicsOwnFolder, v.chkGenThumbnails});
     placeQuality(p->scrTNQuality, v.TNQuality);
     placeBoxes({box(B::ThumbsOnly)}, {v.chkThumbsOnly});
+    for (const auto &[check, setting] : flagSettings())
+        check->setChecked(v.*setting != 0);
 
     // The assistant follows the menu entry's click, so it is switched exactly as the user would.
     m_project.Settings.ShowWizard = v.ShowWizard;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -116,6 +117,8 @@ public:
     QLabel *lblSaveDir = nullptr; // lblChoose(13)
     QLineEdit *txtSaveDir = nullptr;
     QPushButton *cmdSaveDir = nullptr;
+    QCheckBox *chkRemoveGPS = nullptr;
+    QCheckBox *chkWriteAuthor = nullptr;
     QLabel *lblProgBarPos = nullptr;
     QPushButton *cmdCreateGal = nullptr;
     // Everything above the progress bar and the generate button.
@@ -126,6 +129,7 @@ private:
     QWidget *buildNames();
     QWidget *buildConverter();
     QWidget *buildTarget();
+    QWidget *buildMetadata();
 };
 
 } // namespace vtm
