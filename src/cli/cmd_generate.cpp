@@ -1,29 +1,27 @@
+#include "cliutil.h"
 #include "commands.h"
 #include "generator/generationrun.h"
 #include "project/programfolder.h"
-#include "project/projectfile.h"
 
 #include <QFileInfo>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace vtm::cli {
 
 namespace {
 
-void printLine(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-void printError(const QString &text)
-{
-    printLine(stderr, QStringLiteral("vignettarium-cli: ") + text);
-}
+const CommandHelp kHelp{
+    "generate PROJEKT [--save-dir DIR] [--progress]",
+    "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
+    "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
+    "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
+    "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Bild auf der\n"
+    "                  Fehlerausgabe (im Terminal steht immer ein Balken)\n",
+    kSourceDateEpochHelp,
+};
 
 // Without a person to ask, every question is answered No; messages go to stderr.
 class ConsolePrompter : public Prompter {
@@ -44,10 +42,14 @@ public:
     void openDocument(const QString &) override {}
 };
 
-// A bar on stderr, drawn only for a person watching a terminal.
-class ProgressBar : public GenerationObserver {
+// A bar on stderr for a person watching a terminal; with --progress a line per picture for a log.
+class ProgressReport : public GenerationObserver {
 public:
-    ~ProgressBar() override
+    ProgressReport(bool terminal, bool lines, const QList<PictureEntry> &pictures)
+        : m_terminal(terminal), m_lines(lines && !terminal), m_pictures(pictures)
+    {
+    }
+    ~ProgressReport() override
     {
         if (m_drawn)
             std::fputc('\n', stderr);
@@ -57,6 +59,8 @@ public:
         if (percent == m_last)
             return;
         m_last = percent;
+        if (!m_terminal)
+            return;
         m_drawn = true;
         constexpr int width = 40;
         const int filled = percent * width / 100;
@@ -64,8 +68,22 @@ public:
                      QByteArray(width - filled, '-').constData(), percent);
         std::fflush(stderr);
     }
+    void pictureStarting(int index) override
+    {
+        if (!m_lines)
+            return;
+        printLine(stderr, QStringLiteral("[%1 %] Bild %2/%3: %4")
+                              .arg(qMax(m_last, 0), 3)
+                              .arg(index + 1)
+                              .arg(m_pictures.size())
+                              .arg(m_pictures.value(index).FileName));
+        std::fflush(stderr);
+    }
 
 private:
+    bool m_terminal;
+    bool m_lines;
+    const QList<PictureEntry> &m_pictures;
     int m_last = -1;
     bool m_drawn = false;
 };
@@ -83,37 +101,35 @@ extern "C" void requestStop(int)
 
 int runGenerate(const QStringList &args)
 {
+    if (helpAnswered(args, kHelp))
+        return ExitOk;
     QString projectPath;
     QString saveDir;
+    bool progressLines = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--progress")) {
+            progressLines = true;
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
-            printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+            printUsageError(kHelp);
             return ExitUsage;
         }
     }
     if (projectPath.isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR]"));
+        printUsageError(kHelp);
         return ExitUsage;
     }
-    const QString path = QFileInfo(projectPath).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+    const std::optional<Project> loaded = loadProjectArgument(projectPath);
+    if (!loaded)
         return ExitUsage;
-    }
+    const Project &project = *loaded;
     const QString program = programFolder();
-    QString error;
-    const Project project = loadProjectFile(path, program, QString(), &error);
-    if (!error.isEmpty()) {
-        printError(error);
-        return ExitUsage;
-    }
 
     GenerationInput input{project.Settings, project.Pictures, program};
     if (!saveDir.isEmpty())
@@ -122,8 +138,8 @@ int runGenerate(const QStringList &args)
     NoOpener opener;
     GenerationReport report;
     {
-        ProgressBar bar;
-        GenerationRun run(std::move(input), prompter, opener, isatty(STDERR_FILENO) ? &bar : nullptr);
+        ProgressReport progress(stderrIsTerminal(), progressLines, project.Pictures);
+        GenerationRun run(std::move(input), prompter, opener, &progress);
         g_running.store(&run);
         const auto previous = std::signal(SIGINT, requestStop);
         report = run.run();

@@ -1,24 +1,29 @@
+#include "cliutil.h"
 #include "commands.h"
+#include "generator/uploadplan.h"
 #include "net/ftpupload.h"
 #include "net/secretstore.h"
-#include "project/programfolder.h"
-#include "project/projectfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace vtm::cli {
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fputs(qPrintable(QStringLiteral("vignettarium-cli: ") + text + QLatin1Char('\n')), stderr);
-}
+const CommandHelp kHelp{
+    "upload PROJEKT [--list DATEI|-] [--progress]",
+    "Überträgt die Dateien der Galerie eines Projekts per FTP, FTPS oder SFTP auf den Server\n"
+    "des Projekts. Ohne --list sind es die Dateien, die \"generate\" für dieses Projekt schreibt.",
+    "  --list DATEI    nur die Dateien dieser Liste übertragen (eine je Zeile, wie \"generate\"\n"
+    "                  sie ausgibt); mit - wird die Liste von der Standardeingabe gelesen\n"
+    "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Datei auf der\n"
+    "                  Fehlerausgabe\n",
+    kFtpPasswordHelp,
+};
 
 // One full path per line, as "generate" prints them; blank lines are skipped.
 QStringList readList(QIODevice &device)
@@ -36,14 +41,19 @@ QStringList readList(QIODevice &device)
     return files;
 }
 
-// Progress for a person watching; scripts reading stderr get only the messages.
-class TerminalProgress : public UploadObserver {
+// A line that redraws itself for a person at a terminal; with --progress a line per file for a log.
+class UploadProgress : public UploadObserver {
 public:
-    TerminalProgress(int count, bool terminal) : m_count(count), m_terminal(terminal) {}
+    UploadProgress(int count, bool terminal, bool lines)
+        : m_count(count), m_terminal(terminal), m_lines(lines && !terminal)
+    {
+    }
     void fileStarted(int index, const QString &path, qint64) override
     {
         m_index = index;
         m_name = uploadFileName(path);
+        if (m_lines)
+            printLine(stderr, QStringLiteral("Datei %1/%2: %3").arg(index + 1).arg(m_count).arg(m_name));
         show(0);
     }
     void fileProgress(qint64 done, qint64 size) override
@@ -71,44 +81,60 @@ private:
 
     int m_count;
     bool m_terminal;
+    bool m_lines;
     int m_index = 0;
     int m_percent = -1;
     QString m_name;
 };
 
+// The gallery's own files, as the last completed run of this project wrote them.
+QStringList galleryFiles(const Project &project)
+{
+    const QStringList files = plannedUploadList(project.Settings, project.Pictures);
+    if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
+        printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
+                                  "zuerst \"vignettarium-cli generate\" aufrufen.")
+                       .arg(files.value(files.size() - 1)));
+        return {};
+    }
+    return files;
+}
+
 } // namespace
 
 int runUpload(const QStringList &args)
 {
+    if (helpAnswered(args, kHelp))
+        return ExitOk;
     QString projectArg, listArg;
+    bool progressLines = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--list") && i + 1 < args.size())
             listArg = args[++i];
+        else if (args[i] == QLatin1String("--progress"))
+            progressLines = true;
         else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             projectArg = args[i];
         else {
-            printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+            printUsageError(kHelp);
             return ExitUsage;
         }
     }
     if (projectArg.isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli upload PROJEKT [--list DATEI]"));
+        printUsageError(kHelp);
         return ExitUsage;
     }
-    const QString path = QFileInfo(projectArg).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+    const std::optional<Project> loaded = loadProjectArgument(projectArg);
+    if (!loaded)
         return ExitUsage;
-    }
-    QString loadError;
-    const Project project = loadProjectFile(path, programFolder(), {}, &loadError);
-    if (!loadError.isEmpty()) {
-        printError(loadError);
-        return ExitUsage;
-    }
+    const Project &project = *loaded;
 
     QStringList files;
-    if (listArg.isEmpty() || listArg == QLatin1String("-")) {
+    if (listArg.isEmpty()) {
+        files = galleryFiles(project);
+        if (files.isEmpty())
+            return ExitUsage;
+    } else if (listArg == QLatin1String("-")) {
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly))
             files = readList(in);
@@ -138,7 +164,7 @@ int runUpload(const QStringList &args)
     job.saveDir = s.SaveDir;
     job.files = files;
 
-    TerminalProgress progress(int(files.size()), isatty(fileno(stderr)) == 1);
+    UploadProgress progress(int(files.size()), stderrIsTerminal(), progressLines);
     const UploadResult result = uploadFiles(job, progress);
     if (result.status == UploadResult::Status::ConnectionFailed) {
         QString message = connectionFailureMessage(s.Server);

@@ -57,7 +57,7 @@ struct GenerationReport {
     QString firstIndexPage; // full path of the gallery's first index page
     QList<FailedFile> failures;
     // Pictures used without their metadata, with the reason; their files were written.
-    QList<FailedFile> warnings;
+    QList<FailedFile> warnings{};
 };
 
 class GenerationRun {

@@ -69,14 +69,6 @@ int highestPictureNumber(const IniFile &ini)
     return highest;
 }
 
-bool designExists(const QString &programFolder, const QString &name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    return QFileInfo(programFolder + QStringLiteral("/vtmdesign/") + name + QStringLiteral(".vtmdesign"))
-        .isFile();
-}
-
 } // namespace
 
 QString defaultProjectPath(const QString &programFolder)
@@ -167,6 +159,14 @@ QString decodeDescription(const QString &stored)
 {
     QString s = stored;
     return s.replace(QStringLiteral("!NEWLINE!"), QStringLiteral("\r\n"));
+}
+
+bool designExists(const QString &programFolder, const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    return QFileInfo(programFolder + QStringLiteral("/vtmdesign/") + name + QStringLiteral(".vtmdesign"))
+        .isFile();
 }
 
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,
