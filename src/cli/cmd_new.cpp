@@ -8,7 +8,6 @@
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 
@@ -84,12 +83,44 @@ bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &he
     return true;
 }
 
-QCollator fileNameOrder()
+// A run of digits without its leading zeros.
+QStringView number(QStringView digits)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+        digits = digits.sliced(1);
+    return digits;
+}
+
+// File names as people count: "bild2" before "bild10", case aside.
+bool naturalLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const QStringView na = number(QStringView(a).sliced(i, ei - i));
+            const QStringView nb = number(QStringView(b).sliced(j, ej - j));
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (const int c = na.compare(nb); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (const int c =
+                QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive))
+            return c < 0;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;
 }
 
 // The suffixes the picture dialog offers.
@@ -105,7 +136,6 @@ struct Gathered {
 Gathered gather(const QStringList &sources)
 {
     Gathered g;
-    const QCollator order = fileNameOrder();
     const auto take = [&](const QFileInfo &file) {
         QString error;
         if (!readPictureHeader(file.absoluteFilePath(), &error)) {
@@ -123,7 +153,7 @@ Gathered gather(const QStringList &sources)
         }
         QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Readable);
         std::stable_sort(files.begin(), files.end(), [&](const QFileInfo &a, const QFileInfo &b) {
-            return order.compare(a.fileName(), b.fileName()) < 0;
+            return naturalLess(a.fileName(), b.fileName());
         });
         int found = 0;
         for (const QFileInfo &file : files) {
@@ -166,10 +196,8 @@ void sortEntries(QList<PictureEntry> &entries, const QString &sort, const QList<
     } else {
         order.resize(entries.size());
         std::iota(order.begin(), order.end(), 0);
-        const QCollator names = fileNameOrder();
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return names.compare(entries[a].FileName, entries[b].FileName) < 0;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return naturalLess(entries[a].FileName, entries[b].FileName); });
     }
     QList<PictureEntry> sorted;
     for (int i : order)
