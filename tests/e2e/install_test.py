@@ -80,6 +80,9 @@ class InstallTest(unittest.TestCase):
         open(empty, "w").close()
         defaults = self.show(empty)
         shipped = self.show(os.path.join(self.share, "vignettarium", "vtmini", "Standard.vtmini"))
+        # New galleries leave GPS data out; older projects keep giving the same output.
+        self.assertEqual(shipped.pop("Settings.chkRemoveGPS"), "1")
+        self.assertEqual(defaults.pop("Settings.chkRemoveGPS"), "0")
         self.assertEqual(shipped, defaults)
         folder = os.path.realpath(os.path.join(self.share, "vignettarium"))
         self.assertEqual(os.path.realpath(shipped["Settings.SaveDir"]), folder)
@@ -88,6 +91,18 @@ class InstallTest(unittest.TestCase):
             os.path.join(folder, "buttons", "grau_vorheriges.png"),
         )
         self.assertEqual(shipped["Settings.cboPattern"], "Standard")
+
+    def test_man_pages_of_both_programs(self):
+        for program in ("vignettarium", "vignettarium-cli"):
+            page = os.path.join(self.share, "man", "man1", program + ".1")
+            self.assertTrue(os.path.isfile(page), page)
+            if shutil.which("groff"):
+                done = run(["groff", "-man", "-ww", "-z", "-K", "utf8", page])
+                self.assertEqual((done.returncode, done.stderr), (0, ""), page)
+        with open(os.path.join(self.share, "man", "man1", "vignettarium-cli.1"), encoding="utf-8") as f:
+            text = f.read()
+        for word in ("new", "add", "show", "generate", "upload", "VIGNETTARIUM_FTP_PASSWORD", "SOURCE_DATE_EPOCH"):
+            self.assertIn(word, text)
 
     def test_installed_program_generates_with_the_shared_design(self):
         sys.path.insert(0, os.path.join(OPTIONS.source, "demo"))
