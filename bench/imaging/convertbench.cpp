@@ -1,5 +1,6 @@
 // Converts a set of photos the way a gallery run does, on several threads, and prints the
-// throughput: thumbnails 200 px high, optionally with copies that fit into 1024 x 1024.
+// throughput: thumbnails 200 px high, optionally with copies that fit into 1024 x 1024, then the
+// megapixels decoded and the thread CPU time of each stage (decode, resize, encode).
 //
 //   vtm_imaging_bench [--copies] [--threads N] [--decoder turbo|qt] [--quality Q] [--keep DIR] FILE...
 
@@ -72,12 +73,13 @@ int main(int argc, char **argv)
 
     std::atomic<int> next{0};
     std::atomic<int> failures{0};
-    std::atomic<qint64> pixels{0};
+    std::atomic<qint64> pixels{0}, decodedPixels{0}, decodeNs{0}, resizeNs{0}, encodeNs{0};
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
+            ConversionMemory memory; // kept across pictures, as the gallery's workers do
             for (int i = next++; i < files.size(); i = next++) {
                 const QString name = QFileInfo(files[i]).fileName();
                 std::vector<ConversionTarget> targets{
@@ -85,13 +87,17 @@ int main(int argc, char **argv)
                 if (copies)
                     targets.push_back(
                         {outDir + QStringLiteral("/") + name + QStringLiteral(".jpg"), copyFor, quality});
-                const ConversionReport report = convertPicture(files[i], targets, decoder);
+                const ConversionReport report = convertPicture(files[i], targets, memory, decoder);
                 if (!report.ok()) {
                     ++failures;
                     std::fprintf(stderr, "%s: %s %s\n", qPrintable(files[i]), qPrintable(report.error),
                                  qPrintable(report.targetErrors.join(QLatin1Char(' '))));
                 }
                 pixels += qint64(report.sourceSize.width()) * report.sourceSize.height();
+                decodedPixels += report.cost.decodedPixels;
+                decodeNs += report.cost.decodeNs;
+                resizeNs += report.cost.resizeNs;
+                encodeNs += report.cost.encodeNs;
             }
         });
     for (std::thread &t : pool)
@@ -101,5 +107,10 @@ int main(int argc, char **argv)
                 int(files.size()), pixels / 1e6, copies ? "thumbnails + copies" : "thumbnails", threads,
                 decoder == JpegDecoder::QtReader ? "Qt" : "TurboJPEG", seconds, files.size() / seconds,
                 failures.load());
+    const double cpu = (decodeNs + resizeNs + encodeNs) / 1e9;
+    std::printf("decoded %.1f MP; thread CPU %.2f s: decode %.2f s (%.0f %%), resize %.2f s (%.0f %%), "
+                "encode %.2f s (%.0f %%)\n",
+                decodedPixels / 1e6, cpu, decodeNs / 1e9, 100 * decodeNs / 1e9 / cpu, resizeNs / 1e9,
+                100 * resizeNs / 1e9 / cpu, encodeNs / 1e9, 100 * encodeNs / 1e9 / cpu);
     return failures ? 1 : 0;
 }

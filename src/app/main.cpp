@@ -2,6 +2,7 @@
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
+#include "ui/widgets/germanqt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
+    vtm::installGermanQtTexts(app);
     vtm::MainWindow window;
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
     vtm::connectAfterRunDialogs(window, *parts.generation);

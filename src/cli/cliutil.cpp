@@ -1,8 +1,8 @@
 #include "cliutil.h"
 
 #include "commands.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
-#include "project/projectfile.h"
 
 #include <QFileInfo>
 
@@ -68,7 +68,7 @@ std::optional<Project> loadProjectArgument(const QString &argument)
         return std::nullopt;
     }
     QString error;
-    Project project = loadProjectFile(path, programFolder(), QString(), &error);
+    Project project = loadPlacedProjectFile(path, programFolder(), &error);
     if (!error.isEmpty()) {
         printError(error);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "cliutil.h"
 #include "commands.h"
 #include "generator/generationrun.h"
+#include "project/placing.h"
 #include "project/programfolder.h"
 
 #include <QFileInfo>
@@ -14,10 +15,13 @@ namespace vtm::cli {
 namespace {
 
 const CommandHelp kHelp{
-    "generate PROJEKT [--save-dir DIR] [--progress]",
+    "generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB] [--progress]",
     "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
     "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
     "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
+    "  --full          alles neu erstellen, auch Bilder, die noch aktuell sind\n"
+    "  --memory-budget MB\n"
+    "                  Speicher für gleichzeitig verkleinerte Bilder (Standard: 600)\n"
     "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Bild auf der\n"
     "                  Fehlerausgabe (im Terminal steht immer ein Balken)\n",
     kSourceDateEpochHelp,
@@ -106,6 +110,8 @@ int runGenerate(const QStringList &args)
     QString projectPath;
     QString saveDir;
     bool progressLines = false;
+    bool full = false;
+    QString budget;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
@@ -114,12 +120,25 @@ int runGenerate(const QStringList &args)
             saveDir = arg.mid(11);
         } else if (arg == QLatin1String("--progress")) {
             progressLines = true;
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
+        } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
+            budget = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
+            budget = arg.mid(16);
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
             printUsageError(kHelp);
             return ExitUsage;
         }
+    }
+    bool budgetOk = true;
+    const int budgetMb = budget.isEmpty() ? kDefaultMemoryBudgetMb : budget.toInt(&budgetOk);
+    if (!budgetOk || budgetMb < 1) {
+        printError(
+            QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
+        return ExitUsage;
     }
     if (projectPath.isEmpty()) {
         printUsageError(kHelp);
@@ -131,7 +150,8 @@ int runGenerate(const QStringList &args)
     const Project &project = *loaded;
     const QString program = programFolder();
 
-    GenerationInput input{project.Settings, project.Pictures, program};
+    GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    input.full = full;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
     ConsolePrompter prompter;

@@ -6,6 +6,7 @@
 #include "imaging/picturecaptions.h"
 #include "project/inifile.h"
 #include "project/programfolder.h"
+#include "project/placing.h"
 #include "project/projectfile.h"
 
 #include <QDir>
@@ -83,46 +84,6 @@ bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &he
     return true;
 }
 
-// A run of digits without its leading zeros.
-QStringView number(QStringView digits)
-{
-    while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
-        digits = digits.sliced(1);
-    return digits;
-}
-
-// File names as people count: "bild2" before "bild10", case aside.
-bool naturalLess(const QString &a, const QString &b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype ei = i, ej = j;
-            while (ei < a.size() && a[ei].isDigit())
-                ++ei;
-            while (ej < b.size() && b[ej].isDigit())
-                ++ej;
-            const QStringView na = number(QStringView(a).sliced(i, ei - i));
-            const QStringView nb = number(QStringView(b).sliced(j, ej - j));
-            if (na.size() != nb.size())
-                return na.size() < nb.size();
-            if (const int c = na.compare(nb); c != 0)
-                return c < 0;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (const int c =
-                QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive))
-            return c < 0;
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j)
-        return a.size() - i < b.size() - j;
-    return a < b;
-}
-
 // The suffixes the picture dialog offers.
 const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                       QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
@@ -153,7 +114,7 @@ Gathered gather(const QStringList &sources)
         }
         QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Readable);
         std::stable_sort(files.begin(), files.end(), [&](const QFileInfo &a, const QFileInfo &b) {
-            return naturalLess(a.fileName(), b.fileName());
+            return fileNameLess(a.fileName(), b.fileName());
         });
         int found = 0;
         for (const QFileInfo &file : files) {
@@ -190,15 +151,7 @@ QList<QDateTime> applyMetadata(QList<PictureEntry> &entries, bool captions, bool
 
 void sortEntries(QList<PictureEntry> &entries, const QString &sort, const QList<QDateTime> &dates)
 {
-    QList<int> order;
-    if (sort == QLatin1String("date")) {
-        order = captureDateOrder(dates);
-    } else {
-        order.resize(entries.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return naturalLess(entries[a].FileName, entries[b].FileName); });
-    }
+    const QList<int> order = sort == QLatin1String("date") ? captureDateOrder(dates) : fileNameOrder(entries);
     QList<PictureEntry> sorted;
     for (int i : order)
         sorted << entries[i];

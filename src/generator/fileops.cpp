@@ -19,10 +19,37 @@ QString notWritten(const QString &path)
     return QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(path);
 }
 
+// Reads the target only when its size already fits.
+bool holdsBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
+}
+
+bool holdsSameBytes(const QString &path, const QString &source)
+{
+    const QFileInfo target(path);
+    if (!target.isFile() || target.size() != QFileInfo(source).size())
+        return false;
+    QFile a(path), b(source);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!a.atEnd() || !b.atEnd()) {
+        if (a.read(kChunk) != b.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    if (holdsBytes(path, bytes))
+        return true;
     QString reason;
     if (writeFileAtomically(path, bytes, &reason))
         return true;
@@ -51,7 +78,7 @@ QString partialPath(const QString &target, int tag)
 
 bool copyReplacing(const QString &source, const QString &target, QString *error)
 {
-    if (samePath(source, target))
+    if (samePath(source, target) || holdsSameBytes(target, source))
         return true;
     const QString partial = partialPath(target, 0);
     QFile::remove(partial);

@@ -6,7 +6,9 @@
 namespace vtm {
 
 // File writes of a run. Each replaces the target in one step, so that no half-written file is
-// ever left under the target's name; on failure `error` gets a German reason.
+// ever left under the target's name; on failure `error` gets a German reason. A target that
+// holds the very bytes already is left alone, so that it keeps its time (the upload and
+// rsync tell changed files by it).
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error);
 // A copy onto the very file it comes from leaves the file as it is and succeeds.
 bool copyReplacing(const QString &source, const QString &target, QString *error);

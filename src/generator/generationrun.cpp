@@ -3,9 +3,12 @@
 #include "designtemplate.h"
 #include "filehelpers.h"
 #include "fileops.h"
+#include "gallerymanifest.h"
 #include "generationchecks.h"
 #include "htmltext.h"
 #include "imaging/externalconverter.h"
+#include "imaging/imagingversion.h"
+#include "imaging/picture.h"
 #include "imaging/sizes.h"
 #include "indextable.h"
 #include "linktarget.h"
@@ -34,6 +37,7 @@ enum Converter { Internal = 0, External = 1, NoConverter = 2 };
 struct Pending {
     QString partial;
     QString target;
+    GalleryManifest::Recipe recipe; // empty source: not to be noted in the manifest
 };
 
 } // namespace
@@ -47,11 +51,27 @@ struct GenerationRun::State {
     GenerationReport report;
     std::vector<std::optional<Pending>> thumbnails;
     std::vector<std::optional<Pending>> originals;
+    GalleryManifest manifest;
     std::unique_ptr<PictureWorkQueue> work;
     std::unique_ptr<ExternalConverter> external;
     std::unique_ptr<IndexTableBuilder> table;
 
-    void fail(const QString &path, const QString &reason) { report.failures.append({path, reason}); }
+    void fail(const QString &path, const QString &reason)
+    {
+        report.failures.append({path, reason});
+        manifest.forget(path);
+    }
+    // Moves a finished output into place and notes how it was made.
+    void place(const Pending &pending)
+    {
+        QString error;
+        if (!moveReplacing(pending.partial, pending.target, &error))
+            fail(pending.target, error);
+        else if (!pending.recipe.source.isEmpty())
+            manifest.record(pending.target, pending.recipe);
+        else
+            manifest.forget(pending.target);
+    }
 };
 
 GenerationRun::GenerationRun(GenerationInput input, Prompter &prompter, DocumentOpener &opener,
@@ -93,6 +113,10 @@ void GenerationRun::finish(State &state, bool finished)
                 QFile::remove(pending->partial);
         }
     }
+    // Also after a cancel: what was made so far need not be made again.
+    QString error;
+    if (!state.manifest.save(&error))
+        state.fail(QDir(state.layout.saveDir).filePath(GalleryManifest::fileName()), error);
     if (finished) {
         state.report.outcome = GenerationReport::Outcome::Completed;
         setProgress(100);
@@ -110,6 +134,8 @@ bool GenerationRun::checksPass(State &state)
     state.names = assignOutputNames(state.layout, s, m_input.pictures);
     state.report.pageCount = state.layout.pageCount;
     state.report.firstIndexPage = state.layout.indexPagePath(1);
+    state.manifest =
+        m_input.full ? GalleryManifest(state.layout.saveDir) : GalleryManifest::load(state.layout.saveDir);
     return true;
 }
 
@@ -141,12 +167,103 @@ void GenerationRun::copySharedImages(State &state)
     }
 }
 
+namespace {
+
+// The JPEG outputs of one picture come from one decode whose scale follows from all of them, so
+// each output's shaping names the whole group and a group is kept or made again as a whole.
+QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets, const QStringList &kinds,
+                            QSize upright)
+{
+    QByteArray group = "jpeg " + imagingVersion();
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        const QSize size = targets[n].sizeFor(upright);
+        group += ' ' + kinds[qsizetype(n)].toLatin1() + '=' + QByteArray::number(size.width()) + 'x' +
+                 QByteArray::number(size.height()) + '@' + QByteArray::number(targets[n].quality);
+    }
+    return group;
+}
+
+} // namespace
+
+// Decides which files of picture i are made again: all of them, unless the manifest proves
+// that what lies there is what this run would write.
+void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
+{
+    const ProjectSettings &s = m_input.settings;
+    const OutputLayout &l = state.layout;
+    const bool internal = s.optGFXConverter == Internal;
+    const std::optional<FileStamp> sourceStamp = stampFile(task.source);
+
+    std::vector<ConversionTarget> targets;
+    QStringList kinds, paths;
+    int authorship = -1; // the target that carries the source's artist and copyright
+    if (l.thumbnails && internal) {
+        targets.push_back({{}, [s](QSize source) { return thumbnailSize(s, source); }, thumbnailQuality(s)});
+        kinds << QStringLiteral("thumbnail");
+        paths << l.pictureFolderPath(l.thumbnailName(state.names[i]));
+    }
+    const QString original = l.pictureFolderPath(l.originalName(state.names[i]));
+    if (!l.thumbnailsOnly && l.convertedOriginals && internal) {
+        if (s.chkWriteAuthor == 1)
+            authorship = static_cast<int>(targets.size());
+        targets.push_back({{},
+                           [s](QSize source) { return convertedOriginalSize(s, source); },
+                           convertedOriginalQuality(s)});
+        kinds << QStringLiteral("original");
+        paths << original;
+    }
+    if (!targets.empty()) {
+        QByteArray group;
+        if (sourceStamp) {
+            if (const auto header = readPictureHeader(task.source))
+                group = jpegGroupShaping(targets, kinds, header->uprightSize());
+        }
+        // A copy made with other metadata keys is no longer what the project asks for.
+        const auto shaping = [&](qsizetype n) {
+            return group + " this=" + kinds[n].toLatin1() + (n == authorship ? " authorship" : "");
+        };
+        bool keep = !group.isEmpty();
+        for (qsizetype n = 0; keep && n < paths.size(); ++n)
+            keep = state.manifest.upToDate(paths[n], task.source, shaping(n));
+        for (qsizetype n = 0; n < paths.size(); ++n) {
+            if (keep) {
+                state.manifest.confirm(paths[n]);
+                continue;
+            }
+            GalleryManifest::Recipe recipe;
+            if (!group.isEmpty())
+                recipe = {task.source, *sourceStamp, shaping(n)};
+            auto &slot = kinds[n] == QLatin1String("thumbnail") ? state.thumbnails[i] : state.originals[i];
+            slot = Pending{partialPath(paths[n], i), paths[n], recipe};
+            targets[std::size_t(n)].path = slot->partial;
+            if (n == authorship)
+                task.authorshipTarget = static_cast<int>(task.targets.size());
+            task.targets.push_back(targets[std::size_t(n)]);
+        }
+    }
+    const bool copies = !l.thumbnailsOnly && !l.convertedOriginals;
+    if (copies && samePath(task.source, original))
+        task.gpsInPlace = s.chkRemoveGPS == 1;
+    if (copies && !samePath(task.source, original)) {
+        task.removeGps = s.chkRemoveGPS == 1;
+        const QByteArray shaping = task.removeGps ? "copy without GPS" : "copy";
+        if (sourceStamp && state.manifest.upToDate(original, task.source, shaping)) {
+            state.manifest.confirm(original);
+        } else {
+            GalleryManifest::Recipe recipe;
+            if (sourceStamp)
+                recipe = {task.source, *sourceStamp, shaping};
+            state.originals[i] = Pending{partialPath(original, i), original, recipe};
+            task.copyTarget = state.originals[i]->partial;
+        }
+    }
+}
+
 void GenerationRun::startPictureWork(State &state)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
-    const bool internal = s.optGFXConverter == Internal;
     const bool sizeNeeded =
         !l.thumbnails || l.popupWindows || (l.thumbnails && s.optGFXConverter == External && s.optSize == 1);
     state.thumbnails.resize(count);
@@ -157,35 +274,12 @@ void GenerationRun::startPictureWork(State &state)
     for (int i = 0; i < count; ++i) {
         PictureTask &task = tasks[i];
         task.source = m_input.pictures[i].fullPath();
-        if (l.thumbnails && internal) {
-            const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
-            state.thumbnails[i] = Pending{partialPath(target, i), target};
-            task.targets.push_back({state.thumbnails[i]->partial,
-                                    [s](QSize source) { return thumbnailSize(s, source); },
-                                    thumbnailQuality(s)});
-        }
-        if (!l.thumbnailsOnly) {
-            const QString target = l.pictureFolderPath(l.originalName(state.names[i]));
-            if (l.convertedOriginals && internal) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                if (s.chkWriteAuthor == 1)
-                    task.authorshipTarget = static_cast<int>(task.targets.size());
-                task.targets.push_back({state.originals[i]->partial,
-                                        [s](QSize source) { return convertedOriginalSize(s, source); },
-                                        convertedOriginalQuality(s)});
-            } else if (!l.convertedOriginals && !samePath(task.source, target)) {
-                state.originals[i] = Pending{partialPath(target, i), target};
-                task.copyTarget = state.originals[i]->partial;
-                task.removeGps = s.chkRemoveGPS == 1;
-            } else if (!l.convertedOriginals) {
-                task.gpsInPlace = s.chkRemoveGPS == 1;
-            }
-        }
+        planPictureOutputs(state, i, task);
         anyWork =
             anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() || task.gpsInPlace;
     }
     if (anyWork)
-        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks));
+        state.work = std::make_unique<PictureWorkQueue>(std::move(tasks), m_input.memoryBudgetMb);
     if (s.optGFXConverter == External)
         state.external = std::make_unique<ExternalConverter>(s.txtIrfanView);
 }
@@ -199,23 +293,23 @@ bool GenerationRun::thumbnailPass(State &state)
         for (int i = 0; i < count; ++i) {
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
             state.report.uploadList << target;
-            if (s.optGFXConverter == Internal) {
+            if (s.optGFXConverter == Internal && state.thumbnails[i]) {
                 const PictureResult &result = state.work->result(i);
                 const Pending pending = *state.thumbnails[i];
                 state.thumbnails[i].reset();
                 const ConversionReport &conversion = result.conversion;
                 const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
-                QString error;
                 if (!conversion.decoded)
                     state.fail(target, conversion.error);
                 else if (failed >= 0)
                     state.fail(target,
                                conversion.targetErrors.value(failed).replace(pending.partial, target));
-                else if (!moveReplacing(pending.partial, target, &error))
-                    state.fail(target, error);
+                else
+                    state.place(pending);
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
                 const QSize size = s.optSize == 1 ? state.work->result(i).sourceSize : QSize();
+                state.manifest.forget(target);
                 QString error;
                 if (!state.external->start(externalThumbnailArguments(s, source, target, size), target,
                                            &error))
@@ -245,12 +339,13 @@ void GenerationRun::handleOriginal(State &state, int i)
         QString error;
         const QStringList arguments =
             externalOriginalArguments(s, source, l.pictureFolderPath(state.names[i]));
+        state.manifest.forget(target);
         if (!state.external->start(arguments, target, &error))
             state.fail(target, error);
         return;
     }
     if (!state.originals[i]) {
-        // nothing to write: no converter, or the picture lies there already
+        // nothing to write: no converter, up to date, or the picture lies there already
         if (state.work && !state.work->result(i).gpsError.isEmpty())
             state.fail(target, state.work->result(i).gpsError);
         return;
@@ -258,7 +353,6 @@ void GenerationRun::handleOriginal(State &state, int i)
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
     const PictureResult &result = state.work->result(i);
-    QString error;
     if (!result.metadataNote.isEmpty())
         state.report.warnings.append({source, result.metadataNote});
     if (l.convertedOriginals) {
@@ -268,16 +362,16 @@ void GenerationRun::handleOriginal(State &state, int i)
             state.fail(target, conversion.error);
         else if (failed >= 0)
             state.fail(target, conversion.targetErrors.value(failed).replace(pending.partial, target));
-        else if (!moveReplacing(pending.partial, target, &error))
-            state.fail(target, error);
+        else
+            state.place(pending);
     } else if (!result.gpsError.isEmpty()) {
         state.fail(target, result.gpsError);
     } else if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
-    } else if (!moveReplacing(pending.partial, target, &error)) {
-        state.fail(target, error);
+    } else {
+        state.place(pending);
     }
 }
 

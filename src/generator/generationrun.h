@@ -7,6 +7,7 @@
 // through a blocking queued call) and cancels it from the window's thread; the command-line
 // program runs it directly.
 
+#include "generator/pictureworkqueue.h"
 #include "project/project.h"
 #include "project/prompter.h"
 
@@ -18,11 +19,19 @@
 
 namespace vtm {
 
+struct PictureTask;
+
 // What the run reads; it is copied, so the project may change while the run goes on.
 struct GenerationInput {
     ProjectSettings settings;
     QList<PictureEntry> pictures;
     QString programFolder; // the shipped designs and help lie below it
+    // How much memory the pictures converted at once may take together (a single larger one
+    // still runs, alone).
+    int memoryBudgetMb = kDefaultMemoryBudgetMb;
+    // Converts every picture again instead of keeping the ones the gallery's manifest proves
+    // up to date.
+    bool full = false;
 };
 
 // Called on the run's own thread.
@@ -90,6 +99,7 @@ private:
     void writePicturePage(State &state, int index);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
+    void planPictureOutputs(State &state, int index, PictureTask &task);
     void setProgress(int percent);
 
     GenerationInput m_input;

@@ -4,15 +4,18 @@
 #include "imaging/picture.h"
 
 #include <QFile>
+#include <QThread>
 
 namespace vtm {
 
-PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks)
-    : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0)
+PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
+    : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),
+      m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    for (int i = 0; i < static_cast<int>(m_tasks.size()); ++i)
-        m_pool.start([this, i] { work(i); });
+    const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
+                                    std::max<int>(1, int(m_tasks.size())));
+    for (int i = 0; i < count; ++i)
+        m_workers.emplace_back([this] { workLoop(); });
 }
 
 PictureWorkQueue::~PictureWorkQueue()
@@ -26,20 +29,59 @@ void PictureWorkQueue::stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_pool.waitForDone();
+    m_changed.notify_all();
+    for (std::thread &worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+    // What never began counts as done, so that nobody waits for it.
+    std::lock_guard lock(m_mutex);
+    std::fill(m_done.begin(), m_done.end(), 1);
 }
 
-void PictureWorkQueue::work(int index)
+qint64 PictureWorkQueue::peakMemoryNeed() const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            m_done[index] = 1;
-            m_finished.notify_all();
-            return;
+    std::lock_guard lock(m_mutex);
+    return m_peak;
+}
+
+void PictureWorkQueue::workLoop()
+{
+    ConversionMemory memory;
+    for (;;) {
+        std::unique_lock admission(m_admission);
+        std::size_t index = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping || m_next >= m_tasks.size())
+                return;
+            index = m_next++;
         }
+        const PictureTask &task = m_tasks[index];
+        const qint64 need = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+        {
+            // A picture above the budget waits until nothing else runs, then runs alone.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopping || m_inUse == 0 || m_inUse + need <= m_budget; });
+            if (m_stopping)
+                return;
+            m_inUse += need;
+            m_peak = std::max(m_peak, m_inUse);
+        }
+        admission.unlock();
+
+        PictureResult result = work(task, memory);
+        {
+            std::lock_guard lock(m_mutex);
+            m_inUse -= need;
+            m_results[index] = std::move(result);
+            m_done[index] = 1;
+        }
+        m_changed.notify_all();
     }
-    const PictureTask &task = m_tasks[index];
+}
+
+PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &memory)
+{
     PictureResult result;
     if (!task.targets.empty()) {
         std::vector<ConversionTarget> targets = task.targets;
@@ -47,7 +89,7 @@ void PictureWorkQueue::work(int index)
             if (const auto m = readPictureMetadata(task.source, &result.metadataNote))
                 targets[task.authorshipTarget].exifSegment = authorshipExifSegment(m->artist, m->copyright);
         }
-        result.conversion = convertPicture(task.source, targets);
+        result.conversion = convertPicture(task.source, targets, memory);
         if (result.conversion.decoded)
             result.sourceSize = result.conversion.sourceSize;
         else
@@ -71,17 +113,14 @@ void PictureWorkQueue::work(int index)
                                              "selbst im Zielordner, und das Original wird nicht verändert.")
                                   .arg(task.source);
     }
-    std::lock_guard lock(m_mutex);
-    m_results[index] = std::move(result);
-    m_done[index] = 1;
-    m_finished.notify_all();
+    return result;
 }
 
 const PictureResult &PictureWorkQueue::result(int index)
 {
     std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_done[index] != 0; });
-    return m_results[index];
+    m_changed.wait(lock, [&] { return m_done[size_t(index)] != 0; });
+    return m_results[size_t(index)];
 }
 
 } // namespace vtm

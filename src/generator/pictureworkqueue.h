@@ -4,10 +4,10 @@
 
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vtm {
@@ -34,11 +34,19 @@ struct PictureResult {
     QString metadataNote; // the authorship could not be read
 };
 
-// Runs the tasks ahead of the run on all cores; results are taken in any order, mostly the
-// order of the tasks. Stopping skips the tasks not yet begun.
+// How much memory the pictures being converted at once may take together, unless a single
+// picture needs more: that one then runs alone.
+inline constexpr int kDefaultMemoryBudgetMb = 600;
+
+// Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
+// keeps from one picture to the next. Tasks start in their order; a task starts only while the
+// memory its picture needs (read from the header) fits into the budget beside the ones running.
+// Results are taken in any order, mostly the order of the tasks. Stopping skips the tasks not
+// yet begun.
 class PictureWorkQueue {
 public:
-    explicit PictureWorkQueue(std::vector<PictureTask> tasks);
+    explicit PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb = kDefaultMemoryBudgetMb,
+                              int workers = 0 /* one per core */);
     ~PictureWorkQueue();
     PictureWorkQueue(const PictureWorkQueue &) = delete;
     PictureWorkQueue &operator=(const PictureWorkQueue &) = delete;
@@ -47,17 +55,25 @@ public:
     const PictureResult &result(int index);
     // Skips what has not begun and waits for what runs.
     void stop();
+    // The most memory the running tasks needed together, by their estimates, in bytes.
+    qint64 peakMemoryNeed() const;
 
 private:
-    void work(int index);
+    void workLoop();
+    PictureResult work(const PictureTask &task, ConversionMemory &memory);
 
     std::vector<PictureTask> m_tasks;
     std::vector<PictureResult> m_results;
     std::vector<char> m_done;
+    const qint64 m_budget;
+    std::size_t m_next = 0;
+    qint64 m_inUse = 0;
+    qint64 m_peak = 0;
     bool m_stopping = false;
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    QThreadPool m_pool;
+    mutable std::mutex m_mutex;
+    std::mutex m_admission; // one worker at a time picks the next task and waits for its memory
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace vtm

@@ -6,12 +6,18 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace vtm {
 namespace {
 
-// Decoding at twice the largest target leaves the resampler enough pixels to average.
-constexpr int kDecodeMargin = 2;
+// The decoder's scale is the smallest that still covers the largest target: the Lanczos filter
+// then has at least one source pixel per output pixel, and the quality figures over the photo
+// corpus show no gain from decoding more.
+constexpr int kDecodeMargin = 1;
+// A smaller target is made from a larger one's result when that still has this many pixels per
+// output pixel each way: the quality stays, the work shrinks.
+constexpr int kReuseMargin = 2;
 
 struct PlannedTarget {
     std::size_t index; // in the caller's list
@@ -19,78 +25,124 @@ struct PlannedTarget {
     QImage resized;    // before colour conversion and turning upright
 };
 
-} // namespace
+struct Plan {
+    std::vector<PlannedTarget> targets; // largest first
+    std::vector<QString> errors;        // per caller's target
+    QSize minimum{1, 1};                // what the decoder must deliver, stored orientation
+};
 
-ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets)
+Plan planTargets(const PictureHeader &header, const std::vector<ConversionTarget> &targets)
 {
-    return convertPicture(source, targets, JpegDecoder::TurboJpeg);
-}
-
-ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
-                                JpegDecoder jpegDecoder)
-{
-    ConversionReport report;
-    const std::optional<PictureHeader> header = readPictureHeader(source, &report.error);
-    if (!header)
-        return report;
-    const QSize upright = header->uprightSize();
-    const auto stored = [&](QSize size) { return header->swapsAxes() ? size.transposed() : size; };
-
-    std::vector<QString> errors(targets.size());
-    std::vector<PlannedTarget> planned;
-    QSize minimum(1, 1); // in stored orientation
+    Plan plan;
+    plan.errors.resize(targets.size());
+    const QSize upright = header.uprightSize();
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const ConversionTarget &t = targets[i];
         const QSize size = t.sizeFor ? t.sizeFor(upright) : QSize();
         if (size.width() < 1 || size.height() < 1 ||
             qint64(size.width()) * size.height() > kMaxPicturePixels) {
-            errors[i] = QStringLiteral("Die Zielgröße %1 × %2 für \"%3\" ist nicht möglich.")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(t.path);
+            plan.errors[i] = QStringLiteral("Die Zielgröße %1 × %2 für \"%3\" ist nicht möglich.")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(t.path);
             continue;
         }
-        planned.push_back({i, stored(size), {}});
-        minimum = minimum.expandedTo(planned.back().size * kDecodeMargin);
+        const QSize stored = header.swapsAxes() ? size.transposed() : size;
+        plan.targets.push_back({i, stored, {}});
+        plan.minimum = plan.minimum.expandedTo(stored * kDecodeMargin);
     }
+    std::sort(plan.targets.begin(), plan.targets.end(), [](const PlannedTarget &a, const PlannedTarget &b) {
+        return qint64(a.size.width()) * a.size.height() > qint64(b.size.width()) * b.size.height();
+    });
+    return plan;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Resizes `from` to `out`, first averaging whole blocks where it is more than twice as large.
+bool shrink(const QImage &from, QImage &out, ConversionMemory &memory)
+{
+    const int factor = boxFactor(from.size(), out.size());
+    if (factor <= 1)
+        return resizeInto(from, out, memory.row);
+    QImage boxed = rgbImageIn(memory.boxed, boxShrunkSize(from.size(), factor));
+    if (boxed.isNull())
+        return false;
+    boxShrink(from, factor, boxed);
+    return resizeInto(boxed, out, memory.row);
+}
+
+} // namespace
+
+ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
+                                JpegDecoder jpegDecoder)
+{
+    ConversionMemory memory;
+    return convertPicture(source, targets, memory, jpegDecoder);
+}
+
+ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
+                                ConversionMemory &memory, JpegDecoder jpegDecoder)
+{
+    ConversionReport report;
+    qint64 clock = threadCpuNs();
+    const auto lap = [&clock](qint64 &into) {
+        const qint64 now = threadCpuNs();
+        into += now - clock;
+        clock = now;
+    };
+    const std::optional<PictureHeader> header = readPictureHeader(source, &report.error);
+    if (!header)
+        return report;
+    Plan plan = planTargets(*header, targets);
+    std::vector<QString> &errors = plan.errors;
 
     std::optional<DecodedPicture> picture;
-    if (!planned.empty()) {
-        picture = decodePicture(source, *header, minimum, &report.error, jpegDecoder);
+    if (!plan.targets.empty()) {
+        picture = decodePicture(source, *header, plan.minimum, memory.decoded, &report.error, jpegDecoder);
+        lap(report.cost.decodeNs);
         if (!picture)
             return report; // nothing is written for a picture that cannot be read
+        report.cost.decodedPixels = qint64(picture->image.width()) * picture->image.height();
     }
     report.decoded = true;
     report.error.clear();
-    report.sourceSize = upright;
+    report.sourceSize = header->uprightSize();
 
-    // Largest first, so that a smaller target can be made from a larger one's result when that
-    // still has twice its pixels each way: the quality stays, the work shrinks.
-    std::sort(planned.begin(), planned.end(), [](const PlannedTarget &a, const PlannedTarget &b) {
-        return qint64(a.size.width()) * a.size.height() > qint64(b.size.width()) * b.size.height();
-    });
-    for (std::size_t n = 0; n < planned.size(); ++n) {
-        PlannedTarget &p = planned[n];
+    if (memory.resized.size() < plan.targets.size())
+        memory.resized.resize(plan.targets.size());
+    for (std::size_t n = 0; n < plan.targets.size(); ++n) {
+        PlannedTarget &p = plan.targets[n];
         const QImage *from = &picture->image;
         for (std::size_t k = 0; k < n; ++k) {
-            const QImage &done = planned[k].resized;
-            if (!done.isNull() && done.width() >= p.size.width() * kDecodeMargin &&
-                done.height() >= p.size.height() * kDecodeMargin && done.width() < from->width())
+            const QImage &done = plan.targets[k].resized;
+            if (!done.isNull() && done.width() >= p.size.width() * kReuseMargin &&
+                done.height() >= p.size.height() * kReuseMargin && done.width() < from->width())
                 from = &done;
         }
-        p.resized = resizeExact(*from, p.size);
         const QString &path = targets[p.index].path;
-        if (p.resized.isNull()) {
+        p.resized = from->size() == p.size ? *from : rgbImageIn(memory.resized[n], p.size);
+        if (p.resized.isNull() || (from->size() != p.size && !shrink(*from, p.resized, memory))) {
+            p.resized = QImage();
             errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
             continue;
         }
-        QImage image = p.resized;
+        QImage image =
+            p.resized; // converted on a copy of its own, so smaller targets start from the original colours
         if (picture->colorSpace.isValid()) {
             image.setColorSpace(picture->colorSpace);
             image.convertToColorSpace(QColorSpace::SRgb);
         }
         image = orientUpright(image, header->orientation);
-        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], targets[p.index].exifSegment);
+        lap(report.cost.resizeNs);
+        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], &memory.encoded,
+                  targets[p.index].exifSegment);
+        lap(report.cost.encodeNs);
     }
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -100,6 +152,27 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
         }
     }
     return report;
+}
+
+qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets)
+{
+    const std::optional<PictureHeader> header = readPictureHeader(source);
+    if (!header)
+        return 0;
+    const Plan plan = planTargets(*header, targets);
+    if (plan.targets.empty())
+        return 0;
+    const int d = header->format == "jpeg" ? jpegReduction(header->storedSize, plan.minimum) : 1;
+    const QSize decoded((header->storedSize.width() + d - 1) / d, (header->storedSize.height() + d - 1) / d);
+    qint64 bytes = qint64(paddedRowBytes(decoded.width())) * decoded.height();
+    if (header->format != "jpeg")
+        bytes +=
+            qint64(decoded.width()) * decoded.height() * 8; // the reader's own image, up to 16 bits a channel
+    else if (header->progressive)
+        bytes += header->coefficientBlocks * 64 * 2;
+    for (const PlannedTarget &t : plan.targets)
+        bytes += qint64(paddedRowBytes(t.size.width())) * t.size.height() * 2; // result and its encoding
+    return bytes;
 }
 
 } // namespace vtm

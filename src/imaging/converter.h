@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder.h"
+#include "scratch.h"
 
 #include <QSize>
 #include <QString>
@@ -19,24 +20,48 @@ struct ConversionTarget {
     QByteArray exifSegment{}; // an EXIF APP1 segment to carry (authorship); empty for none
 };
 
+// Where one conversion spent its thread's processor time, for benchmarks.
+struct ConversionCost {
+    qint64 decodedPixels = 0; // as decoded, after any reduction while decoding
+    qint64 decodeNs = 0;      // header, file read and decode
+    qint64 resizeNs = 0;      // resampling, colour conversion and turning upright
+    qint64 encodeNs = 0;      // JPEG encoding and writing the file
+};
+
+// The memory one worker keeps across the pictures it converts.
+struct ConversionMemory {
+    ScratchBuffer decoded;
+    ScratchBuffer boxed;
+    ScratchBuffer row;
+    ScratchBuffer encoded;
+    std::vector<ScratchBuffer> resized; // one per target, largest first
+};
+
 struct ConversionReport {
     bool decoded = false;      // the source could be read
     QSize sourceSize;          // upright size of the source, valid when decoded
     QString error;             // German reason when the source could not be read
     QStringList failedTargets; // paths of targets that could not be written
     QStringList targetErrors;  // a German reason for each failed target, same order
+    ConversionCost cost;
     bool ok() const { return decoded && failedTargets.isEmpty(); }
 };
 
-// Decodes the source once (at the smallest scale that still serves every target) and writes
+// Decodes the source once (at the smallest scale that still covers every target) and writes
 // every target as a baseline 4:2:0 JPEG without metadata but its own `exifSegment`, replacing
 // existing files.
-// Thread-safe: different pictures may be converted on different threads at once.
-// A source that cannot be read writes no file at all; a target that cannot be written does
-// not keep the others from being written.
-ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets);
-// The same with a chosen JPEG decoder, for comparisons.
+// Thread-safe: different pictures may be converted on different threads at once, each thread
+// with its own memory. A source that cannot be read writes no file at all; a target that cannot
+// be written does not keep the others from being written.
 ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
-                                JpegDecoder jpegDecoder);
+                                ConversionMemory &memory, JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
+// The same with memory of its own, for a single picture.
+ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
+                                JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
+
+// About how many bytes converting the picture takes at its peak: what the JPEG decoder holds
+// (every coefficient, for progressive files), the decoded pixels and the targets. Read from the
+// header only; 0 when the header cannot be read (the conversion then fails at once).
+qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets);
 
 } // namespace vtm

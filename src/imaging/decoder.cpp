@@ -45,41 +45,21 @@ void admitLargePictures()
 
 using TjHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
-// Smallest DCT scale whose result still covers `minimum`. Only 1/2, 1/4 and 1/8: the other
-// reduced transforms (3/8, 5/8, ...) sample unevenly within each block and visibly lose detail.
-tjscalingfactor chooseScale(QSize stored, QSize minimum)
-{
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    tjscalingfactor best{1, 1};
-    qint64 bestPixels = qint64(stored.width()) * stored.height();
-    for (int i = 0; factors && i < count; ++i) {
-        const tjscalingfactor f = factors[i];
-        if (f.num != 1 || (f.denom != 2 && f.denom != 4 && f.denom != 8))
-            continue;
-        const int w = TJSCALED(stored.width(), f);
-        const int h = TJSCALED(stored.height(), f);
-        if (w >= minimum.width() && h >= minimum.height() && qint64(w) * h < bestPixels) {
-            best = f;
-            bestPixels = qint64(w) * h;
-        }
-    }
-    return best;
-}
-
 // CMYK as Photoshop writes it (Adobe marker) is stored inverted; convert naively, as the
 // profile of a CMYK picture cannot be applied here.
 void cmykToRgb(const uchar *cmyk, int width, int height, bool inverted, QImage &out)
 {
     for (int y = 0; y < height; ++y) {
         const uchar *s = cmyk + qsizetype(y) * width * 4;
-        auto *d = reinterpret_cast<QRgb *>(out.scanLine(y));
+        uchar *d = out.scanLine(y);
         for (int x = 0; x < width; ++x, s += 4) {
             int c = s[0], m = s[1], yl = s[2], k = s[3];
             if (!inverted) {
                 c = 255 - c, m = 255 - m, yl = 255 - yl, k = 255 - k;
             }
-            d[x] = qRgb(c * k / 255, m * k / 255, yl * k / 255);
+            d[3 * x] = uchar(c * k / 255);
+            d[3 * x + 1] = uchar(m * k / 255);
+            d[3 * x + 2] = uchar(yl * k / 255);
         }
     }
 }
@@ -92,7 +72,8 @@ QColorSpace nonSrgb(const QColorSpace &cs)
 }
 
 std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const PictureHeader &header,
-                                              const QByteArray &data, QSize minimum, QString *error)
+                                              const QByteArray &data, QSize minimum, ScratchBuffer &memory,
+                                              QString *error)
 {
     const JpegHeader jh = parseJpegHeader(data, true);
     if (jh.status != JpegHeader::Status::Complete) {
@@ -111,7 +92,7 @@ std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const Picture
         setError(error, damaged(path, QString::fromLocal8Bit(tjGetErrorStr2(tj.get()))));
         return std::nullopt;
     }
-    const tjscalingfactor scale = chooseScale({width, height}, minimum);
+    const tjscalingfactor scale{1, jpegReduction({width, height}, minimum)};
     const int w = TJSCALED(width, scale);
     const int h = TJSCALED(height, scale);
     const bool reduced = scale.num != scale.denom;
@@ -120,7 +101,7 @@ std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const Picture
     const int flags = TJFLAG_LIMITSCANS | (reduced ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0);
     const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
 
-    DecodedPicture out{header, QImage(w, h, QImage::Format_RGB32), {}};
+    DecodedPicture out{header, rgbImageIn(memory, {w, h}), {}};
     if (out.image.isNull()) {
         setError(error, outOfMemory(path));
         return std::nullopt;
@@ -136,7 +117,7 @@ std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const Picture
     const int result =
         cmyk ? tjDecompress2(tj.get(), bytes, length, cmykPixels.get(), w, w * 4, h, TJPF_CMYK, flags)
              : tjDecompress2(tj.get(), bytes, length, out.image.bits(), w, int(out.image.bytesPerLine()), h,
-                             TJPF_BGRX, flags);
+                             TJPF_RGB, flags);
     if (result != 0) {
         const QString message = QString::fromLocal8Bit(tjGetErrorStr2(tj.get()));
         if (tjGetErrorCode(tj.get()) == TJERR_FATAL) {
@@ -159,18 +140,42 @@ std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const Picture
     return out;
 }
 
-std::optional<DecodedPicture> decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimum,
-                                           QString *error)
+// Copies a picture Qt decoded into the worker's memory as RGB888. JPEG has no transparency:
+// transparent parts are laid on white, not on black. Row by row, so that a large picture is
+// not held a third time.
+std::optional<DecodedPicture> fromQImage(const QString &path, const PictureHeader &header, QImage image,
+                                         ScratchBuffer &memory, QString *error)
 {
-    // Qt's JPEG reader scales by 1/2, 1/4 or 1/8 and resizes to the asked size afterwards.
-    QSize scaled = header.storedSize;
-    for (int d : {8, 4, 2}) {
-        const QSize s((header.storedSize.width() + d - 1) / d, (header.storedSize.height() + d - 1) / d);
-        if (s.width() >= minimum.width() && s.height() >= minimum.height()) {
-            scaled = s;
-            break;
+    const QColorSpace colorSpace = nonSrgb(image.colorSpace());
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    DecodedPicture out{header, rgbImageIn(memory, image.size()), colorSpace};
+    if (image.isNull() || out.image.isNull()) {
+        setError(error, outOfMemory(path));
+        return std::nullopt;
+    }
+    const bool alpha = image.hasAlphaChannel();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *d = out.image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, d += 3) {
+            const QRgb c = line[x];
+            const int a = alpha ? qAlpha(c) : 255;
+            const auto blend = [a](int v) { return uchar((v * a + 255 * (255 - a) + 127) / 255); };
+            d[0] = blend(qRed(c));
+            d[1] = blend(qGreen(c));
+            d[2] = blend(qBlue(c));
         }
     }
+    return out;
+}
+
+std::optional<DecodedPicture> decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimum,
+                                           ScratchBuffer &memory, QString *error)
+{
+    // Qt's JPEG reader scales by 1/2, 1/4 or 1/8 and resizes to the asked size afterwards.
+    const int d = jpegReduction(header.storedSize, minimum);
+    const QSize scaled((header.storedSize.width() + d - 1) / d, (header.storedSize.height() + d - 1) / d);
     QImageReader reader(path, "jpeg");
     reader.setAutoTransform(false);
     if (scaled != header.storedSize)
@@ -180,11 +185,11 @@ std::optional<DecodedPicture> decodeQtJpeg(const QString &path, const PictureHea
         setError(error, damaged(path, reader.errorString()));
         return std::nullopt;
     }
-    DecodedPicture out{header, image.convertToFormat(QImage::Format_RGB32), nonSrgb(image.colorSpace())};
-    return out;
+    return fromQImage(path, header, std::move(image), memory, error);
 }
 
-std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHeader &header, QString *error)
+std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHeader &header,
+                                           ScratchBuffer &memory, QString *error)
 {
     admitLargePictures();
     QImageReader reader(path);
@@ -195,44 +200,32 @@ std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHea
         setError(error, damaged(path, reader.errorString()));
         return std::nullopt;
     }
-    const QColorSpace colorSpace = nonSrgb(image.colorSpace());
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        // JPEG has no transparency: lay transparent parts on white, not on black. Done in
-        // place, so that a large picture is not held twice.
-        rgb = image.format() == QImage::Format_ARGB32 ? std::move(image)
-                                                      : image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; !rgb.isNull() && y < rgb.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(rgb.scanLine(y));
-            for (int x = 0; x < rgb.width(); ++x) {
-                const QRgb c = line[x];
-                const int a = qAlpha(c);
-                const auto blend = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
-                line[x] = qRgb(blend(qRed(c)), blend(qGreen(c)), blend(qBlue(c)));
-            }
-        }
-        rgb.reinterpretAsFormat(QImage::Format_RGB32);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB32);
-        image = QImage();
-    }
-    if (rgb.isNull()) {
-        setError(error, outOfMemory(path));
-        return std::nullopt;
-    }
-    rgb.setColorSpace(QColorSpace());
-    return DecodedPicture{header, std::move(rgb), colorSpace};
+    return fromQImage(path, header, std::move(image), memory, error);
 }
 
 } // namespace
 
+int jpegReduction(QSize stored, QSize minimum)
+{
+    // Only 1/2, 1/4 and 1/8: the other reduced transforms (3/8, 5/8, ...) sample unevenly within
+    // each block and visibly lose detail.
+    int best = 1;
+    for (int d : {2, 4, 8}) {
+        if ((stored.width() + d - 1) / d >= minimum.width() &&
+            (stored.height() + d - 1) / d >= minimum.height())
+            best = d;
+    }
+    return best;
+}
+
 std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHeader &header,
-                                            QSize minimumStoredSize, QString *error, JpegDecoder jpegDecoder)
+                                            QSize minimumStoredSize, ScratchBuffer &memory, QString *error,
+                                            JpegDecoder jpegDecoder)
 {
     if (header.format != "jpeg")
-        return decodeWithQt(path, header, error);
+        return decodeWithQt(path, header, memory, error);
     if (jpegDecoder == JpegDecoder::QtReader)
-        return decodeQtJpeg(path, header, minimumStoredSize, error);
+        return decodeQtJpeg(path, header, minimumStoredSize, memory, error);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(
@@ -247,7 +240,7 @@ std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHe
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    return decodeTurboJpeg(path, header, data, minimumStoredSize, error);
+    return decodeTurboJpeg(path, header, data, minimumStoredSize, memory, error);
 }
 
 QImage orientUpright(const QImage &image, int orientation)

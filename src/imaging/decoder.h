@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture.h"
+#include "scratch.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -13,7 +14,8 @@ namespace vtm {
 // A picture decoded once, to be resized for one or more targets.
 struct DecodedPicture {
     PictureHeader header;   // format, full stored size and orientation
-    QImage image;           // Format_RGB32, stored orientation, possibly reduced while decoding
+    QImage image;           // RGB888 in the caller's memory (rows padded), stored orientation,
+                            // possibly reduced while decoding
     QColorSpace colorSpace; // the embedded profile when it is not sRGB, else invalid
 };
 
@@ -22,12 +24,17 @@ enum class JpegDecoder {
     QtReader,  // QImageReader::setScaledSize (kept for comparison in the benchmark)
 };
 
+// The JPEG decoder reduces by 1, 2, 4 or 8 each way: the largest of these whose result, rounded
+// up, still covers `minimum`.
+int jpegReduction(QSize stored, QSize minimum);
+
 // Decodes the picture whose header was read before. JPEG files are reduced while decoding
 // (DCT scaling) to the smallest scale that is still at least `minimumStoredSize` in each
-// direction, sized in the stored orientation; other formats are decoded whole.
+// direction, sized in the stored orientation; other formats are decoded whole. The pixels live
+// in `memory` until it is reserved again.
 // A truncated JPEG is refused rather than shown half grey.
 std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHeader &header,
-                                            QSize minimumStoredSize, QString *error,
+                                            QSize minimumStoredSize, ScratchBuffer &memory, QString *error,
                                             JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
 // Turns an image in stored orientation upright according to an EXIF orientation (1..8).

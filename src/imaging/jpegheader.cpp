@@ -1,5 +1,6 @@
 #include "jpegheader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -55,6 +56,26 @@ struct IccChunks {
         return all;
     }
 };
+
+// What a decoder that keeps every coefficient (progressive files) holds: per component, its
+// blocks padded to whole MCUs.
+qint64 coefficientBlocks(QSize size, const uchar *frame, qsizetype length)
+{
+    const int count = frame[5];
+    if (length < 6 + 3 * count)
+        return 0;
+    int hMax = 1, vMax = 1;
+    for (int c = 0; c < count; ++c) {
+        hMax = std::max(hMax, frame[6 + 3 * c + 1] >> 4);
+        vMax = std::max(vMax, frame[6 + 3 * c + 1] & 15);
+    }
+    const qint64 mcuColumns = (size.width() + 8 * hMax - 1) / (8 * hMax);
+    const qint64 mcuRows = (size.height() + 8 * vMax - 1) / (8 * vMax);
+    qint64 blocks = 0;
+    for (int c = 0; c < count; ++c)
+        blocks += mcuColumns * (frame[6 + 3 * c + 1] >> 4) * mcuRows * (frame[6 + 3 * c + 1] & 15);
+    return blocks;
+}
 
 } // namespace
 
@@ -156,6 +177,7 @@ JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan)
             h.size = QSize(read16(seg + 3, true), read16(seg + 1, true));
             h.components = seg[5];
             h.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            h.coefficientBlocks = coefficientBlocks(h.size, seg, segLength);
             if (h.size.width() == 0 || h.size.height() == 0) {
                 h.status = JpegHeader::Status::Malformed;
                 return h;

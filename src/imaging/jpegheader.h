@@ -17,9 +17,10 @@ struct JpegHeader {
     QSize size;         // as stored, before the orientation is applied
     int components = 0; // 1 grey, 3 YCbCr/RGB, 4 CMYK/YCCK
     bool progressive = false;
-    int orientation = 1;      // EXIF orientation 1..8, 1 when absent or invalid
-    bool adobeMarker = false; // Adobe APP14 present: CMYK values are stored inverted
-    QByteArray iccProfile;    // reassembled from its APP2 chunks; empty when absent or incomplete
+    qint64 coefficientBlocks = 0; // 8x8 blocks of all components, padded to whole MCUs
+    int orientation = 1;          // EXIF orientation 1..8, 1 when absent or invalid
+    bool adobeMarker = false;     // Adobe APP14 present: CMYK values are stored inverted
+    QByteArray iccProfile;        // reassembled from its APP2 chunks; empty when absent or incomplete
 };
 
 // Walks the markers of `data` from the start of image up to the first scan. With

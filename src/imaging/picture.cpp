@@ -48,7 +48,7 @@ std::optional<PictureHeader> readJpegHeader(QFile &file, QByteArray head, const 
         const JpegHeader h = parseJpegHeader(head, false);
         switch (h.status) {
         case JpegHeader::Status::Complete:
-            return PictureHeader{"jpeg", h.size, h.orientation};
+            return PictureHeader{"jpeg", h.size, h.orientation, h.progressive, h.coefficientBlocks};
         case JpegHeader::Status::NeedMore:
             if (file.atEnd()) {
                 setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet, "

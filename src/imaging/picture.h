@@ -16,6 +16,9 @@ struct PictureHeader {
     QByteArray format;   // "jpeg", "png", "bmp", "gif", "tiff" or another format Qt reads
     QSize storedSize;    // as stored in the file, before the orientation is applied
     int orientation = 1; // EXIF orientation 1..8
+    // JPEG only: progressive files are decoded with every coefficient held in memory.
+    bool progressive = false;
+    qint64 coefficientBlocks = 0;
     // True for the orientations that turn the picture by 90 degrees (5 to 8).
     bool swapsAxes() const { return orientation >= 5; }
     QSize uprightSize() const { return swapsAxes() ? storedSize.transposed() : storedSize; }

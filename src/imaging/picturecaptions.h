@@ -17,6 +17,11 @@ bool takeCaptionsFromMetadata(PictureEntry &entry, const PictureMetadata &metada
 // their order; pictures without a date follow at the end in their order.
 QList<int> captureDateOrder(const QList<QDateTime> &dates);
 
+// File names as people count: "bild2" before "bild10", case aside.
+bool fileNameLess(const QString &a, const QString &b);
+// The positions 0..n-1 ordered by file name; equal names keep their order.
+QList<int> fileNameOrder(const QList<PictureEntry> &entries);
+
 // Whether an order differs from the one the list has.
 bool changesOrder(const QList<int> &order);
 

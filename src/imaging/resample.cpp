@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstring>
 #include <numbers>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VTM_HAVE_AVX2_PATH 1
+#endif
 
 namespace vtm {
 namespace {
@@ -13,6 +18,7 @@ namespace {
 // kernel is stretched over the source pixels that one output pixel covers, so nothing aliases.
 constexpr double kLobes = 3.0;
 constexpr int kShift = 14; // fixed-point weights, 1.0 == 1 << 14
+constexpr int kHalf = 1 << (kShift - 1);
 
 double lanczos(double x)
 {
@@ -25,11 +31,13 @@ double lanczos(double x)
     return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
 
-// Source range and weights of every output position along one axis.
+// Source range and weights of every output position along one axis. Every position has the
+// same number of taps, a multiple of four; the taps past a position's own count weigh nothing,
+// so the vector loops need no tail.
 struct Axis {
     int taps = 0;
     std::vector<int> first;      // first source index for each output index
-    std::vector<int> count;      // number of source pixels used
+    std::vector<int> count;      // source pixels that weigh something
     std::vector<qint16> weights; // `taps` weights for each output index
 };
 
@@ -39,7 +47,7 @@ Axis makeAxis(int sourceLength, int outLength)
     const double stretch = std::max(ratio, 1.0);
     const double support = kLobes * stretch;
     Axis axis;
-    axis.taps = int(std::ceil(support)) * 2 + 1;
+    axis.taps = (int(std::ceil(support)) * 2 + 1 + 3) / 4 * 4;
     axis.first.resize(size_t(outLength));
     axis.count.resize(size_t(outLength));
     axis.weights.assign(size_t(outLength) * size_t(axis.taps), 0);
@@ -73,72 +81,230 @@ Axis makeAxis(int sourceLength, int outLength)
 
 inline uchar clamp8(int v)
 {
-    v = (v + (1 << (kShift - 1))) >> kShift;
+    v = (v + kHalf) >> kShift;
     return uchar(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// The two passes are where a conversion spends its own time; built once more for AVX2, which
-// the processor's loader picks when it can.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VTM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VTM_VECTOR_CLONES
+// One output row of the vertical pass: `bytes` bytes from the rows the axis names for it.
+void verticalScalar(const QImage &src, const Axis &axis, int y, int bytes, uchar *out)
+{
+    const qint16 *w = &axis.weights[size_t(y) * size_t(axis.taps)];
+    const int first = axis.first[size_t(y)], count = axis.count[size_t(y)];
+    std::vector<const uchar *> rows(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        rows[size_t(k)] = src.constScanLine(first + k);
+    for (int i = 0; i < bytes; ++i) {
+        int acc = 0;
+        for (int k = 0; k < count; ++k)
+            acc += w[k] * rows[size_t(k)][i];
+        out[i] = clamp8(acc);
+    }
+}
+
+void horizontalScalar(const uchar *row, const Axis &axis, int outWidth, uchar *out)
+{
+    for (int x = 0; x < outWidth; ++x) {
+        const qint16 *w = &axis.weights[size_t(x) * size_t(axis.taps)];
+        const uchar *p = row + size_t(axis.first[size_t(x)]) * 3;
+        int r = 0, g = 0, b = 0;
+        for (int k = 0; k < axis.count[size_t(x)]; ++k, p += 3) {
+            r += w[k] * p[0];
+            g += w[k] * p[1];
+            b += w[k] * p[2];
+        }
+        out[3 * x] = clamp8(r);
+        out[3 * x + 1] = clamp8(g);
+        out[3 * x + 2] = clamp8(b);
+    }
+}
+
+#ifdef VTM_HAVE_AVX2_PATH
+// 32 bytes at a time, two rows per 16-bit multiply-add; the rows are padded for the last step.
+__attribute__((target("avx2"))) void verticalAvx2(const QImage &src, const Axis &axis, int y, int bytes,
+                                                  uchar *out)
+{
+    const qint16 *w = &axis.weights[size_t(y) * size_t(axis.taps)];
+    const int first = axis.first[size_t(y)];
+    const int pairs = (axis.count[size_t(y)] + 1) / 2;
+    const int lastRow = src.height() - 1;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    for (int i = 0; i < bytes; i += 32) {
+        __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+        for (int k = 0; k < pairs; ++k) {
+            const uchar *r0 = src.constScanLine(first + 2 * k);
+            const uchar *r1 =
+                src.constScanLine(std::min(first + 2 * k + 1, lastRow)); // weight 0 past the end
+            const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r0 + i));
+            const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r1 + i));
+            const __m256i wk = _mm256_set1_epi32(int(quint16(w[2 * k])) | (int(w[2 * k + 1]) << 16));
+            const __m256i lo = _mm256_unpacklo_epi8(p0, p1);
+            const __m256i hi = _mm256_unpackhi_epi8(p0, p1);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wk));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wk));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wk));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wk));
+        }
+        a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, half), kShift);
+        a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, half), kShift);
+        a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, half), kShift);
+        a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, half), kShift);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), packed);
+    }
+}
+
+// Four taps of one output pixel per step: pixels k, k+1 in the low half and k+2, k+3 in the
+// high half, each channel's pair side by side for one 16-bit multiply-add.
+__attribute__((target("avx2"))) void horizontalAvx2(const uchar *row, const Axis &axis, int outWidth,
+                                                    uchar *out)
+{
+    const __m256i spread = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1, //
+                                            6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
+    const __m128i half = _mm_set1_epi32(kHalf);
+    const int quads = axis.taps / 4;
+    for (int x = 0; x < outWidth; ++x) {
+        const qint16 *w = &axis.weights[size_t(x) * size_t(axis.taps)];
+        const uchar *p = row + size_t(axis.first[size_t(x)]) * 3;
+        const int used = (axis.count[size_t(x)] + 3) / 4;
+        __m256i acc = _mm256_setzero_si256();
+        for (int q = 0; q < used && q < quads; ++q, p += 12, w += 4) {
+            const __m256i px =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+            const __m128i w01 = _mm_set1_epi32(int(quint16(w[0])) | (int(w[1]) << 16));
+            const __m128i w23 = _mm_set1_epi32(int(quint16(w[2])) | (int(w[3]) << 16));
+            acc = _mm256_add_epi32(
+                acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, spread), _mm256_set_m128i(w23, w01)));
+        }
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), kShift);
+        sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), sum);
+        const int rgb = _mm_cvtsi128_si32(sum);
+        std::memcpy(out + 3 * x, &rgb, 3);
+    }
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
 #endif
-
-// Rows first: the inner loop runs along a whole row and vectorises well.
-VTM_VECTOR_CLONES void resizeRows(const QImage &src, QImage &dst, const Axis &axis)
-{
-    const int bytes = src.width() * 4;
-    std::vector<int> acc(static_cast<size_t>(bytes));
-    for (int y = 0; y < dst.height(); ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        const qint16 *w = &axis.weights[size_t(y) * size_t(axis.taps)];
-        for (int k = 0; k < axis.count[size_t(y)]; ++k) {
-            const uchar *row = src.constScanLine(axis.first[size_t(y)] + k);
-            const int weight = w[k];
-            for (int i = 0; i < bytes; ++i)
-                acc[size_t(i)] += weight * row[i];
-        }
-        uchar *out = dst.scanLine(y);
-        for (int i = 0; i < bytes; ++i)
-            out[i] = clamp8(acc[size_t(i)]);
-    }
-}
-
-VTM_VECTOR_CLONES void resizeColumns(const QImage &src, QImage &dst, const Axis &axis)
-{
-    for (int y = 0; y < dst.height(); ++y) {
-        const uchar *row = src.constScanLine(y);
-        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
-        for (int x = 0; x < dst.width(); ++x) {
-            const qint16 *w = &axis.weights[size_t(x) * size_t(axis.taps)];
-            const uchar *p = row + size_t(axis.first[size_t(x)]) * 4;
-            int acc[4] = {}; // all four bytes at once: one vector operation per tap
-            for (int k = 0; k < axis.count[size_t(x)]; ++k, p += 4)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w[k] * p[c];
-            out[x] = qRgb(clamp8(acc[2]), clamp8(acc[1]), clamp8(acc[0]));
-        }
-    }
-}
 
 } // namespace
 
+bool resizeInto(const QImage &source, QImage &out, ScratchBuffer &row, VectorUnits units)
+{
+    const int srcWidth = source.width();
+    const int bytes = srcWidth * 3;
+    const bool rowsChange = source.height() != out.height();
+    const bool columnsChange = srcWidth != out.width();
+    uchar *temp = nullptr;
+    if (rowsChange && columnsChange) {
+        temp = row.reserve(size_t(paddedRowBytes(srcWidth)));
+        if (!temp)
+            return false;
+    }
+    const Axis vertical = rowsChange ? makeAxis(source.height(), out.height()) : Axis{};
+    const Axis horizontal = columnsChange ? makeAxis(srcWidth, out.width()) : Axis{};
+    bool vector = false;
+#ifdef VTM_HAVE_AVX2_PATH
+    vector = units == VectorUnits::Auto && haveAvx2();
+#else
+    Q_UNUSED(units);
+#endif
+    for (int y = 0; y < out.height(); ++y) {
+        uchar *target = out.scanLine(y);
+        const uchar *middle = source.constScanLine(y);
+        if (rowsChange) {
+            uchar *into = columnsChange ? temp : target;
+#ifdef VTM_HAVE_AVX2_PATH
+            if (vector)
+                verticalAvx2(source, vertical, y, bytes, into);
+            else
+#endif
+                verticalScalar(source, vertical, y, bytes, into);
+            middle = into;
+        }
+        if (columnsChange) {
+#ifdef VTM_HAVE_AVX2_PATH
+            if (vector)
+                horizontalAvx2(middle, horizontal, out.width(), target);
+            else
+#endif
+                horizontalScalar(middle, horizontal, out.width(), target);
+        } else if (!rowsChange) {
+            std::memcpy(target, middle, size_t(bytes));
+        }
+    }
+    return true;
+}
+
+int boxFactor(QSize source, QSize target)
+{
+    const double ratio = std::min(double(source.width()) / std::max(1, target.width()),
+                                  double(source.height()) / std::max(1, target.height()));
+    return ratio >= 4.0 ? int(std::floor(ratio / 2.0)) : 1;
+}
+
+QSize boxShrunkSize(QSize source, int factor)
+{
+    return {std::max(1, source.width() / factor), std::max(1, source.height() / factor)};
+}
+
+void boxShrink(const QImage &source, int factor, QImage &out)
+{
+    const int width = source.width(), height = source.height();
+    // The last block of a row or column also takes the pixels left over, so that every block
+    // weighs what it covers and the mean colour stays.
+    const auto end = [factor](int block, int blocks, int length) {
+        return block + 1 == blocks ? length : (block + 1) * factor;
+    };
+    std::vector<quint32> sums(size_t(out.width()) * 3);
+    for (int oy = 0; oy < out.height(); ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y0 = oy * factor, y1 = end(oy, out.height(), height);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *line = source.constScanLine(y);
+            for (int ox = 0; ox < out.width(); ++ox) {
+                const int x1 = end(ox, out.width(), width);
+                quint32 r = 0, g = 0, b = 0;
+                for (int x = ox * factor; x < x1; ++x) {
+                    r += line[3 * x];
+                    g += line[3 * x + 1];
+                    b += line[3 * x + 2];
+                }
+                sums[3 * size_t(ox)] += r;
+                sums[3 * size_t(ox) + 1] += g;
+                sums[3 * size_t(ox) + 2] += b;
+            }
+        }
+        uchar *target = out.scanLine(oy);
+        for (int ox = 0; ox < out.width(); ++ox) {
+            const quint32 n = quint32((end(ox, out.width(), width) - ox * factor) * (y1 - y0));
+            for (int c = 0; c < 3; ++c)
+                target[3 * ox + c] = uchar((sums[3 * size_t(ox) + size_t(c)] + n / 2) / n);
+        }
+    }
+}
+
 QImage resizeExact(const QImage &image, QSize size)
 {
-    if (image.size() == size)
-        return image;
-    const QImage src =
-        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    if (src.isNull() || size.isEmpty())
+    if (size.isEmpty() || image.isNull())
         return {};
-    QImage rows(src.width(), size.height(), QImage::Format_RGB32);
-    QImage out(size, QImage::Format_RGB32);
-    if (rows.isNull() || out.isNull())
+    ScratchBuffer in, row, result;
+    QImage src = rgbImageIn(in, image.size());
+    QImage out = rgbImageIn(result, size);
+    if (src.isNull() || out.isNull())
         return {};
-    resizeRows(src, rows, makeAxis(src.height(), size.height()));
-    resizeColumns(rows, out, makeAxis(src.width(), size.width()));
-    return out;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        return {};
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(src.scanLine(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    if (!resizeInto(src, out, row))
+        return {};
+    return out.copy();
 }
 
 } // namespace vtm

@@ -1,5 +1,7 @@
 #include "project.h"
 
+#include "placing.h"
+
 #include <QFileInfo>
 
 namespace vtm {
@@ -13,17 +15,22 @@ PictureEntry newPictureEntry(const QString &folder, const QString &fileName)
 // project starts with an empty converter path unless a user put the program there.
 static const QString kDefaultIrfanView = QStringLiteral("C:\\Programme\\IrfanView\\i_view32.exe");
 
+QString oldConverterPlaceIfPresent()
+{
+    return QFileInfo::exists(kDefaultIrfanView) ? kDefaultIrfanView : QString();
+}
+
 ProjectSettings defaultSettings(const QString &programFolder, const QString &previousTemplate)
 {
     ProjectSettings s;
-    s.cboPattern = QFileInfo::exists(programFolder + QStringLiteral("/vtmdesign/Standard.vtmdesign"))
+    s.cboPattern = QFileInfo::exists(designPath(programFolder, QStringLiteral("Standard")))
                        ? QStringLiteral("Standard")
                        : previousTemplate;
     s.txtBtnIdx = programFolder + QStringLiteral("/buttons/grau_uebersicht.png");
     s.txtBtnNext = programFolder + QStringLiteral("/buttons/grau_naechstes.png");
     s.txtBtnPrev = programFolder + QStringLiteral("/buttons/grau_vorheriges.png");
     s.SaveDir = programFolder;
-    s.txtIrfanView = QFileInfo::exists(kDefaultIrfanView) ? kDefaultIrfanView : QString();
+    s.txtIrfanView = oldConverterPlaceIfPresent();
     s.txtLinkWeb = QStringLiteral("https://www.example.org/");
     return s;
 }

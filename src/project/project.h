@@ -29,6 +29,9 @@ struct Project {
     bool GenerationRunning = false;
 };
 
+// The old converter's default install place when a program lies there, else "".
+QString oldConverterPlaceIfPresent();
+
 // The settings of a new project. Paths beside the program are built from programFolder;
 // cboPattern stays `previousTemplate` when the program folder has no Standard design.
 ProjectSettings defaultSettings(const QString &programFolder, const QString &previousTemplate = {});

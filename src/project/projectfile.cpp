@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "inifile.h"
+#include "placing.h"
 #include "settingkeys.h"
 #include "textdecode.h"
 
@@ -159,14 +160,6 @@ QString decodeDescription(const QString &stored)
 {
     QString s = stored;
     return s.replace(QStringLiteral("!NEWLINE!"), QStringLiteral("\r\n"));
-}
-
-bool designExists(const QString &programFolder, const QString &name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    return QFileInfo(programFolder + QStringLiteral("/vtmdesign/") + name + QStringLiteral(".vtmdesign"))
-        .isFile();
 }
 
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,

@@ -33,9 +33,6 @@ bool writeLastProject(const QString &projectFile, const QString &programFolder);
 // if the default project is missing too).
 QString resolveProjectToLoad(const QString &requested, const QString &programFolder);
 
-// Whether the program folder holds the shipped design of this name ("Standard").
-bool designExists(const QString &programFolder, const QString &name);
-
 // Line breaks of a description as the project file holds them ("!NEWLINE!") and back.
 QString encodeDescription(const QString &description);
 QString decodeDescription(const QString &stored);

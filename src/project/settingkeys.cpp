@@ -25,6 +25,11 @@ constexpr SettingKey text(const char *section, const char *key, QString PS::*fie
     return {section, key, ValueForm::Text, 0, nullptr, field, nullptr};
 }
 
+constexpr SettingKey numberText(const char *section, const char *key, int maxLength, QString PS::*field)
+{
+    return {section, key, ValueForm::NumberText, 0, nullptr, field, nullptr, maxLength};
+}
+
 constexpr const char *S = "Settings";
 constexpr const char *F = "FTP";
 constexpr const char *J = "JavaScript";
@@ -68,16 +73,16 @@ const std::array kKeys = {
     text(S, "TextFont", &PS::TextFont),
     text(S, "txtIrfanView", &PS::txtIrfanView),
     text(S, "txtLinkWeb", &PS::txtLinkWeb),
-    text(S, "txtMaxPicsPerLine", &PS::txtMaxPicsPerLine),
-    text(S, "txtMaxPicsPerPage", &PS::txtMaxPicsPerPage),
-    text(S, "txtMetaRef", &PS::txtMetaRef),
+    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine),
+    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage),
+    numberText(S, "txtMetaRef", 4, &PS::txtMetaRef),
     text(S, "txtPattern", &PS::txtPattern),
     text(S, "SaveDir", &PS::SaveDir),
-    text(S, "txtSize0", &PS::txtSize0),
-    text(S, "txtSize1", &PS::txtSize1),
-    text(S, "txtSize2", &PS::txtSize2),
-    text(S, "txtSize3", &PS::txtSize3),
-    text(S, "txtSize4", &PS::txtSize4),
+    numberText(S, "txtSize0", 3, &PS::txtSize0),
+    numberText(S, "txtSize1", 3, &PS::txtSize1),
+    numberText(S, "txtSize2", 3, &PS::txtSize2),
+    numberText(S, "txtSize3", 4, &PS::txtSize3),
+    numberText(S, "txtSize4", 4, &PS::txtSize4),
     number("newTextColor", ValueForm::Colour, &PS::newTextColor),
     number("newBGColor", ValueForm::Colour, &PS::newBGColor),
     text(S, "txtTitle", &PS::txtTitle),
@@ -96,8 +101,8 @@ const std::array kKeys = {
     flag(J, "chkResizable", &PS::chkResizable),
     flag(J, "chkScrollBars", &PS::chkScrollBars),
     flag(J, "chkStatusBar", &PS::chkStatusBar),
-    text(J, "PosX", &PS::PosX),
-    text(J, "PosY", &PS::PosY),
+    numberText(J, "PosX", 4, &PS::PosX),
+    numberText(J, "PosY", 4, &PS::PosY),
 };
 
 static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);
@@ -114,6 +119,7 @@ bool inRange(const SettingKey &key, int v)
         return v >= 0 && v <= 0xFFFFFF;
     case ValueForm::Boolean:
     case ValueForm::Text:
+    case ValueForm::NumberText:
         break;
     }
     return true;
@@ -124,6 +130,22 @@ bool inRange(const SettingKey &key, int v)
 std::span<const SettingKey> settingKeys()
 {
     return kKeys;
+}
+
+const SettingKey &settingKey(QString ProjectSettings::*field)
+{
+    for (const SettingKey &key : kKeys)
+        if (key.text == field)
+            return key;
+    Q_UNREACHABLE();
+}
+
+const SettingKey &settingKey(int ProjectSettings::*field)
+{
+    for (const SettingKey &key : kKeys)
+        if (key.number == field)
+            return key;
+    Q_UNREACHABLE();
 }
 
 QString storedText(const ProjectSettings &settings, const SettingKey &key)

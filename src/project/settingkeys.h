@@ -10,12 +10,13 @@ namespace vtm {
 
 // How a setting is kept in the project file.
 enum class ValueForm {
-    Flag,    // "0" or "1"
-    Choice,  // the 0-based option index
-    Quality, // the JPEG quality negated, "-100" to "0"
-    Colour,  // the colour value in decimal
-    Boolean, // "True" or "False"
-    Text,    // as it is
+    Flag,       // "0" or "1"
+    Choice,     // the 0-based option index
+    Quality,    // the JPEG quality negated, "-100" to "0"
+    Colour,     // the colour value in decimal
+    Boolean,    // "True" or "False"
+    Text,       // as it is
+    NumberText, // as it is; meant to hold a whole number of at most maxLength characters
 };
 
 // One key of the project file and the field it stands for; exactly one member pointer is set.
@@ -27,6 +28,7 @@ struct SettingKey {
     int ProjectSettings::*number;
     QString ProjectSettings::*text;
     bool ProjectSettings::*boolean;
+    int maxLength = 0; // number text: the most characters its field takes
 };
 
 inline constexpr int kSettingsSectionKeys = 55;
@@ -34,6 +36,10 @@ inline constexpr int kSettingsSectionKeys = 55;
 // Every key of the sections "Settings" (55 keys), "FTP" and "JavaScript", in the order the
 // project file is written.
 std::span<const SettingKey> settingKeys();
+
+// The row of a field; every field has one.
+const SettingKey &settingKey(QString ProjectSettings::*field);
+const SettingKey &settingKey(int ProjectSettings::*field);
 
 // The text a field is stored as.
 QString storedText(const ProjectSettings &settings, const SettingKey &key);

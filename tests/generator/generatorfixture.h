@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/gallerymanifest.h"
 #include "generator/generationrun.h"
 #include "testsupport.h"
 
@@ -114,7 +115,8 @@ public:
     // The run that is going on, for an observer that cancels it.
     GenerationRun *current() const { return m_current; }
 
-    // Every file below the target folder, relative, sorted.
+    // Every file below the target folder, relative, sorted; the run's manifest is its own note,
+    // not part of the gallery.
     QStringList outputFiles() const
     {
         QStringList files;
@@ -124,7 +126,7 @@ public:
                  QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
                 if (info.isDir())
                     walk(info.filePath());
-                else
+                else if (info.filePath() != root.filePath(GalleryManifest::fileName()))
                     files << root.relativeFilePath(info.filePath());
             }
         };

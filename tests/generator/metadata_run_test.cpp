@@ -144,3 +144,25 @@ TEST(GenerationRunMetadata, DamagedMetadataIsAWarningAndTheCopyIsStillMade)
 
 } // namespace
 } // namespace vtm
+
+namespace vtm {
+namespace {
+
+// A later run with GPS removal on must not keep the copy of an earlier run as up to date.
+TEST(GenerationRunMetadata, TurningGpsRemovalOnRedoesCopiesOfEarlierRuns)
+{
+    test::GalleryFixture f;
+    f.addPicture(QStringLiteral("handy.jpg"), 40, 30);
+    test::tagPicture(f.input.pictures[0].fullPath(), phoneTags());
+    const QString copy = f.outFile(QStringLiteral("index_img/handy.jpg"));
+    for (const int remove : {0, 1, 0}) {
+        f.input.settings.chkRemoveGPS = remove;
+        ASSERT_EQ(f.run().outcome, GenerationReport::Outcome::Completed);
+        const auto m = readPictureMetadata(copy);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->hasGps, remove == 0) << "run with chkRemoveGPS=" << remove;
+    }
+}
+
+} // namespace
+} // namespace vtm

@@ -49,6 +49,7 @@ ProjectSettings changedSettings(const QString &programFolder)
             s.*key.boolean = !(s.*key.boolean);
             break;
         case ValueForm::Text:
+        case ValueForm::NumberText:
             s.*key.text = QStringLiteral("Wert für %1: äöü ß € \"zitiert\" ").arg(QLatin1String(key.key));
             break;
         }

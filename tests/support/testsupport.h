@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace vtm::test {
@@ -33,5 +34,14 @@ QImage gradientImage(int width, int height);
 // Reads a whole file; empty when missing.
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// How a real program run ended: its exit code (-1 when it crashed or hung) and its output.
+struct ProgramResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs `vignettarium-cli` with `arguments`; it lies in VTM_PROGRAM_DIR, else beside the test.
+ProgramResult runCli(const QStringList &arguments);
 
 } // namespace vtm::test

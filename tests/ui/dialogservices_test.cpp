@@ -1,14 +1,19 @@
 #include "answeringprompter.h"
+#include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/progressbar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -128,6 +133,42 @@ TEST(FileDialogService, RealDialogSavesWithExtensionAndLaterOpensPlainly)
     EXPECT_TRUE(suffix.isEmpty());
     EXPECT_EQ(d.FileName, folder.path() + QStringLiteral("/urlaub.vtmini"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no replace question is left open";
+}
+
+TEST(FolderDialogService, InstructionStandsAboveTheFolderTree)
+{
+    test::TempProgramFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("galerie")));
+    FolderDialog dialog;
+    dialog.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
+    dialog.DefaultPath = folder.path();
+    const QString instruction = QStringLiteral("Wählen Sie hier das Verzeichnis, in dem die Bildergalerie "
+                                               "erstellt werden soll, und klicken Sie dann auf \"OK\":");
+    QString title, shownInstruction, accept, start;
+    bool above = false;
+    test::whenModalOpens<QDialog>([&](QDialog *frame) {
+        title = frame->windowTitle();
+        auto *text = frame->findChild<QLabel *>(QStringLiteral("lblInstruction"));
+        auto *folders = frame->findChild<QFileDialog *>();
+        ASSERT_TRUE(text && folders);
+        shownInstruction = text->isVisible() ? text->text() : QString();
+        for (QAbstractItemView *tree : folders->findChildren<QAbstractItemView *>())
+            if (tree->isVisible())
+                above = text->mapTo(frame, QPoint(0, text->height())).y() <= tree->mapTo(frame, QPoint()).y();
+        accept = folders->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->text();
+        start = folders->directory().absolutePath();
+        folders->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("galerie"));
+        QMetaObject::invokeMethod(folders, "accept");
+    });
+    EXPECT_EQ(dialog.BrowseForFolder(nullptr, instruction), folder.path() + QStringLiteral("/galerie"));
+    EXPECT_EQ(title, dialog.Caption);
+    EXPECT_EQ(shownInstruction, instruction);
+    EXPECT_TRUE(above);
+    EXPECT_EQ(accept, QStringLiteral("OK")) << "the button the instruction names";
+    EXPECT_EQ(start, folder.path());
+
+    test::whenModalOpens<QDialog>([](QDialog *frame) { frame->findChild<QFileDialog *>()->reject(); });
+    EXPECT_EQ(dialog.BrowseForFolder(nullptr, instruction), QString()) << "a cancel chooses nothing";
 }
 
 TEST(ProgressBarService, PositionBetweenMinAndMax)

@@ -3,6 +3,7 @@
 #include "../net/testhttpserver.h"
 #include "project/prompter.h"
 #include "testsupport.h"
+#include "titlebarclose.h"
 #include "ui/help/helpwindow.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -121,7 +122,7 @@ TEST_F(HelpMenuTest, ClosingTheAssistantUnchecksTheEntryWithoutMarkingTheProject
     help->showEntry(3);
     ASSERT_NE(help->window(), nullptr);
     EXPECT_EQ(help->window()->text(), QStringLiteral("Ganze Bilder\n"));
-    help->window()->close();
+    vtm::test::closeByTitleBarButton(help->window());
     EXPECT_EQ(prompter.messages, QStringList{ContextHelp::closedMessage()});
     EXPECT_FALSE(showWizard()->isChecked());
     EXPECT_FALSE(window.project().Settings.ShowWizard);

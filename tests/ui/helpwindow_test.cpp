@@ -2,6 +2,7 @@
 
 #include "project/prompter.h"
 #include "testsupport.h"
+#include "titlebarclose.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,7 +208,7 @@ TEST_F(ContextHelpTest, ClosedByTheUserItSaysHowToGetItBack)
     QSignalSpy switchedOff(&help, &ContextHelp::switchedOffByUser);
     pointTo(main.chkGFX);
     ASSERT_NE(help.window(), nullptr);
-    help.window()->close();
+    vtm::test::closeByTitleBarButton(help.window());
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0],

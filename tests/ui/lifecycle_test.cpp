@@ -2,12 +2,15 @@
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
+#include "titlebarclose.h"
+#include "ui/help/helpwindow.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
 #include "ui/picturelist/picturelistpanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -333,6 +336,52 @@ TEST_F(LifecycleTest, FailedSaveNamesTheFileAndKeepsTheProjectModified)
     EXPECT_FALSE(parts.lifecycle->quit());
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(window.project().Modified);
+}
+
+// The program's own end, through the real quitter: every window closes, and the assistant
+// goes without the message it gives when the user closes it.
+TEST(ProgramEndTest, ClosesTheAssistantWithoutAWord)
+{
+    struct Case {
+        const char *what;
+        bool byCloseButton, modified;
+    };
+    const Case cases[] = {
+        {"B&eenden", false, false},
+        {"B&eenden, changes not saved", false, true},
+        {"close button", true, false},
+        {"close button, changes not saved", true, true},
+    };
+    for (const Case &c : cases) {
+        test::TempProgramFolder folder;
+        ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("help.dat")), "Bilder hinzufügen\r\n"));
+        test::AnsweringPrompter prompter;
+        prompter.answers = {Answer::No};
+        MainWindow window;
+        const DesktopParts parts = assembleMainWindow(window);
+        window.setPrompter(&prompter);
+        parts.lifecycle->startUp({"vignettarium"}, QDir::currentPath());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *help = window.findChild<ContextHelp *>();
+        ASSERT_NE(help, nullptr);
+        help->showEntry(0);
+        ASSERT_NE(help->window(), nullptr);
+        ASSERT_TRUE(help->window()->isVisible());
+        if (c.modified)
+            window.markModified();
+
+        if (c.byCloseButton)
+            test::closeByTitleBarButton(&window);
+        else
+            window.actions().ml_Quit->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << c.what;
+
+        EXPECT_EQ(help->window(), nullptr) << c.what;
+        EXPECT_EQ(prompter.shown, c.modified ? QStringList{kQuestion} : QStringList{}) << c.what;
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << c.what << " " << w->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -125,8 +125,12 @@ TEST_F(MainWindowDialogs, TargetFolderChangesOnlyWhenOneIsChosen)
     QTest::mouseClick(find<QPushButton>("cmdSaveDir"), Qt::LeftButton);
     EXPECT_EQ(edit("txtSaveDir")->text(), QStringLiteral("/galerien/alt"));
     ASSERT_EQ(folderRequests.size(), 1);
-    EXPECT_EQ(folderRequests[0].first, QStringLiteral("Verzeichnisauswahl Galerie"));
-    EXPECT_EQ(folderRequests[0].second, QStringLiteral("/galerien/alt"));
+    EXPECT_EQ(folderRequests[0].caption, QStringLiteral("Verzeichnisauswahl Galerie"));
+    EXPECT_EQ(
+        folderRequests[0].instruction,
+        QStringLiteral("Wählen Sie hier das Verzeichnis, in dem die Bildergalerie erstellt werden soll, "
+                       "und klicken Sie dann auf \"OK\":"));
+    EXPECT_EQ(folderRequests[0].defaultPath, QStringLiteral("/galerien/alt"));
     folderAnswer = QStringLiteral("/galerien/neu");
     QTest::mouseClick(find<QPushButton>("cmdSaveDir"), Qt::LeftButton);
     EXPECT_EQ(edit("txtSaveDir")->text(), QStringLiteral("/galerien/neu"));

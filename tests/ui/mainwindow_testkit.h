@@ -71,8 +71,8 @@ protected:
             fileAnswers.pop_front();
             return a;
         });
-        FolderDialog::instance().setBackend([this](QWidget *, const QString &caption, const QString &path) {
-            folderRequests.append({caption, path});
+        FolderDialog::instance().setBackend([this](const FolderDialog::Request &r) {
+            folderRequests.append(r);
             return folderAnswer;
         });
         window = std::make_unique<MainWindow>();
@@ -124,7 +124,7 @@ protected:
     RecordingOpener opener;
     QList<FileDialog::Request> fileRequests;
     std::deque<QStringList> fileAnswers;
-    QList<std::pair<QString, QString>> folderRequests;
+    QList<FolderDialog::Request> folderRequests;
     QString folderAnswer;
     std::unique_ptr<MainWindow> window;
 };

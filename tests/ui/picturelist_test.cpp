@@ -1,3 +1,4 @@
+#include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -7,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +176,57 @@ TEST_F(PictureListTest, RootFolderDuplicatesAndCancel)
     EXPECT_EQ(project.Pictures.size(), 2);
     EXPECT_FALSE(project.Modified);
     EXPECT_EQ(dialog.InitDir, QString()) << "a cancel keeps the folder of the last choice";
+}
+
+// Through Qt's own dialog: a cancel leaves the folder the next picture dialog opens in as it was,
+// even when another dialog chose a file elsewhere in between.
+TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
+{
+    test::TempProgramFolder folder;
+    const QString fotos = folder.file(QStringLiteral("fotos")),
+                  projekte = folder.file(QStringLiteral("projekte"));
+    ASSERT_TRUE(test::writePicture(fotos + QStringLiteral("/a.jpg"), 8, 8));
+    ASSERT_TRUE(test::writePicture(fotos + QStringLiteral("/b.jpg"), 8, 8));
+    ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("anderswo/p.vtmini")), "[Settings]\r\n"));
+    ASSERT_TRUE(QDir().mkpath(projekte));
+    FileDialog &dialog = FileDialog::instance();
+    dialog.setBackend({});
+    auto *cmdDir = panel.findChild<QPushButton *>(QStringLiteral("cmdDir"));
+    // Opens the picture dialog, notes where it starts, then types `choice` or cancels.
+    auto choosePictures = [cmdDir](const QString &choice) {
+        QString start;
+        test::whenModalOpens<QFileDialog>([&start, choice](QFileDialog *qt) {
+            start = qt->directory().absolutePath();
+            if (choice.isEmpty()) {
+                qt->reject();
+                return;
+            }
+            qt->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(choice);
+            QMetaObject::invokeMethod(qt, "accept");
+        });
+        QTest::mouseClick(cmdDir, Qt::LeftButton);
+        return start;
+    };
+
+    dialog.InitDir = fotos;
+    EXPECT_EQ(choosePictures(QStringLiteral("\"a.jpg\" \"b.jpg\"")), fotos);
+    EXPECT_EQ(order(), QStringLiteral("ab"));
+
+    // The project dialog starts in its own folder; the user picks a file somewhere else.
+    dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
+    dialog.InitDir = projekte;
+    dialog.Flag_AllowMultiselect = false;
+    test::whenModalOpens<QFileDialog>([&folder](QFileDialog *qt) {
+        qt->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(folder.file(QStringLiteral("anderswo/p.vtmini")));
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    dialog.ShowOpen(nullptr);
+    ASSERT_EQ(dialog.FileName, folder.file(QStringLiteral("anderswo/p.vtmini")));
+
+    EXPECT_EQ(choosePictures(QString()), projekte);
+    EXPECT_EQ(choosePictures(QString()), projekte) << "the cancel before moved the start folder";
+    EXPECT_EQ(order(), QStringLiteral("ab"));
 }
 
 TEST_F(PictureListTest, MovesKeepBlocksAndSelection)

@@ -1,6 +1,7 @@
 #include "ui/afterrun/jssettingsdialog.h"
 
 #include "project/project.h"
+#include "project/settingkeys.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -22,12 +23,13 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, int 
     return box;
 }
 
-QLineEdit *positionField(QWidget *parent, const char *name, const QString &text)
+QLineEdit *positionField(QWidget *parent, const char *name, QString ProjectSettings::*setting,
+                         const ProjectSettings &settings)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
-    field->setMaxLength(4);
-    field->setText(text.left(4));
+    field->setMaxLength(settingKey(setting).maxLength);
+    field->setText(settings.*setting);
     return field;
 }
 
@@ -61,8 +63,8 @@ JsSettingsDialog::JsSettingsDialog(Project &project, QWidget *parent)
         layout->addWidget(box);
 
     auto *positions = new QFormLayout;
-    m_posX = positionField(this, "txtJSPos(0)", s.PosX);
-    m_posY = positionField(this, "txtJSPos(1)", s.PosY);
+    m_posX = positionField(this, "txtJSPos(0)", &ProjectSettings::PosX, s);
+    m_posY = positionField(this, "txtJSPos(1)", &ProjectSettings::PosY, s);
     auto *labelX = new QLabel(QStringLiteral("X-Position:"), this);
     labelX->setObjectName(QStringLiteral("lblMain(1)"));
     labelX->setBuddy(m_posX);

@@ -202,7 +202,9 @@ void HelpWindow::closeSilently()
 void HelpWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    if (!m_silent)
+    // Only the window system's close (the title bar's button, Alt+F4) is the user's choice; a
+    // close from code, such as QApplication::closeAllWindows() when the program ends, is not.
+    if (!m_silent && event->spontaneous())
         Q_EMIT closedByUser();
 }
 

@@ -44,14 +44,19 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
     lblProgBarPos->hide();
     cmdCreateGal = button(this, name("cmdCreateGal"), QStringLiteral("Galerie generieren"));
     cmdCreateGal->setMinimumWidth(cmdCreateGal->sizeHint().width() + 24);
+    chkFullRebuild = new QCheckBox(QStringLiteral("Alles neu erstellen"), this);
+    chkFullRebuild->setObjectName(name("chkFullRebuild"));
+    chkFullRebuild->setToolTip(QStringLiteral("Wandelt alle Bilder neu um, auch die, die seit dem letzten "
+                                              "Lauf unverändert sind."));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(lblProgBarPos, 1);
+    bottom->addWidget(chkFullRebuild);
     bottom->addWidget(cmdCreateGal);
     layout->addLayout(bottom);
     tabOrder({optPattern->button(0), cboPattern, optPattern->button(1), txtPattern, cmdPattern, txtBaseName,
               txtTNPrefix, optGFXConverter->button(0), optGFXConverter->button(1), txtIrfanView,
               optGFXConverter->button(2), txtSaveDir, cmdSaveDir, chkRemoveGPS, chkWriteAuthor,
-              cmdCreateGal});
+              chkFullRebuild, cmdCreateGal});
 }
 
 QWidget *CreateTab::buildTemplate()

@@ -4,6 +4,7 @@
 #include "project/programfolder.h"
 #include "ui/mainwindow/mainwindow.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -170,6 +171,7 @@ void GenerationController::start()
     m_window.setGenerationControlsEnabled(false);
 
     GenerationInput input{project.Settings, project.Pictures, programFolder()};
+    input.full = m_window.fullRebuildBox()->isChecked();
     // The pages take the font and background picture as they stand in the fields.
     const MainWindow::RunTexts texts = m_window.runTexts();
     input.settings.TextFont = texts.fontFace;
@@ -198,6 +200,7 @@ void GenerationController::finish()
 
     const bool completed = report.outcome == GenerationReport::Outcome::Completed;
     if (completed) {
+        m_window.fullRebuildBox()->setChecked(false); // a choice for one run
         m_progress.setValue(100);
         m_uploadList = report.uploadList;
     }

@@ -1,13 +1,15 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "project/placing.h"
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
+#include "project/settingsrules.h"
 #include "ui/help/helpmenu.h"
-#include "ui/mainwindow/settingsrules.h"
 #include "ui/mainwindow/tabs.h"
 #include "ui/widgets/messageprompter.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -149,17 +151,18 @@ void MainWindow::fillTemplateList()
     const QSignalBlocker blocker(list);
     const QString current = list->currentText();
     list->clear();
-    const QDir folder(programFolder() + QStringLiteral("/vtmdesign"));
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.vtmdesign")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &file : files)
-        list->addItem(file.completeBaseName());
+    list->addItems(designNames(programFolder()));
     list->setCurrentIndex(std::max(0, list->findText(current)));
 }
 
 QPushButton *MainWindow::createButton() const
 {
     return m_create->cmdCreateGal;
+}
+
+QCheckBox *MainWindow::fullRebuildBox() const
+{
+    return m_create->chkFullRebuild;
 }
 
 QLabel *MainWindow::progressPlaceholder() const
@@ -172,6 +175,7 @@ void MainWindow::setGenerationControlsEnabled(bool enabled)
     // The generate button stays usable: it cancels the run.
     m_tabs->tabBar()->setEnabled(enabled);
     m_create->content->setEnabled(enabled);
+    m_create->chkFullRebuild->setEnabled(enabled);
 }
 
 void MainWindow::markModified()

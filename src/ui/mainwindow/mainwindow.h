@@ -97,6 +97,7 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *pictureTab() const { return m_frames[0]; }
     QPushButton *createButton() const;
+    QCheckBox *fullRebuildBox() const;
     QLabel *progressPlaceholder() const;
     void setGenerationControlsEnabled(bool enabled);
 
@@ -153,10 +154,6 @@ private:
     void chooseTemplate();
     void chooseSaveDir();
     void chooseConverterProgram();
-
-    // Placing a project (mainwindow_apply.cpp)
-    void placeBoxes(std::initializer_list<int> boxes, std::initializer_list<int> values);
-    void placeOption(int group, int index);
 
     Project m_project;
     Actions m_actions;

@@ -3,8 +3,8 @@
 
 #include "project/colour.h"
 #include "project/programfolder.h"
+#include "project/settingsrules.h"
 #include "ui/mainwindow/mainwindow.h"
-#include "ui/mainwindow/settingsrules.h"
 #include "ui/mainwindow/tabs.h"
 #include "ui/widgets/colorpicker.h"
 #include "ui/widgets/colorswatch.h"
@@ -29,25 +29,6 @@ using C = SettingsRules::Control;
 using G = SettingsRules::Group;
 
 namespace {
-
-// The settings field that each box and each option group holds, in the order of their enums.
-constexpr int ProjectSettings::*kBoxFields[] = {
-    &ProjectSettings::chkRelativity,    &ProjectSettings::chkRelativityH2B,
-    &ProjectSettings::chkORelativity,   &ProjectSettings::chkConvertOPics,
-    &ProjectSettings::chkGenThumbnails, &ProjectSettings::chkThumbsOnly,
-    &ProjectSettings::chkPicsOwnFolder, &ProjectSettings::chkBorder,
-    &ProjectSettings::chkLinkWeb,       &ProjectSettings::chkMetaRef,
-    &ProjectSettings::chkNewWin,        &ProjectSettings::chkUseJS,
-    &ProjectSettings::chkToolTips,      &ProjectSettings::chkShowFileName0,
-    &ProjectSettings::chkShowFileName1, &ProjectSettings::chkPicInSite,
-    &ProjectSettings::chkLinkPics,      &ProjectSettings::chkBtnPrev,
-    &ProjectSettings::chkBtnNext,       &ProjectSettings::chkBtnIdx};
-static_assert(std::size(kBoxFields) == static_cast<std::size_t>(B::Count));
-
-constexpr int ProjectSettings::*kGroupFields[] = {
-    &ProjectSettings::optSize, &ProjectSettings::optBG, &ProjectSettings::optPattern,
-    &ProjectSettings::optGFXConverter, &ProjectSettings::optLanguage};
-static_assert(std::size(kGroupFields) == static_cast<std::size_t>(G::Count));
 
 const QString kPictureFilter =
     QStringLiteral("Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif)|"
@@ -160,13 +141,13 @@ void MainWindow::mirrorRules()
         const int value = m_rules->box(B(i));
         m_boxWidgets[i]->setValue(value);
         if (value != 2)
-            m_project.Settings.*kBoxFields[i] = value;
+            m_project.Settings.*SettingsRules::field(B(i)) = value;
     }
     for (int g = 0; g < m_groupWidgets.size(); ++g) {
         const int index = m_rules->option(G(g));
         if (QAbstractButton *button = m_groupWidgets[g]->button(index))
             button->setChecked(true);
-        m_project.Settings.*kGroupFields[g] = index;
+        m_project.Settings.*SettingsRules::field(G(g)) = index;
     }
     for (int i = 0; i < m_controlWidgets.size(); ++i)
         for (QWidget *w : m_controlWidgets[i])

@@ -56,9 +56,9 @@ QWidget *PresentationTab::buildThumbnailSize()
     auto *box = group(this, name("Frame3"), QStringLiteral("Grösse der Vorschaubilder:"));
     optSize = new QButtonGroup(this);
     optSize->setObjectName(name("optSize"));
-    txtSize[0] = edit(box, name("txtSize(0)"), 3);
-    txtSize[1] = edit(box, name("txtSize(1)"), 3);
-    txtSize[2] = edit(box, name("txtSize(2)"), 3);
+    txtSize[0] = edit(box, name("txtSize(0)"), maxLength(&PS::txtSize0));
+    txtSize[1] = edit(box, name("txtSize(1)"), maxLength(&PS::txtSize1));
+    txtSize[2] = edit(box, name("txtSize(2)"), maxLength(&PS::txtSize2));
     lblSize[0] = label(box, name("lblChoose(3)"), QStringLiteral("Höhe:"), txtSize[0]);
     lblSize[1] = label(box, name("lblChoose(4)"), QStringLiteral("Breite:"), txtSize[1]);
     lblSize[2] = label(box, name("lblChoose(5)"), QStringLiteral("Prozent:"), txtSize[2]);
@@ -85,8 +85,8 @@ QWidget *PresentationTab::buildThumbnailSize()
 QWidget *PresentationTab::buildLayout()
 {
     auto *box = group(this, name("fraLayout"), QStringLiteral("Aufteilung der Vorschaubilder:"));
-    txtMaxPicsPerPage = edit(box, name("txtMaxPicsPerPage"), 3);
-    txtMaxPicsPerLine = edit(box, name("txtMaxPicsPerLine"), 3);
+    txtMaxPicsPerPage = edit(box, name("txtMaxPicsPerPage"), maxLength(&PS::txtMaxPicsPerPage));
+    txtMaxPicsPerLine = edit(box, name("txtMaxPicsPerLine"), maxLength(&PS::txtMaxPicsPerLine));
     chkPicsOwnFolder =
         check(box, name("chkPicsOwnFolder"), QStringLiteral("(Vorschau-) Bilder von HTML-Seiten trennen"));
     chkBorder = check(box, name("chkBorder"), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
@@ -135,8 +135,8 @@ QWidget *PresentationTab::buildOriginals()
     auto *box = group(this, name("fraOriginals"));
     chkConvertOPics =
         check(box, name("chkConvertOPics"), QStringLiteral("Originalbilder ebenfalls konvertieren"));
-    txtSize[4] = edit(box, name("txtSize(4)"), 4);
-    txtSize[3] = edit(box, name("txtSize(3)"), 4);
+    txtSize[4] = edit(box, name("txtSize(4)"), maxLength(&PS::txtSize4));
+    txtSize[3] = edit(box, name("txtSize(3)"), maxLength(&PS::txtSize3));
     lblSize[4] = label(box, name("lblChoose(25)"), QStringLiteral("Höhe:"), txtSize[4]);
     lblSize[3] = label(box, name("lblChoose(24)"), QStringLiteral("Breite:"), txtSize[3]);
     chkORelativity = check(box, name("chkORelativity"), QStringLiteral("Breite relativ zur Höhe"));
@@ -170,7 +170,7 @@ QWidget *PresentationTab::buildLinks()
     txtLinkWeb = edit(box, name("txtLinkWeb"));
     chkMetaRef = check(box, name("chkMetaRef"),
                        kMetaRefLead + kMetaRefBlanks + QStringLiteral("Sekunden weiterschalten"));
-    txtMetaRef = edit(box, name("txtMetaRef"), 4);
+    txtMetaRef = edit(box, name("txtMetaRef"), maxLength(&PS::txtMetaRef));
     // The seconds field stands over the blanks of the box's caption.
     chkMetaRef->setMinimumHeight(txtMetaRef->sizeHint().height());
     chkMetaRef->installEventFilter(this);

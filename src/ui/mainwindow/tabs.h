@@ -121,6 +121,8 @@ public:
     QCheckBox *chkWriteAuthor = nullptr;
     QLabel *lblProgBarPos = nullptr;
     QPushButton *cmdCreateGal = nullptr;
+    // Makes the next run convert every picture again; not part of the project.
+    QCheckBox *chkFullRebuild = nullptr;
     // Everything above the progress bar and the generate button.
     QWidget *content = nullptr;
 

@@ -2,6 +2,7 @@
 
 // Small makers for the settings tabs: every control gets its name as objectName.
 
+#include "project/settingkeys.h"
 #include "ui/widgets/numberfield.h"
 #include "ui/widgets/tristatecheckbox.h"
 
@@ -19,6 +20,14 @@ namespace vtm::tabwidgets {
 inline QString name(const char *n)
 {
     return QLatin1String(n);
+}
+
+using PS = ProjectSettings;
+
+// The most characters a number text's field takes, from the settings table.
+inline int maxLength(QString PS::*field)
+{
+    return settingKey(field).maxLength;
 }
 
 inline QLineEdit *edit(QWidget *parent, const QString &objectName, int maxLength = 0)

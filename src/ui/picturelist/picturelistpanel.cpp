@@ -271,11 +271,13 @@ void PictureListPanel::choosePictures()
     dialog.Flag_FileMustExist = true;
     dialog.Flag_AllowMultiselect = true;
     dialog.ShowOpen(window());
-    dialog.InitDir = dialog.FilePath;
+    // A cancel keeps the previous results, so only a fresh choice counts; it leaves the folder
+    // the next dialog opens in as it was.
     if (dialog.MultiSelect) {
+        dialog.InitDir = dialog.FilePath;
         addPictures(dialog.FilePath, dialog.FileList);
     } else if (!dialog.FileTitle.isEmpty() && !dialog.FileName.isEmpty()) {
-        // A cancel keeps the previous title, so only a fresh name counts.
+        dialog.InitDir = dialog.FilePath;
         addPictures(dialog.FilePath, {dialog.FileTitle});
     }
 }

@@ -25,10 +25,13 @@ QImage PreviewLoader::loadPreview(const QString &path)
     const QSize shown = previewSize(header->uprightSize());
     // Decoded and reduced in the stored orientation, turned upright at the small size.
     const QSize stored = header->swapsAxes() ? shown.transposed() : shown;
-    std::optional<DecodedPicture> decoded = decodePicture(path, *header, stored, nullptr);
+    ScratchBuffer memory;
+    std::optional<DecodedPicture> decoded = decodePicture(path, *header, stored, memory, nullptr);
     if (!decoded || decoded->image.isNull())
         return {};
-    QImage image = decoded->image.size() == stored ? decoded->image : resizeExact(decoded->image, stored);
+    // The decoded pixels live in `memory`: keep a copy of our own.
+    QImage image =
+        decoded->image.size() == stored ? decoded->image.copy() : resizeExact(decoded->image, stored);
     if (image.isNull())
         return {};
     image = orientUpright(image, header->orientation);

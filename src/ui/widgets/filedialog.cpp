@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace vtm {
 
@@ -117,13 +119,41 @@ FolderDialog &FolderDialog::instance()
     return dialog;
 }
 
+// Qt's folder dialog has no room for an instruction, so it is laid into a dialog of ours
+// beneath the text, and its own buttons end ours.
+static QString runFolderDialog(const FolderDialog::Request &r)
+{
+    QDialog frame(r.owner);
+    frame.setObjectName(QStringLiteral("dlgFolder"));
+    frame.setWindowTitle(r.caption);
+    auto *layout = new QVBoxLayout(&frame);
+    auto *instruction = new QLabel(r.instruction, &frame);
+    instruction->setObjectName(QStringLiteral("lblInstruction"));
+    instruction->setWordWrap(true);
+    layout->addWidget(instruction);
+    auto *folders = new QFileDialog(&frame, Qt::Widget);
+    folders->setOption(QFileDialog::DontUseNativeDialog, true);
+    folders->setOption(QFileDialog::ShowDirsOnly, true);
+    folders->setFileMode(QFileDialog::Directory);
+    folders->setLabelText(QFileDialog::Accept, QStringLiteral("OK")); // the instruction names it
+    for (const char *typeRow : {"fileTypeLabel", "fileTypeCombo"})    // folders have no file types
+        if (auto *widget = folders->findChild<QWidget *>(QLatin1String(typeRow)))
+            widget->hide();
+    if (!r.defaultPath.isEmpty() && QFileInfo(r.defaultPath).isDir())
+        folders->setDirectory(r.defaultPath);
+    layout->addWidget(folders);
+    folders->show(); // a dialog shows with its parent only when told to
+    QObject::connect(folders, &QFileDialog::accepted, &frame, &QDialog::accept);
+    QObject::connect(folders, &QFileDialog::rejected, &frame, &QDialog::reject);
+    if (frame.exec() != QDialog::Accepted)
+        return {};
+    return folders->selectedFiles().value(0);
+}
+
 QString FolderDialog::BrowseForFolder(QWidget *owner, const QString &instruction)
 {
-    const QString caption = Caption.isEmpty() ? instruction : Caption;
-    if (m_backend)
-        return m_backend(owner, caption, DefaultPath);
-    return QFileDialog::getExistingDirectory(owner, caption, DefaultPath,
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const Request request{owner, Caption, instruction, DefaultPath};
+    return m_backend ? m_backend(request) : runFolderDialog(request);
 }
 
 void FolderDialog::setBackend(Backend backend)

@@ -60,16 +60,20 @@ private:
     Backend m_backend;
 };
 
-// The folder browse dialog. Returns the chosen folder or "" on cancel.
+// The folder browse dialog: the instruction text above the folder tree, the window titled
+// `Caption`, `DefaultPath` selected. Returns the chosen folder or "" on cancel.
 class FolderDialog {
 public:
-    using Backend =
-        std::function<QString(QWidget *owner, const QString &caption, const QString &defaultPath)>;
+    struct Request {
+        QWidget *owner;
+        QString caption, instruction, defaultPath;
+    };
+    using Backend = std::function<QString(const Request &)>;
     static FolderDialog &instance();
     QString Caption;
     QString DefaultPath;
     QString BrowseForFolder(QWidget *owner, const QString &instruction);
-    void setBackend(Backend backend);
+    void setBackend(Backend backend); // empty: the real dialog
 
 private:
     Backend m_backend;

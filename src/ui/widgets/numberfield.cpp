@@ -7,35 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace vtm {
-
-bool isNumberText(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+) *$"));
-    return number.match(text).hasMatch();
-}
-
-NumberEdit editNumberText(const QString &typed, const QString &lastAccepted)
-{
-    NumberEdit edit;
-    QString text = typed;
-    text.remove(QLatin1Char('.'));
-    if (!text.isEmpty() && !isNumberText(text)) {
-        edit.refused = true;
-        text = lastAccepted;
-        edit.lastAccepted = lastAccepted;
-    } else {
-        edit.lastAccepted = text;
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    edit.text = text;
-    edit.selectZero = text == QLatin1String("0");
-    return edit;
-}
 
 void NumberFieldGroup::add(QLineEdit *field)
 {

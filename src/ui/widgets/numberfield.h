@@ -1,25 +1,13 @@
 #pragma once
 
+#include "project/numbertext.h"
+
 #include <QObject>
 #include <QString>
 
 class QLineEdit;
 
 namespace vtm {
-
-// True when `text` reads as a number: blanks (spaces) around, an optional sign, digits and at most one
-// decimal comma, with at least one digit.
-bool isNumberText(const QString &text);
-
-// One edit of a number field: the points go, a text that is no number is refused for the last
-// accepted one, an empty field shows "0".
-struct NumberEdit {
-    QString text;         // what the field shows afterwards
-    QString lastAccepted; // the group's last accepted text afterwards
-    bool refused = false; // the edit was refused: beep
-    bool selectZero = false;
-};
-NumberEdit editNumberText(const QString &typed, const QString &lastAccepted);
 
 // Number fields that share one last accepted text. The rule runs on every change of a field's
 // text except the changes it makes itself, which reach other listeners as ordinary changes.

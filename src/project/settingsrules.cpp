@@ -1,10 +1,45 @@
-#include "ui/mainwindow/settingsrules.h"
+#include "project/settingsrules.h"
+
+#include <iterator>
 
 namespace vtm {
 
 using B = SettingsRules::Box;
 using C = SettingsRules::Control;
 using G = SettingsRules::Group;
+
+namespace {
+
+// In the order of the enums.
+constexpr int ProjectSettings::*kBoxFields[] = {
+    &ProjectSettings::chkRelativity,    &ProjectSettings::chkRelativityH2B,
+    &ProjectSettings::chkORelativity,   &ProjectSettings::chkConvertOPics,
+    &ProjectSettings::chkGenThumbnails, &ProjectSettings::chkThumbsOnly,
+    &ProjectSettings::chkPicsOwnFolder, &ProjectSettings::chkBorder,
+    &ProjectSettings::chkLinkWeb,       &ProjectSettings::chkMetaRef,
+    &ProjectSettings::chkNewWin,        &ProjectSettings::chkUseJS,
+    &ProjectSettings::chkToolTips,      &ProjectSettings::chkShowFileName0,
+    &ProjectSettings::chkShowFileName1, &ProjectSettings::chkPicInSite,
+    &ProjectSettings::chkLinkPics,      &ProjectSettings::chkBtnPrev,
+    &ProjectSettings::chkBtnNext,       &ProjectSettings::chkBtnIdx};
+static_assert(std::size(kBoxFields) == static_cast<std::size_t>(B::Count));
+
+constexpr int ProjectSettings::*kGroupFields[] = {
+    &ProjectSettings::optSize, &ProjectSettings::optBG, &ProjectSettings::optPattern,
+    &ProjectSettings::optGFXConverter, &ProjectSettings::optLanguage};
+static_assert(std::size(kGroupFields) == static_cast<std::size_t>(G::Count));
+
+} // namespace
+
+int ProjectSettings::*SettingsRules::field(Box box)
+{
+    return kBoxFields[idx(box)];
+}
+
+int ProjectSettings::*SettingsRules::field(Group group)
+{
+    return kGroupFields[idx(group)];
+}
 
 SettingsRules::SettingsRules()
 {

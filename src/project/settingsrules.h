@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/projectsettings.h"
+
 #include <array>
 #include <cstddef>
 
@@ -94,6 +96,10 @@ public:
     };
 
     SettingsRules();
+
+    // The settings field that a box or an option group holds.
+    static int ProjectSettings::*field(Box box);
+    static int ProjectSettings::*field(Group group);
 
     // False while a project is being placed: rules then neither mark the project modified nor
     // open dialogs.

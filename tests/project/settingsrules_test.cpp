@@ -1,4 +1,4 @@
-#include "ui/mainwindow/settingsrules.h"
+#include "project/settingsrules.h"
 
 #include <gtest/gtest.h>
 

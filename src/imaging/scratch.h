@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <memory>
+
+namespace vtm {
+
+// Memory a worker keeps from one picture to the next: grown when a picture needs more, never
+// shrunk, so its pages are faulted in and zeroed once per run rather than once per picture.
+// Large blocks ask the kernel for huge pages.
+class ScratchBuffer {
+public:
+    // At least `bytes`, 64-byte aligned; the contents are not kept. Null when the memory
+    // cannot be had (the buffer then holds nothing).
+    uchar *reserve(std::size_t bytes);
+    std::size_t capacity() const { return m_capacity; }
+
+private:
+    struct Free {
+        void operator()(uchar *p) const;
+    };
+    std::unique_ptr<uchar, Free> m_data;
+    std::size_t m_capacity = 0;
+};
+
+// Bytes per row of an RGB888 picture whose rows the vector loops may read and write 32 bytes
+// past their last pixel.
+qsizetype paddedRowBytes(int width);
+
+// An RGB888 image over the buffer's memory, rows padded as above. It stays valid until the
+// buffer is reserved again; a null image when the memory cannot be had.
+QImage rgbImageIn(ScratchBuffer &buffer, QSize size);
+
+} // namespace vtm

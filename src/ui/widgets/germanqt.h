@@ -1,0 +1,13 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace vtm {
+
+// Qt's own texts (standard dialogs, message box buttons, the text fields' context menus) in
+// German, from the distribution's Qt translations or a "translations" folder beside the program.
+// The program speaks German whatever the system's language is. False when none were found; the
+// program then runs with Qt's English texts.
+bool installGermanQtTexts(QCoreApplication &app);
+
+} // namespace vtm
