@@ -5,8 +5,8 @@
 #include "imaging/picture.h"
 #include "imaging/picturecaptions.h"
 #include "project/inifile.h"
-#include "project/programfolder.h"
 #include "project/placing.h"
+#include "project/programfolder.h"
 #include "project/projectfile.h"
 
 #include <QDir>

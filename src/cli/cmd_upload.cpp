@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "generator/uploadplan.h"
 #include "net/ftpupload.h"
+#include "net/passwordpolicy.h"
 #include "net/secretstore.h"
 
 #include <QFile>
@@ -15,11 +16,16 @@ namespace vtm::cli {
 namespace {
 
 const CommandHelp kHelp{
-    "upload PROJEKT [--list DATEI|-] [--progress]",
+    "upload PROJEKT [--list DATEI|-] [--all] [--delete-stale] [--progress]",
     "Überträgt die Dateien der Galerie eines Projekts per FTP, FTPS oder SFTP auf den Server\n"
-    "des Projekts. Ohne --list sind es die Dateien, die \"generate\" für dieses Projekt schreibt.",
+    "des Projekts. Ohne --list sind es die Dateien, die \"generate\" für dieses Projekt schreibt;\n"
+    "ohne --all nur die seit dem letzten Upload geänderten. Auf der Standardausgabe steht, was\n"
+    "gesendet und was übersprungen wurde.",
     "  --list DATEI    nur die Dateien dieser Liste übertragen (eine je Zeile, wie \"generate\"\n"
     "                  sie ausgibt); mit - wird die Liste von der Standardeingabe gelesen\n"
+    "  --all           alle Dateien senden, auch unveränderte\n"
+    "  --delete-stale  Dateien früherer Uploads, die nicht mehr zur Galerie gehören, auf dem\n"
+    "                  Server löschen\n"
     "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Datei auf der\n"
     "                  Fehlerausgabe\n",
     kFtpPasswordHelp,
@@ -41,19 +47,38 @@ QStringList readList(QIODevice &device)
     return files;
 }
 
+// What was sent and what was left out, one line each, for scripts; then the counts.
+void reportOutcome(const UploadResult &result)
+{
+    for (const QString &path : result.sent)
+        printLine(stdout, QStringLiteral("gesendet: %1").arg(path));
+    for (const QString &path : result.skipped)
+        printLine(stdout, QStringLiteral("unverändert: %1").arg(path));
+    for (const QString &remote : result.stale) {
+        printLine(stdout,
+                  (result.deleted.contains(remote) ? QStringLiteral("gelöscht: %1")
+                                                   : QStringLiteral("nicht mehr Teil der Galerie: %1"))
+                      .arg(remote));
+    }
+    printLine(stdout, QStringLiteral("%1 gesendet, %2 unverändert übersprungen.")
+                          .arg(result.sent.size())
+                          .arg(result.skipped.size()));
+    std::fflush(stdout);
+}
+
 // A line that redraws itself for a person at a terminal; with --progress a line per file for a log.
 class UploadProgress : public UploadObserver {
 public:
-    UploadProgress(int count, bool terminal, bool lines)
-        : m_count(count), m_terminal(terminal), m_lines(lines && !terminal)
-    {
-    }
+    UploadProgress(bool terminal, bool lines) : m_terminal(terminal), m_lines(lines && !terminal) {}
+    void planned(const QStringList &toSend, const QStringList &) override { m_count = int(toSend.size()); }
     void fileStarted(int index, const QString &path, qint64) override
     {
         m_index = index;
         m_name = uploadFileName(path);
-        if (m_lines)
+        if (m_lines) {
             printLine(stderr, QStringLiteral("Datei %1/%2: %3").arg(index + 1).arg(m_count).arg(m_name));
+            std::fflush(stderr);
+        }
         show(0);
     }
     void fileProgress(qint64 done, qint64 size) override
@@ -79,7 +104,7 @@ private:
         std::fflush(stderr);
     }
 
-    int m_count;
+    int m_count = 0;
     bool m_terminal;
     bool m_lines;
     int m_index = 0;
@@ -87,7 +112,7 @@ private:
     QString m_name;
 };
 
-// The gallery's own files, as the last completed run of this project wrote them.
+// The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
     const QStringList files = plannedUploadList(project.Settings, project.Pictures);
@@ -107,10 +132,14 @@ int runUpload(const QStringList &args)
     if (helpAnswered(args, kHelp))
         return ExitOk;
     QString projectArg, listArg;
-    bool progressLines = false;
+    bool all = false, deleteStale = false, progressLines = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--list") && i + 1 < args.size())
             listArg = args[++i];
+        else if (args[i] == QLatin1String("--all"))
+            all = true;
+        else if (args[i] == QLatin1String("--delete-stale"))
+            deleteStale = true;
         else if (args[i] == QLatin1String("--progress"))
             progressLines = true;
         else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
@@ -155,17 +184,18 @@ int runUpload(const QStringList &args)
     UploadJob job;
     job.server = s.Server;
     job.user = s.User;
-    job.password = qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD");
-    if (job.password.isEmpty() && !s.Server.trimmed().isEmpty() && !s.User.isEmpty())
-        job.password = secretStore().readPassword(s.Server, s.User);
-    if (job.password.isEmpty())
-        job.password = s.Pass; // an old project file may still hold it
+    job.password = findPassword(qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD"), s.Pass, s.Server, s.User,
+                                secretStore());
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;
+    job.useRecord = true;
+    job.onlyChanged = !all;
+    job.deleteStale = deleteStale;
 
-    UploadProgress progress(int(files.size()), stderrIsTerminal(), progressLines);
+    UploadProgress progress(stderrIsTerminal(), progressLines);
     const UploadResult result = uploadFiles(job, progress);
+    reportOutcome(result);
     if (result.status == UploadResult::Status::ConnectionFailed) {
         QString message = connectionFailureMessage(s.Server);
         if (!result.detail.isEmpty())

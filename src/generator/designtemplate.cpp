@@ -1,5 +1,6 @@
 #include "designtemplate.h"
 
+#include "project/placing.h"
 #include "project/projectsettings.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ QString designTemplatePath(const ProjectSettings &settings, const QString &progr
 {
     if (settings.optPattern == 1)
         return settings.txtPattern;
-    return programFolder + QLatin1String("/vtmdesign/") + settings.cboPattern + QLatin1String(".vtmdesign");
+    return designPath(programFolder, settings.cboPattern);
 }
 
 DecodedText readDesignTemplate(const QString &path)

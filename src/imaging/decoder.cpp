@@ -1,12 +1,11 @@
 #include "decoder.h"
 
 #include "jpegheader.h"
+#include "jpegstream.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
-
-#include <turbojpeg.h>
 
 #include <memory>
 #include <mutex>
@@ -43,27 +42,6 @@ void admitLargePictures()
     });
 }
 
-using TjHandle = std::unique_ptr<void, int (*)(tjhandle)>;
-
-// CMYK as Photoshop writes it (Adobe marker) is stored inverted; convert naively, as the
-// profile of a CMYK picture cannot be applied here.
-void cmykToRgb(const uchar *cmyk, int width, int height, bool inverted, QImage &out)
-{
-    for (int y = 0; y < height; ++y) {
-        const uchar *s = cmyk + qsizetype(y) * width * 4;
-        uchar *d = out.scanLine(y);
-        for (int x = 0; x < width; ++x, s += 4) {
-            int c = s[0], m = s[1], yl = s[2], k = s[3];
-            if (!inverted) {
-                c = 255 - c, m = 255 - m, yl = 255 - yl, k = 255 - k;
-            }
-            d[3 * x] = uchar(c * k / 255);
-            d[3 * x + 1] = uchar(m * k / 255);
-            d[3 * x + 2] = uchar(yl * k / 255);
-        }
-    }
-}
-
 QColorSpace nonSrgb(const QColorSpace &cs)
 {
     if (!cs.isValid() || cs == QColorSpace(QColorSpace::SRgb))
@@ -71,72 +49,60 @@ QColorSpace nonSrgb(const QColorSpace &cs)
     return cs;
 }
 
-std::optional<DecodedPicture> decodeTurboJpeg(const QString &path, const PictureHeader &header,
-                                              const QByteArray &data, QSize minimum, ScratchBuffer &memory,
-                                              QString *error)
+// The segments before the first scan (colour profile, Adobe marker), read as far as they go.
+std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
 {
-    const JpegHeader jh = parseJpegHeader(data, true);
-    if (jh.status != JpegHeader::Status::Complete) {
-        setError(error, damaged(path, QStringLiteral("fehlerhafter Dateikopf")));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(
+            error,
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    TjHandle tj(tjInitDecompress(), tjDestroy);
-    if (!tj) {
-        setError(error, outOfMemory(path));
-        return std::nullopt;
+    QByteArray head;
+    for (;;) {
+        const QByteArray more = file.read(std::max<qint64>(head.size(), 64 * 1024));
+        head += more;
+        const JpegHeader jh = parseJpegHeader(head, true);
+        if (jh.status == JpegHeader::Status::Complete)
+            return jh;
+        if (jh.status != JpegHeader::Status::NeedMore || more.isEmpty())
+            break;
     }
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    const auto length = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), bytes, length, &width, &height, &subsampling, &colorspace) != 0) {
-        setError(error, damaged(path, QString::fromLocal8Bit(tjGetErrorStr2(tj.get()))));
-        return std::nullopt;
-    }
-    const tjscalingfactor scale{1, jpegReduction({width, height}, minimum)};
-    const int w = TJSCALED(width, scale);
-    const int h = TJSCALED(height, scale);
-    const bool reduced = scale.num != scale.denom;
-    // Reduced pictures are shrunk further afterwards, so the faster IDCT and chroma
-    // upsampling cost nothing visible.
-    const int flags = TJFLAG_LIMITSCANS | (reduced ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0);
-    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    setError(error, damaged(path, QStringLiteral("fehlerhafter Dateikopf")));
+    return std::nullopt;
+}
 
-    DecodedPicture out{header, rgbImageIn(memory, {w, h}), {}};
-    if (out.image.isNull()) {
+std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureHeader &header, QSize minimum,
+                                         ScratchBuffer &memory, QString *error)
+{
+    const std::optional<JpegHeader> jh = readJpegSegments(path, error);
+    if (!jh)
+        return std::nullopt;
+    JpegStreamResult decoded =
+        decodeJpegFile(path, jpegReduction(header.storedSize, minimum), jh->adobeMarker, memory);
+    switch (decoded.status) {
+    case JpegStreamResult::Status::Decoded:
+        break;
+    case JpegStreamResult::Status::CannotOpen:
+        setError(error, QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(path));
+        return std::nullopt;
+    case JpegStreamResult::Status::Damaged:
+        setError(error, damaged(path, decoded.detail));
+        return std::nullopt;
+    case JpegStreamResult::Status::Truncated:
+        setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet mitten "
+                                       "in den Bilddaten.")
+                            .arg(path));
+        return std::nullopt;
+    case JpegStreamResult::Status::OutOfMemory:
         setError(error, outOfMemory(path));
         return std::nullopt;
     }
-    std::unique_ptr<uchar[]> cmykPixels;
-    if (cmyk) {
-        cmykPixels.reset(new (std::nothrow) uchar[size_t(w) * size_t(h) * 4]);
-        if (!cmykPixels) {
-            setError(error, outOfMemory(path));
-            return std::nullopt;
-        }
-    }
-    const int result =
-        cmyk ? tjDecompress2(tj.get(), bytes, length, cmykPixels.get(), w, w * 4, h, TJPF_CMYK, flags)
-             : tjDecompress2(tj.get(), bytes, length, out.image.bits(), w, int(out.image.bytesPerLine()), h,
-                             TJPF_RGB, flags);
-    if (result != 0) {
-        const QString message = QString::fromLocal8Bit(tjGetErrorStr2(tj.get()));
-        if (tjGetErrorCode(tj.get()) == TJERR_FATAL) {
-            setError(error, damaged(path, message));
-            return std::nullopt;
-        }
-        // A cut-off file decodes with its missing part grey; such a picture is refused.
-        // Other warnings (stray bytes between segments) leave the picture whole.
-        if (message.contains(QLatin1String("Premature end"), Qt::CaseInsensitive)) {
-            setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet mitten "
-                                           "in den Bilddaten.")
-                                .arg(path));
-            return std::nullopt;
-        }
-    }
-    if (cmyk)
-        cmykToRgb(cmykPixels.get(), w, h, jh.adobeMarker, out.image);
-    else if (!jh.iccProfile.isEmpty())
-        out.colorSpace = nonSrgb(QColorSpace::fromIccProfile(jh.iccProfile));
+    const bool cmyk = jh->components == 4;
+    DecodedPicture out{header, std::move(decoded.image), {}};
+    if (!cmyk && !jh->iccProfile.isEmpty())
+        out.colorSpace = nonSrgb(QColorSpace::fromIccProfile(jh->iccProfile));
     return out;
 }
 
@@ -226,21 +192,7 @@ std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHe
         return decodeWithQt(path, header, memory, error);
     if (jpegDecoder == JpegDecoder::QtReader)
         return decodeQtJpeg(path, header, minimumStoredSize, memory, error);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(
-            error,
-            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    const QByteArray data = file.readAll();
-    if (data.size() != file.size()) {
-        setError(
-            error,
-            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    return decodeTurboJpeg(path, header, data, minimumStoredSize, memory, error);
+    return decodeJpeg(path, header, minimumStoredSize, memory, error);
 }
 
 QImage orientUpright(const QImage &image, int orientation)

@@ -20,7 +20,7 @@ struct DecodedPicture {
 };
 
 enum class JpegDecoder {
-    TurboJpeg, // DCT-scaled decode through the TurboJPEG API
+    TurboJpeg, // libjpeg-turbo, DCT-scaled, decoding the file as it is read
     QtReader,  // QImageReader::setScaledSize (kept for comparison in the benchmark)
 };
 

@@ -8,7 +8,7 @@ namespace vtm {
 // target size and quality: our decoding, resampling and encoding, and the libraries below them.
 // Raise kImagingRevision with every change that can alter a single output byte, so that
 // galleries made before are converted again instead of being kept.
-inline constexpr int kImagingRevision = 1;
+inline constexpr int kImagingRevision = 2;
 QByteArray imagingVersion();
 
 } // namespace vtm

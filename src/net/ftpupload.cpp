@@ -1,6 +1,11 @@
 #include "ftpupload.h"
 
+#include "remotefolder.h"
+#include "uploadrecord.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -129,6 +134,23 @@ qint64 totalUploadSize(const QStringList &files)
     return total;
 }
 
+QString unknownHostKeyMessage(const QString &host)
+{
+    return QStringLiteral(
+               "Der Schlüssel des Servers \"%1\" ist unbekannt: Die Verbindung wurde nicht aufgebaut. "
+               "Prüfen Sie den Schlüssel und tragen Sie ihn in ~/.ssh/known_hosts ein (etwa mit "
+               "\"ssh %1\").")
+        .arg(host);
+}
+
+QString changedHostKeyMessage(const QString &host)
+{
+    return QStringLiteral("Der Schlüssel des Servers \"%1\" stimmt nicht mit dem in ~/.ssh/known_hosts "
+                          "überein: Die Verbindung wurde nicht aufgebaut, denn jemand könnte sich als dieser "
+                          "Server ausgeben.")
+        .arg(host);
+}
+
 QString connectionFailureMessage(const QString &server)
 {
     return QStringLiteral("Es konnte keine Verbindung zum Server \"") + server +
@@ -137,6 +159,8 @@ QString connectionFailureMessage(const QString &server)
 }
 
 namespace {
+
+constexpr qint64 kRecordSaveMsecs = 3000;
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -195,13 +219,20 @@ struct Transfer {
     UploadObserver *observer = nullptr;
     qint64 size = 0;
     qint64 reported = -1;
+    // Of the bytes as they were sent, so that the record names what arrived.
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+    qint64 read = 0;
 };
 
 size_t readChunk(char *buffer, size_t size, size_t count, void *userdata)
 {
     auto *transfer = static_cast<Transfer *>(userdata);
     const qint64 n = transfer->file->read(buffer, qint64(size * count));
-    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    if (n < 0)
+        return CURL_READFUNC_ABORT;
+    transfer->hash.addData(QByteArrayView(buffer, n));
+    transfer->read += n;
+    return size_t(n);
 }
 
 int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
@@ -230,13 +261,26 @@ bool isFileFailure(CURLcode code)
 }
 
 // Only a host key that the user's known_hosts holds is accepted; an unknown or changed key ends
-// the connection.
-int acceptKnownHostOnly(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch match, void *)
+// the connection, and `userdata` learns which it was.
+int acceptKnownHostOnly(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch match, void *userdata)
 {
+    *static_cast<curl_khmatch *>(userdata) = match;
     return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
 }
 
-void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &address, char *errorBuffer)
+// The user's own key, as ssh would take it; the public half is derived from it.
+QByteArray userPrivateKey()
+{
+    for (const char *name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+        const QString path = QDir::homePath() + QStringLiteral("/.ssh/") + QLatin1String(name);
+        if (QFileInfo(path).isFile())
+            return QFile::encodeName(path);
+    }
+    return {};
+}
+
+void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &address, char *errorBuffer,
+                      curl_khmatch *hostKeyMatch)
 {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -270,8 +314,79 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
             QFile::encodeName(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"));
         curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
         curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, acceptKnownHostOnly);
-        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, hostKeyMatch);
+        long auth = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
+        if (const QByteArray key = userPrivateKey(); !key.isEmpty()) {
+            auth |= CURLSSH_AUTH_PUBLICKEY;
+            curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, key.constData());
+            curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
+        }
+        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, auth);
     }
+}
+
+QByteArray fileUrl(const QByteArray &base, const QString &remotePath)
+{
+    return base + encodedPath(remotePath).mid(1);
+}
+
+QByteArray folderOfUrl(const QByteArray &base, const QString &remotePath)
+{
+    const QString sub = remotePath.section(QLatin1Char('/'), 0, -2);
+    return sub.isEmpty() ? base : base + encodedPath(sub).mid(1) + '/';
+}
+
+// Files the record vouches for that the server does not hold in the recorded size (deleted or
+// cut short there): each folder is listed once, or where it cannot be, each file asked for.
+QStringList missingOnServer(CURL *curl, const QByteArray &base, const QString &root, const QStringList &files,
+                            const UploadRecord &record, bool sftp)
+{
+    QStringList missing;
+    QHash<QString, std::optional<QHash<QString, qint64>>> listings;
+    for (const QString &path : files) {
+        const QString remote = remotePathOf(path, root);
+        const QByteArray folder = folderOfUrl(base, remote);
+        const QString key = QString::fromLatin1(folder);
+        if (!listings.contains(key))
+            listings.insert(key, listRemoteFolder(curl, folder, sftp));
+        const auto &listing = listings[key];
+        const qint64 expected = record.files().value(remote).size;
+        std::optional<qint64> size;
+        if (listing)
+            size = listing->contains(uploadFileName(remote))
+                       ? std::optional(listing->value(uploadFileName(remote)))
+                       : std::nullopt;
+        else if (!sftp)
+            size = remoteFileSize(curl, fileUrl(base, remote));
+        if (size != expected)
+            missing << path;
+    }
+    return missing;
+}
+
+// Removes files of earlier uploads from `folder` (an absolute server path: commands do not
+// follow the folder the transfers went to); gives the remote paths that are gone now.
+QStringList deleteFromServer(CURL *curl, const QByteArray &base, const QString &folder,
+                             const QStringList &stale, bool sftp)
+{
+    QStringList deleted;
+    for (const QString &remote : stale) {
+        // A name that could end the command early is not sent as one.
+        if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
+            remote.contains(QLatin1Char('"')))
+            continue;
+        const QByteArray absolute =
+            (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).toUtf8() +
+            remote.toUtf8();
+        const QByteArray command = sftp ? "*rm \"" + absolute + '"' : "*DELE " + absolute;
+        runRemoteCommand(curl, base, command);
+        const auto listing = listRemoteFolder(curl, folderOfUrl(base, remote), sftp);
+        const bool gone = listing ? !listing->contains(uploadFileName(remote))
+                                  : !sftp && !remoteFileSize(curl, fileUrl(base, remote));
+        if (gone)
+            deleted << remote;
+    }
+    return deleted;
 }
 
 } // namespace
@@ -292,13 +407,19 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         return result;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    setCommonOptions(curl.get(), job, address, errorBuffer);
+    curl_khmatch hostKeyMatch = CURLKHMATCH_OK;
+    setCommonOptions(curl.get(), job, address, errorBuffer, &hostKeyMatch);
     const QByteArray base = folderUrl(address, job.serverFolder);
     const QString root = uploadRoot(job.files, job.saveDir);
 
     const auto fail = [&](CURLcode code) {
         result.status = UploadResult::Status::ConnectionFailed;
         result.detail = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.hostKeyRefused = hostKeyMatch != CURLKHMATCH_OK;
+        if (hostKeyMatch == CURLKHMATCH_MISSING)
+            result.detail = unknownHostKeyMessage(address.host);
+        else if (hostKeyMatch == CURLKHMATCH_MISMATCH)
+            result.detail = changedHostKeyMessage(address.host);
         return result;
     };
 
@@ -308,17 +429,63 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     if (const CURLcode code = curl_easy_perform(curl.get()); code != CURLE_OK)
         return fail(code);
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    QString loginPath = QStringLiteral("/");
+    if (const char *entry = nullptr;
+        curl_easy_getinfo(curl.get(), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
+        loginPath = QString::fromUtf8(entry);
+
+    const bool sftp = address.protocol == ServerAddress::Protocol::Sftp;
+    QStringList toSend = job.files;
+    // Written once before the first file, then at most every few seconds and at the end, however
+    // the upload ends: a record that lags behind only costs files sent again.
+    struct Keeper {
+        UploadRecord record;
+        bool dirty = false;
+        QElapsedTimer saved;
+        void save()
+        {
+            record.save();
+            dirty = false;
+            saved.start();
+        }
+        ~Keeper()
+        {
+            if (dirty)
+                record.save();
+        }
+    } keeper;
+    UploadRecord &record = keeper.record;
+    if (job.useRecord) {
+        record = UploadRecord::load(job);
+        const UploadPlan plan = planUpload(job, record);
+        result.stale = plan.stale;
+        if (job.onlyChanged && plan.recordExists) {
+            const QStringList missing = missingOnServer(curl.get(), base, root, plan.unchanged, record, sftp);
+            toSend.clear();
+            for (const QString &path : job.files) {
+                if (plan.changed.contains(path) || missing.contains(path))
+                    toSend << path;
+                else
+                    result.skipped << path;
+            }
+        }
+        // What is about to be sent is in doubt until it has arrived whole.
+        for (const QString &path : std::as_const(toSend))
+            keeper.dirty = record.remove(remotePathOf(path, root)) || keeper.dirty;
+        if (keeper.dirty)
+            keeper.save();
+        keeper.saved.start();
+    }
+    observer.planned(toSend, result.skipped);
+
     curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readChunk);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-
-    for (int i = 0; i < job.files.size(); ++i) {
+    for (int i = 0; i < toSend.size(); ++i) {
         if (observer.cancelRequested()) {
             result.status = UploadResult::Status::Cancelled;
             return result;
         }
-        const QString &path = job.files.at(i);
+        const QString &path = toSend.at(i);
         QFile file(path);
         const bool opened = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
         const qint64 size = opened ? file.size() : 0;
@@ -328,25 +495,49 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             observer.fileFinished(i, path, false);
             continue;
         }
-        const QString sub = uploadSubFolder(path, root);
-        const QByteArray url = base + (sub.isEmpty() ? QByteArray() : encodedPath(sub).mid(1) + '/') +
-                               QUrl::toPercentEncoding(uploadFileName(path));
+        const QByteArray url = fileUrl(base, remotePathOf(path, root));
         Transfer transfer{&file, &observer, size, -1};
         errorBuffer[0] = 0;
+        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
         curl_easy_setopt(curl.get(), CURLOPT_READDATA, &transfer);
         curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
         const CURLcode code = curl_easy_perform(curl.get());
-        if (code == CURLE_OK) {
+        // The transfer's state ends with this file; later requests report no progress.
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, nullptr);
+        curl_easy_setopt(curl.get(), CURLOPT_READDATA, nullptr);
+        if (code == CURLE_OK && transfer.read == size) {
             ++result.filesSent;
+            result.sent << path;
+            if (job.useRecord) {
+                record.set(remotePathOf(path, root), {size, transfer.hash.result()});
+                keeper.dirty = true;
+                if (keeper.saved.hasExpired(kRecordSaveMsecs))
+                    keeper.save();
+            }
             observer.fileFinished(i, path, true);
         } else {
             result.failedFiles << path;
             observer.fileFinished(i, path, false);
-            if (!isFileFailure(code))
+            if (code != CURLE_OK && !isFileFailure(code))
                 return fail(code);
         }
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 0L);
+    if (job.useRecord && job.deleteStale && !observer.cancelRequested()) {
+        const bool loginFolder = job.serverFolder.isEmpty() || job.serverFolder == QLatin1String("/");
+        QString folder = job.serverFolder;
+        if (loginFolder && sftp)
+            folder = QStringLiteral("/~");
+        else if (loginFolder)
+            folder = loginPath;
+        result.deleted = deleteFromServer(curl.get(), base, folder, result.stale, sftp);
+        for (const QString &remote : std::as_const(result.deleted))
+            record.remove(remote);
+        keeper.save();
     }
     return result;
 }

@@ -43,6 +43,11 @@ struct UploadJob {
     QStringList files;    // full local paths, in upload order
     // A CA bundle trusted in addition to the system's (a server with its own certificate).
     QString caFile;
+    // Keeps a record of what arrived (UploadRecord) and, with one, sends only the files whose
+    // content differs from it or that the server no longer holds in the recorded size.
+    bool useRecord = false;
+    bool onlyChanged = true;  // with useRecord: false sends every file (and records them)
+    bool deleteStale = false; // with useRecord: removes files of earlier uploads no longer listed
     int connectTimeoutSeconds = 20;
     int stallTimeoutSeconds = 30; // a transfer or answer that stalls this long fails
 };
@@ -56,13 +61,25 @@ struct UploadResult {
     Status status = Status::Completed;
     QStringList failedFiles; // local paths of files that were tried and did not arrive
     int filesSent = 0;
-    QString detail; // the library's reason for a connection failure (never holds the password)
+    QStringList sent;            // local paths that arrived whole, in order
+    QStringList skipped;         // local paths not sent because the server holds them already
+    QStringList stale;           // remote paths of earlier uploads that are no longer part of the gallery
+    QStringList deleted;         // of those, the ones removed from the server
+    bool hostKeyRefused = false; // sftp: the server's key is not the one known_hosts holds
+    QString detail;              // the library's reason for a connection failure (never holds the password)
 };
 
 // Told about the upload as it goes; called on the thread that runs uploadFiles().
 class UploadObserver {
 public:
     virtual ~UploadObserver() = default;
+    // Once, before the first file: what is sent (the index of fileStarted counts in it) and
+    // what is left out because the server holds it already.
+    virtual void planned(const QStringList &toSend, const QStringList &skipped)
+    {
+        (void)toSend;
+        (void)skipped;
+    }
     virtual void fileStarted(int index, const QString &path, qint64 size) = 0;
     // Bytes of the current file sent so far.
     virtual void fileProgress(qint64 done, qint64 size) = 0;
@@ -70,6 +87,10 @@ public:
     // Checked before each file and after it: a request takes effect after the current file.
     virtual bool cancelRequested() = 0;
 };
+
+// Why an sftp server was refused: its key is missing from, or differs from, ~/.ssh/known_hosts.
+QString unknownHostKeyMessage(const QString &host);
+QString changedHostKeyMessage(const QString &host);
 
 // The failure message of the assistant, naming the server as typed.
 QString connectionFailureMessage(const QString &server);

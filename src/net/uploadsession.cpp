@@ -11,6 +11,11 @@ namespace {
 class RelayObserver : public UploadObserver {
 public:
     explicit RelayObserver(UploadSession *session) : m_session(session) {}
+    void planned(const QStringList &toSend, const QStringList &skipped) override
+    {
+        QMetaObject::invokeMethod(m_session,
+                                  [s = m_session, toSend, skipped] { Q_EMIT s->planned(toSend, skipped); });
+    }
     void fileStarted(int index, const QString &path, qint64 size) override
     {
         QMetaObject::invokeMethod(

@@ -24,6 +24,7 @@ public:
     bool cancelRequested() const { return m_cancel; }
 
 Q_SIGNALS:
+    void planned(const QStringList &toSend, const QStringList &skipped);
     void fileStarted(int index, const QString &path, qint64 size);
     void fileProgress(qint64 done, qint64 size);
     void fileFinished(int index, const QString &path, bool ok);

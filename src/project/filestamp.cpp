@@ -10,8 +10,9 @@ namespace vtm {
 
 namespace {
 
-// A change made this close to the stamp could leave the same time behind.
-constexpr qint64 kRacyWindowNs = 2'000'000'000;
+// A change made this close to the stamp could leave the same time behind, also where the file
+// system keeps times in steps of two seconds.
+constexpr qint64 kRacyWindowNs = 3'000'000'000;
 
 struct Stat {
     qint64 size;
@@ -46,8 +47,7 @@ std::optional<FileStamp> stampFile(const QString &path)
         return std::nullopt;
     FileStamp stamp{before->size, before->mtimeNs, {}};
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-    const bool wholeSeconds = stamp.mtimeNs % 1'000'000'000 == 0;
-    if (wholeSeconds || stamp.mtimeNs > nowNs - kRacyWindowNs) {
+    if (stamp.mtimeNs > nowNs - kRacyWindowNs) {
         stamp.sha256 = fileSha256(path);
         // A file that changed while it was read has no stamp worth keeping.
         const std::optional<Stat> after = statFile(path);

@@ -8,9 +8,9 @@
 namespace vtm {
 
 // What tells a file's content apart from one run to the next without reading it: its size and
-// modification time in nanoseconds. Where the time cannot be trusted (a file system that keeps
-// whole seconds, or a file changed so recently that another change could still share its time),
-// the content's SHA-256 is kept as well and compared instead of trusting the time.
+// modification time in nanoseconds. Where the time cannot be trusted (a file changed so recently
+// that another change could still share its time, also on a file system that keeps coarse
+// times), the content's SHA-256 is kept as well and compared instead of trusting the time.
 struct FileStamp {
     qint64 size = -1;
     qint64 mtimeNs = 0;

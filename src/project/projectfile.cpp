@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 #include "placing.h"
+#include "project/version.h"
 #include "settingkeys.h"
 #include "textdecode.h"
 
@@ -285,7 +286,7 @@ bool saveProject(const Project &project, const QString &programFolder, QString *
 
 QString projectWindowTitle(const QString &projectFile)
 {
-    return QStringLiteral("Vignettarium Professional - ") +
+    return QString::fromUtf8(kProductName) + QStringLiteral(" - ") +
            (projectFile.isEmpty() ? QStringLiteral("Neues Projekt") : projectFile);
 }
 

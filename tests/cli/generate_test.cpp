@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,17 @@ TEST(CliGenerate, SaveDirOverridesTheProjectsTargetFolder)
     EXPECT_FALSE(QFileInfo::exists(p.path(QStringLiteral("out/index.html"))));
 }
 
+// A budget below every picture's need still makes the whole gallery: each picture runs alone.
+TEST(CliGenerate, SmallMemoryBudgetStillMakesEveryFile)
+{
+    CliProject p;
+    const Result r = runCli(
+        {QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget"), QStringLiteral("1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(p.out() + QStringLiteral("/index_img/tn_b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p.out() + QStringLiteral("/index_img/a.jpg")));
+}
+
 TEST(CliGenerate, ExitCodesOfFailures)
 {
     struct Case {
@@ -106,6 +120,17 @@ TEST(CliGenerate, ExitCodesOfFailures)
          1, QStringLiteral("fehlt.vtmini")},
         {"no project given", [](CliProject &) { return QStringList{QStringLiteral("generate")}; }, 1,
          QStringLiteral("Aufruf")},
+        {"memory budget that is no number",
+         [](CliProject &p) {
+             return QStringList{QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget"),
+                                QStringLiteral("viel")};
+         },
+         1, QStringLiteral("Speicherbudget \"viel\"")},
+        {"memory budget of nothing",
+         [](CliProject &p) {
+             return QStringList{QStringLiteral("generate"), p.save(), QStringLiteral("--memory-budget=0")};
+         },
+         1, QStringLiteral("Speicherbudget \"0\"")},
         {"failed check",
          [](CliProject &p) {
              QFile::remove(p.project.Pictures[1].fullPath());
@@ -134,6 +159,58 @@ TEST(CliGenerate, ExitCodesOfFailures)
             EXPECT_TRUE(r.out.isEmpty()) << c.name;
         else
             EXPECT_TRUE(r.out.contains(QStringLiteral("index.html"))) << c.name;
+    }
+}
+
+// Every file a run lists, by its path below the target folder, with its bytes.
+std::map<QString, QByteArray> listedFiles(const QString &out, const QString &uploadList)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &path : uploadList.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        files[QDir(out).relativeFilePath(path)] = test::readFile(path);
+    return files;
+}
+
+// A run killed at any moment, while the settings changed since the last one, leaves nothing that
+// lets the next run keep a picture it must make again: that run writes what a full run writes.
+TEST(CliGenerate, ARunKilledAtAnyPointLeavesNothingThatCausesAWrongSkip)
+{
+    const QString program =
+        qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath()) + "/vignettarium-cli";
+    for (const int killAfterMs : {0, 40, 120, 300}) {
+        SCOPED_TRACE(killAfterMs);
+        CliProject p;
+        ProjectSettings &s = p.project.Settings;
+        s.chkConvertOPics = 1;
+        p.project.Pictures.clear();
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("bild%1.jpg").arg(i);
+            test::writePicture(p.path(QStringLiteral("bilder/") + name), 900 + i, 700, "JPEG");
+            p.project.Pictures.append({p.path(QStringLiteral("bilder")), name, name, QString()});
+        }
+        ASSERT_EQ(runCli({QStringLiteral("generate"), p.save()}).exitCode, 0);
+
+        s.txtSize0 = QStringLiteral("60");
+        s.OPicQuality = -80;
+        const QString project = p.save();
+        QProcess killed;
+        killed.start(program, {QStringLiteral("generate"), project});
+        ASSERT_TRUE(killed.waitForStarted(30000));
+        QThread::msleep(killAfterMs);
+        killed.kill();
+        killed.waitForFinished(30000);
+
+        const Result incremental = runCli({QStringLiteral("generate"), project});
+        ASSERT_EQ(incremental.exitCode, 0) << incremental.err.toStdString();
+        const auto afterKill = listedFiles(p.out(), incremental.out);
+        QDir(p.out()).removeRecursively();
+        QDir().mkpath(p.out());
+        const Result full = runCli({QStringLiteral("generate"), project, QStringLiteral("--full")});
+        ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+        const auto reference = listedFiles(p.out(), full.out);
+        ASSERT_EQ(afterKill.size(), reference.size());
+        for (const auto &[file, bytes] : reference)
+            EXPECT_TRUE(afterKill.count(file) && afterKill.at(file) == bytes) << file.toStdString();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,24 @@ struct CliRun {
     QString out, err;
 };
 
-// The command-line program with the FTP password in its environment and `input` on stdin.
-CliRun runCli(const QStringList &args, const QString &password, const QByteArray &input = {},
+// The command-line program with the FTP password in its environment and the upload records in
+// `dataHome`, never the developer's.
+void startCli(QProcess &cli, const QStringList &args, const QString &password, const QString &dataHome,
               const QString &workingDir = {})
 {
-    QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VIGNETTARIUM_FTP_PASSWORD"), password);
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's keyring
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);  // upload records
     cli.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
         cli.setWorkingDirectory(workingDir);
     cli.start(programDir() + QStringLiteral("/vignettarium-cli"), args);
+}
+
+// `input` on stdin, then the outcome.
+CliRun finishCli(QProcess &cli, const QByteArray &input = {})
+{
     CliRun run;
     if (!cli.waitForStarted(30000)) {
         run.err = QStringLiteral("not started: ") + cli.errorString();
@@ -84,9 +91,17 @@ struct Deployment {
     }
     static QByteArray content(int i) { return QByteArray(20000 * (i + 1), char('a' + i)) + "\r\n\0\xff"; }
 
+    void start(QProcess &cli, const QStringList &args, const QString &password) const
+    {
+        startCli(cli, QStringList{QStringLiteral("upload")} + args, password,
+                 dir.filePath(QStringLiteral("data")));
+    }
+
     CliRun upload(const QStringList &args, const QString &password, const QByteArray &input = {}) const
     {
-        return runCli(QStringList{QStringLiteral("upload")} + args, password, input);
+        QProcess cli;
+        start(cli, args, password);
+        return finishCli(cli, input);
     }
 };
 
@@ -119,7 +134,11 @@ TEST(CliUpload, UploadsTheListFromAFileOrStandardInput)
                       : d.upload({d.project, QStringLiteral("--list"), listFile}, server.options().password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
         EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err); // no progress when stderr is no terminal
-        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+        QStringList sent;
+        for (const QString &path : d.paths)
+            sent << QStringLiteral("gesendet: ") + path;
+        EXPECT_EQ(run.out, sent.join(QLatin1Char('\n')) +
+                               QStringLiteral("\n4 gesendet, 0 unverändert übersprungen.\n"));
         expectOnServer(server, QStringLiteral("/web/galerie"), d, int(d.paths.size()));
     }
 }
@@ -177,6 +196,82 @@ TEST(CliUpload, BadCallsAreUsageErrors)
     EXPECT_TRUE(QDir(server.root()).isEmpty());
 }
 
+TEST(CliUpload, SendsOnlyChangesAllOnRequestAndRemovesStaleFilesOnlyWhenAsked)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Deployment d(server, QStringLiteral("/web"));
+    const QString list = d.dir.filePath(QStringLiteral("liste.txt"));
+    const auto writeList = [&](const QStringList &paths) {
+        vtm::test::writeFile(list, (paths.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    };
+    writeList(d.paths);
+    const QString password = server.options().password;
+    const QStringList args{d.project, QStringLiteral("--list"), list};
+
+    CliRun run = d.upload(args, password);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("4 gesendet, 0 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 4);
+
+    run = d.upload(args, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("0 gesendet, 4 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("unverändert: ") + d.paths[1])) << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 4);
+
+    run = d.upload(args + QStringList{QStringLiteral("--all")}, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("4 gesendet, 0 unverändert übersprungen.")))
+        << qPrintable(run.out);
+    EXPECT_EQ(server.stored().size(), 8);
+
+    writeList(d.paths.mid(0, 3));
+    const QString staleOnServer = server.root() + QStringLiteral("/web/") + d.relative[3];
+    run = d.upload(args, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("nicht mehr Teil der Galerie: ") + d.relative[3]))
+        << qPrintable(run.out);
+    EXPECT_TRUE(QFileInfo::exists(staleOnServer));
+    run = d.upload(args + QStringList{QStringLiteral("--delete-stale")}, password);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("gelöscht: ") + d.relative[3])) << qPrintable(run.out);
+    EXPECT_FALSE(QFileInfo::exists(staleOnServer));
+    EXPECT_EQ(server.stored().size(), 8);
+}
+
+// The worst moment to die: the server has begun to take a changed file. Whatever the local
+// file holds next, the next upload must send it again.
+TEST(CliUpload, AnUploadKilledDuringAFileNeverLeadsToAWrongSkip)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    const Deployment d(server, QStringLiteral("/web"));
+    const QString password = server.options().password;
+    const QStringList args{d.project, QStringLiteral("--list"), d.dir.filePath(QStringLiteral("liste.txt"))};
+    vtm::test::writeFile(args[2], d.paths.join(QLatin1Char('\n')).toUtf8());
+    ASSERT_EQ(d.upload(args, password).exitCode, 0);
+
+    QByteArray changed = Deployment::content(2);
+    changed[0] = 'X';
+    vtm::test::writeFile(d.paths[2], changed);
+    server.holdNext(QFileInfo(d.paths[2]).fileName());
+    QProcess cli;
+    d.start(cli, args, password);
+    ASSERT_TRUE(cli.waitForStarted(30000));
+    for (int i = 0; i < 3000 && !server.holding(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(server.holding());
+    cli.kill();
+    cli.waitForFinished(30000);
+    server.release();
+
+    // Back to what the record of the first upload named.
+    vtm::test::writeFile(d.paths[2], Deployment::content(2));
+    const CliRun run = d.upload(args, password);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("gesendet: ") + d.paths[2])) << qPrintable(run.out);
+    expectOnServer(server, QStringLiteral("/web"), d, 4);
+}
+
 TEST(CliUpload, APhonePictureArrivesWithoutItsPositionButWithItsCopyright)
 {
     FtpTestServer server;
@@ -189,10 +284,15 @@ TEST(CliUpload, APhonePictureArrivesWithoutItsPositionButWithItsCopyright)
     tags.push_back({"Exif.Image.Artist", "Anna Berg"});
     tags.push_back({"Exif.Image.Copyright", "(c) 2024 Anna Berg"});
     vtm::test::tagPicture(phone, tags);
+    const QString password = server.options().password;
+    const auto cli = [&](const QStringList &args) {
+        QProcess process;
+        startCli(process, args, password, dir.filePath(QStringLiteral("data")), dir.path());
+        return finishCli(process);
+    };
 
     // A project of the shipped default settings, which remove GPS data, pointed at the server.
-    const QString password = server.options().password;
-    const CliRun made = runCli({"new", "g.vtmini", "Bilder"}, password, {}, dir.path());
+    const CliRun made = cli({"new", "g.vtmini", "Bilder"});
     ASSERT_EQ(made.exitCode, 0) << qPrintable(made.err);
     vtm::IniFile ini;
     const QString project = dir.filePath(QStringLiteral("g.vtmini"));
@@ -202,10 +302,10 @@ TEST(CliUpload, APhonePictureArrivesWithoutItsPositionButWithItsCopyright)
     ini.setValue(QStringLiteral("FTP"), QStringLiteral("ServerDir"), QStringLiteral("web"));
     ASSERT_TRUE(ini.save(project));
 
-    const CliRun generated = runCli({"generate", "g.vtmini"}, password, {}, dir.path());
+    const CliRun generated = cli({"generate", "g.vtmini"});
     ASSERT_EQ(generated.exitCode, 0) << qPrintable(generated.err);
     // No --list: the gallery's own files, the same that generate printed.
-    const CliRun sent = runCli({"upload", "g.vtmini", "--progress"}, password, {}, dir.path());
+    const CliRun sent = cli({"upload", "g.vtmini", "--progress"});
     ASSERT_EQ(sent.exitCode, 0) << qPrintable(sent.err);
     const QStringList printed = generated.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(sent.err.count(QStringLiteral("Datei ")), printed.size()) << qPrintable(sent.err);

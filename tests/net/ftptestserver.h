@@ -51,7 +51,13 @@ class Handler(base):
     received = 0
 
     def ftp_STOR(self, file, mode='w'):
-        if hold and os.path.basename(file) == hold:
+        with open(os.path.join(control, 'stor.log'), 'a', encoding='utf-8') as log:
+            log.write(os.path.relpath(file, root) + '\n')
+        held = hold
+        if os.path.exists(os.path.join(control, 'hold-name')):
+            with open(os.path.join(control, 'hold-name'), encoding='utf-8') as name:
+                held = name.read()
+        if held and os.path.basename(file) == held:
             # Keeps the transfer of this file open until the test lets it go.
             open(os.path.join(control, 'holding'), 'w').close()
             deadline = time.time() + 60
@@ -146,6 +152,25 @@ public:
             marker.close();
     }
     bool waitForExit() { return m_process.waitForFinished(30000); }
+    // Paths (below the served folder) of every STOR command so far, in order.
+    QStringList stored() const
+    {
+        QFile log(control() + QStringLiteral("/stor.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        lines.removeAll(QString());
+        return lines;
+    }
+    // From now on the transfer of a file of this name waits for release().
+    void holdNext(const QString &name)
+    {
+        QFile::remove(control() + QStringLiteral("/release"));
+        QFile::remove(control() + QStringLiteral("/holding"));
+        QFile file(control() + QStringLiteral("/hold-name"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(name.toUtf8());
+    }
 
 private:
     QString control() const { return m_dir.path() + QStringLiteral("/control"); }

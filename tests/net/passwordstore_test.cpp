@@ -1,3 +1,4 @@
+#include "fakes.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
@@ -11,20 +12,7 @@ using namespace vtm;
 
 namespace {
 
-struct MemoryStore : SecretStore {
-    bool running = true;
-    QMap<QString, QString> passwords;
-    QString readPassword(const QString &server, const QString &user) override
-    {
-        return passwords.value(user + QLatin1Char('@') + server);
-    }
-    bool writePassword(const QString &server, const QString &user, const QString &password) override
-    {
-        if (running)
-            passwords[user + QLatin1Char('@') + server] = password;
-        return running;
-    }
-};
+using MemoryStore = test::MemorySecretStore;
 
 // A project file as the old program wrote it: the password in the clear.
 const QByteArray kOldProject = "[Settings]\r\ntxtBaseName=index\r\n"

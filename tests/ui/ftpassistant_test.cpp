@@ -6,6 +6,7 @@
 #include "ui/afterrun/ftpassistant.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,4 +360,55 @@ TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)
     EXPECT_TRUE(f.prompter.warnings.first().contains(gone)) << qPrintable(f.prompter.warnings.first());
     EXPECT_TRUE(f.prompter.errors.isEmpty());
     EXPECT_FALSE(assistant->isVisible());
+}
+
+TEST(FtpAssistant, OffersOnlyTheChangedFilesAndRemovesStaleOnesOnlyWhenTheUserAgrees)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    {
+        auto first = f.open(server, QStringLiteral("/web"));
+        QTest::mouseClick(child<QPushButton>(*first, QStringLiteral("cmdNext")), Qt::LeftButton);
+        EXPECT_EQ(text(*first, "lblChanged"), QStringLiteral("4 von 4 Dateien haben sich geändert"));
+        EXPECT_FALSE(child<QCheckBox>(*first, QStringLiteral("chkOnlyChanged"))->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(*first, QStringLiteral("chkDeleteStale"))->isVisible());
+        QTest::mouseClick(child<QPushButton>(*first, QStringLiteral("cmdPrevious")), Qt::LeftButton);
+        ASSERT_EQ(f.run(*first).status, UploadResult::Status::Completed);
+    }
+    ASSERT_EQ(server.stored().size(), 4);
+
+    QByteArray changed = Gallery::content(1);
+    changed[0] = char(changed[0] ^ 1);
+    vtm::test::writeFile(f.gallery.paths[1], changed);
+    {
+        auto second = f.open(server, QStringLiteral("/web"));
+        QTest::mouseClick(child<QPushButton>(*second, QStringLiteral("cmdNext")), Qt::LeftButton);
+        EXPECT_EQ(text(*second, "lblChanged"), QStringLiteral("1 von 4 Dateien haben sich geändert"));
+        auto *onlyChanged = child<QCheckBox>(*second, QStringLiteral("chkOnlyChanged"));
+        EXPECT_TRUE(onlyChanged->isEnabled() && onlyChanged->isChecked());
+        QTest::mouseClick(child<QPushButton>(*second, QStringLiteral("cmdPrevious")), Qt::LeftButton);
+        ASSERT_EQ(f.run(*second).status, UploadResult::Status::Completed);
+        // The bars count what was sent, not the gallery.
+        EXPECT_EQ(text(*second, "lblUpload(2)"),
+                  QStringLiteral("%1 Bytes von %1 Bytes geladen...").arg(changed.size()));
+    }
+    EXPECT_EQ(server.stored().mid(4), QStringList{QStringLiteral("web/") + f.gallery.relative[1]});
+
+    const QString stale = server.root() + QStringLiteral("/web/") + f.gallery.relative[3];
+    f.gallery.paths.removeLast();
+    for (const bool agree : {false, true}) {
+        auto assistant = f.open(server, QStringLiteral("/web"));
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+        EXPECT_TRUE(text(*assistant, "lblStale").contains(f.gallery.relative[3]));
+        auto *remove = child<QCheckBox>(*assistant, QStringLiteral("chkDeleteStale"));
+        EXPECT_TRUE(remove->isVisible());
+        EXPECT_FALSE(remove->isChecked());
+        remove->setChecked(agree);
+        QSignalSpy finished(assistant.get(), &FtpAssistant::uploadFinished);
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdDownload")), Qt::LeftButton);
+        ASSERT_TRUE(finished.size() == 1 || finished.wait(60000));
+        EXPECT_EQ(QFileInfo::exists(stale), !agree);
+    }
+    EXPECT_EQ(server.stored().size(), 5);
 }

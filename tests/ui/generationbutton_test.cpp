@@ -1,10 +1,12 @@
 #include "answeringprompter.h"
+#include "project/filestamp.h"
 #include "project/presentationcheck.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/generationcontroller.h"
 #include "ui/mainwindow/mainwindow.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -129,6 +131,30 @@ TEST_F(GenerationButtonTest, CompletedRunResetsTheWindowAndNamesTheFirstIndexPag
     EXPECT_EQ(runToTheEnd(), Outcome::Completed);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(GenerationButtonTest, AllesNeuErstellenConvertsEveryPictureOnceAndIsThenCleared)
+{
+    addPictures(2);
+    ProjectSettings &s = window.project().Settings;
+    s.chkGenThumbnails = 1;
+    parts.generation->setCompletedHandler([](const GenerationReport &) {});
+    const QString thumbnail = s.SaveDir + QStringLiteral("/index_img/tn_bild000.jpg");
+    const auto stamp = [&] { return stampFile(thumbnail).value_or(FileStamp{}); };
+    auto *full = window.findChild<QCheckBox *>(QStringLiteral("chkFullRebuild"));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->text(), QStringLiteral("Alles neu erstellen"));
+    EXPECT_FALSE(full->isChecked());
+
+    ASSERT_EQ(runToTheEnd(), Outcome::Completed);
+    const FileStamp made = stamp();
+    ASSERT_EQ(runToTheEnd(), Outcome::Completed);
+    EXPECT_EQ(stamp(), made) << "an unchanged picture is kept";
+
+    full->setChecked(true);
+    ASSERT_EQ(runToTheEnd(), Outcome::Completed);
+    EXPECT_NE(stamp().mtimeNs, made.mtimeNs) << "every picture is made again";
+    EXPECT_FALSE(full->isChecked()) << "the choice holds for one run";
 }
 
 TEST_F(GenerationButtonTest, SecondClickCancelsDuringThePagePass)

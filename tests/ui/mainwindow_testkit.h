@@ -6,6 +6,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/filedialog.h"
 
+#include "fakes.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -50,12 +51,6 @@ public:
         answers.pop_front();
         return a;
     }
-};
-
-class RecordingOpener : public DocumentOpener {
-public:
-    QStringList opened;
-    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
 };
 
 class WindowTest : public ::testing::Test {

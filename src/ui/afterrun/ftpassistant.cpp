@@ -1,12 +1,17 @@
 #include "ui/afterrun/ftpassistant.h"
 
+#include "net/uploadrecord.h"
+
 #include "imaging/sizes.h"
+#include "net/passwordpolicy.h"
 #include "net/secretstore.h"
 #include "net/uploadsession.h"
 #include "project/project.h"
 #include "ui/widgets/messageprompter.h"
+#include "ui/widgets/numberfield.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -50,19 +55,6 @@ QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColo
     return bar;
 }
 
-// Whole text selected when the focus enters a field.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto *field = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, field, &QLineEdit::selectAll);
-        return false;
-    }
-};
-
 } // namespace
 
 FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prompter &prompter,
@@ -92,11 +84,11 @@ FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prom
         // An old project file may still hold the password; otherwise the secret store may know
         // it. Filling the field is no edit of the project.
         const QSignalBlocker quiet(m_pass);
-        m_pass->setText(s.Pass.isEmpty() && !s.Server.isEmpty() && !s.User.isEmpty()
-                            ? m_store.readPassword(s.Server, s.User)
-                            : s.Pass);
+        m_pass->setText(findPassword(QString(), s.Pass, s.Server, s.User, m_store));
     }
 
+    connect(m_session, &UploadSession::planned, this,
+            [this](const QStringList &toSend) { m_total = totalUploadSize(toSend); });
     connect(m_session, &UploadSession::fileStarted, this, &FtpAssistant::onFileStarted);
     connect(m_session, &UploadSession::fileProgress, this, &FtpAssistant::onFileProgress);
     connect(m_session, &UploadSession::fileFinished, this, &FtpAssistant::onFileFinished);
@@ -126,7 +118,7 @@ QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->installEventFilter(new SelectAllOnFocus(edit));
+    selectAllOnFocus(edit);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
         if (text != *field) {
             *field = text;
@@ -199,6 +191,20 @@ void FtpAssistant::buildSteps()
     m_start = new QPushButton(QStringLiteral("Start"), transfer);
     m_start->setObjectName(QStringLiteral("cmdDownload"));
     connect(m_start, &QPushButton::clicked, this, &FtpAssistant::startUpload);
+    m_changed = new QLabel(transfer);
+    m_changed->setObjectName(QStringLiteral("lblChanged"));
+    m_onlyChanged = new QCheckBox(QStringLiteral("Nur geänderte Dateien übertragen"), transfer);
+    m_onlyChanged->setObjectName(QStringLiteral("chkOnlyChanged"));
+    m_stale = new QLabel(transfer);
+    m_stale->setObjectName(QStringLiteral("lblStale"));
+    m_stale->setWordWrap(true);
+    m_stale->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_deleteStale = new QCheckBox(QStringLiteral("Diese Dateien vom Server löschen"), transfer);
+    m_deleteStale->setObjectName(QStringLiteral("chkDeleteStale"));
+    transferLayout->addWidget(m_changed);
+    transferLayout->addWidget(m_onlyChanged);
+    transferLayout->addWidget(m_stale);
+    transferLayout->addWidget(m_deleteStale);
     transferLayout->addWidget(m_start, 0, Qt::AlignLeft);
     for (int i = 0; i < 3; ++i) {
         m_upload[i] = new QLabel(transfer);
@@ -256,9 +262,47 @@ void FtpAssistant::showCurrentStep()
     m_previous->setEnabled(m_step == 1);
     m_start->setDefault(m_step == 1);
     if (m_step == 1)
+        showChanges();
+    if (m_step == 1)
         m_start->setFocus();
     else
         m_server->setFocus();
+}
+
+UploadJob FtpAssistant::jobFromFields(const QString &password) const
+{
+    UploadJob job;
+    job.server = m_server->text();
+    job.user = m_user->text();
+    job.password = password;
+    job.serverFolder = normaliseServerFolder(m_serverDir->text());
+    job.saveDir = m_project.Settings.SaveDir;
+    job.files = m_files;
+    job.caFile = m_caFile;
+    job.useRecord = true;
+    job.onlyChanged = m_onlyChanged->isChecked();
+    job.deleteStale = m_deleteStale->isChecked();
+    return job;
+}
+
+// What the record of earlier uploads to this server says before anything is sent; the server
+// itself is asked after "Start".
+void FtpAssistant::showChanges()
+{
+    const UploadJob job = jobFromFields(QString());
+    const UploadPlan plan = planUpload(job, UploadRecord::load(job));
+    m_changed->setText(QStringLiteral("%1 von %2 Dateien haben sich geändert")
+                           .arg(plan.recordExists ? plan.changed.size() : m_files.size())
+                           .arg(m_files.size()));
+    m_onlyChanged->setEnabled(plan.recordExists);
+    m_onlyChanged->setChecked(plan.recordExists);
+    const bool stale = !plan.stale.isEmpty();
+    m_stale->setVisible(stale);
+    m_deleteStale->setVisible(stale);
+    m_deleteStale->setChecked(false);
+    if (stale)
+        m_stale->setText(QStringLiteral("Diese Dateien früherer Uploads gehören nicht mehr zur Galerie:\n") +
+                         plan.stale.join(QLatin1Char('\n')));
 }
 
 void FtpAssistant::startUpload()
@@ -270,9 +314,7 @@ void FtpAssistant::startUpload()
 
     const QString server = m_server->text();
     const QString user = m_user->text();
-    QString password = m_pass->text();
-    if (password.isEmpty() && !user.isEmpty())
-        password = m_store.readPassword(server, user);
+    QString password = findPassword(m_pass->text(), m_project.Settings.Pass, server, user, m_store);
     if (password.isEmpty() && !user.isEmpty() && user != QLatin1String("anonymous")) {
         const std::optional<QString> asked = m_askPassword ? m_askPassword(server, user) : std::nullopt;
         if (!asked)
@@ -291,14 +333,9 @@ void FtpAssistant::startUpload()
     m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    UploadJob job;
-    job.server = server;
-    job.user = user;
-    job.password = password;
-    job.serverFolder = folder;
-    job.saveDir = m_project.Settings.SaveDir;
-    job.files = m_files;
-    job.caFile = m_caFile;
+    m_onlyChanged->setEnabled(false);
+    m_deleteStale->setEnabled(false);
+    const UploadJob job = jobFromFields(password);
     m_total = totalUploadSize(m_files);
     m_done = 0;
     m_session->start(job);
@@ -342,7 +379,10 @@ void FtpAssistant::onFinished(const UploadResult &result)
     m_running = false;
     QApplication::restoreOverrideCursor();
     if (result.status == UploadResult::Status::ConnectionFailed) {
-        m_prompter.error(connectionFailureMessage(m_server->text()));
+        QString message = connectionFailureMessage(m_server->text());
+        if (result.hostKeyRefused)
+            message += QStringLiteral("\n\n") + result.detail;
+        m_prompter.error(message);
     } else if (!result.failedFiles.isEmpty()) {
         m_prompter.warning(QStringLiteral("Folgende Dateien konnten nicht übertragen werden:\n\n") +
                            result.failedFiles.join(QLatin1Char('\n')));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,6 +56,8 @@ private:
     void buildSteps();
     QLineEdit *boundField(const char *name, QString *field);
     void showCurrentStep();
+    UploadJob jobFromFields(const QString &password) const;
+    void showChanges();
     void startUpload();
     void onFileStarted(int index, const QString &path, qint64 size);
     void onFileProgress(qint64 done, qint64 size);
@@ -81,6 +84,8 @@ private:
     QLineEdit *m_server, *m_user, *m_pass, *m_serverDir;
     QPushButton *m_start, *m_previous, *m_next, *m_cancel;
     QLabel *m_upload[3];
+    QLabel *m_changed, *m_stale;
+    QCheckBox *m_onlyChanged, *m_deleteStale;
     QProgressBar *m_stepBar, *m_totalBar;
 };
 

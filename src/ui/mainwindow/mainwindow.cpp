@@ -4,6 +4,7 @@
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
 #include "project/settingsrules.h"
+#include "project/version.h"
 #include "ui/help/helpmenu.h"
 #include "ui/mainwindow/tabs.h"
 #include "ui/widgets/messageprompter.h"
@@ -24,8 +25,6 @@
 #include <QVBoxLayout>
 
 namespace vtm {
-
-static const QString kProduct = QStringLiteral("Vignettarium Professional");
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_rules(std::make_unique<SettingsRules>()),
@@ -59,7 +58,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildHeader(QWidget *central)
 {
-    auto *title = new QLabel(kProduct, central);
+    auto *title = new QLabel(QString::fromUtf8(kProductName), central);
     title->setObjectName(QStringLiteral("lblMain(0)"));
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.8);

@@ -1,6 +1,7 @@
 // The rules between the settings controls: the widgets feed every change to SettingsRules and
 // mirror what it holds; texts write their settings; the buttons run their dialogs.
 
+#include "generator/designtemplate.h"
 #include "project/colour.h"
 #include "project/programfolder.h"
 #include "project/settingsrules.h"
@@ -44,7 +45,7 @@ const QString kTemplateFilter = QStringLiteral("Alle unterstützten Dateitypen (
                                                "Vignettarium Design-Dateien (*.vtmdesign)|*.vtmdesign|");
 const QString kConverterFilter = QStringLiteral("IrfanView-Programmdatei (i_view32.exe)|i_view32.exe|"
                                                 "Alle Programmdateien (*.exe)|*.exe|");
-const QByteArray kSourceTag = QByteArrayLiteral("<VIGNETTARIUM_SOURCE>");
+const QByteArray kSourceTag = tags::source.toLatin1();
 
 int lastSeparator(const QString &path)
 {

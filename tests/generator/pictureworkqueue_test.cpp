@@ -1,0 +1,75 @@
+#include "generator/pictureworkqueue.h"
+#include "testsupport.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vtm {
+namespace {
+
+struct Pictures {
+    QTemporaryDir dir;
+    std::vector<PictureTask> tasks;
+    qint64 largestNeed = 0;
+};
+
+// Progressive files, so that each picture's memory need is led by its coefficients.
+void makeProgressivePictures(Pictures &p, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString source = p.dir.filePath(QStringLiteral("bild%1.jpg").arg(i));
+        QImage image(1200 + 40 * i, 900, QImage::Format_RGB32);
+        image.fill(qRgb(40 * i, 120, 200));
+        QImageWriter writer(source, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(image));
+        PictureTask task{source,
+                         {{p.dir.filePath(QStringLiteral("tn_bild%1.jpg").arg(i)),
+                           [](QSize s) { return QSize(s.width() * 200 / s.height(), 200); }, 85}},
+                         {}};
+        p.largestNeed = std::max(p.largestNeed, conversionMemoryNeed(task.source, task.targets));
+        p.tasks.push_back(std::move(task));
+    }
+}
+
+// A budget below every picture's need lets each run alone, one after the other, and every
+// picture is still made; a wide budget makes the same files.
+TEST(PictureWorkQueue, PicturesAboveTheBudgetRunAloneAndAllAreMade)
+{
+    for (const int budgetMb : {1, kDefaultMemoryBudgetMb}) {
+        Pictures p;
+        makeProgressivePictures(p, 6);
+        ASSERT_GT(p.largestNeed, qint64(1) << 20);
+        const std::vector<PictureTask> tasks = p.tasks;
+        PictureWorkQueue queue(std::move(p.tasks), budgetMb, 2);
+        for (int i = 0; i < int(tasks.size()); ++i) {
+            const PictureResult &result = queue.result(i);
+            EXPECT_TRUE(result.conversion.ok()) << result.conversion.error.toStdString();
+            EXPECT_EQ(result.sourceSize, QSize(1200 + 40 * i, 900));
+            EXPECT_EQ(QImage(tasks[size_t(i)].targets[0].path).height(), 200);
+        }
+        if (budgetMb == 1)
+            EXPECT_EQ(queue.peakMemoryNeed(), p.largestNeed);
+        else
+            EXPECT_LE(queue.peakMemoryNeed(), 2 * p.largestNeed);
+    }
+}
+
+// Stopping skips what has not begun; the results asked for afterwards do not wait.
+TEST(PictureWorkQueue, StopSkipsWhatHasNotBegun)
+{
+    Pictures p;
+    makeProgressivePictures(p, 8);
+    PictureWorkQueue queue(std::move(p.tasks), 1, 1);
+    queue.stop();
+    int made = 0;
+    for (int i = 0; i < 8; ++i)
+        made += queue.result(i).conversion.ok() ? 1 : 0;
+    EXPECT_LT(made, 8);
+}
+
+} // namespace
+} // namespace vtm
