@@ -1,4 +1,5 @@
 // `vignettarium-cli generate`, run as the real program.
+#include "clirun.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
 
@@ -16,22 +17,11 @@
 namespace vtm {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CliOutcome;
 
-Result runCli(const QStringList &arguments)
+Result runCli(const QStringList &arguments, const QString &workingDir = {})
 {
-    // The program lies beside the test binary when ctest does not say where.
-    const QString folder = qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath());
-    QProcess process;
-    process.start(folder + QStringLiteral("/vignettarium-cli"), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCliProgram(arguments, workingDir);
 }
 
 // A project file with two pictures and an own template, saved as the program saves it.

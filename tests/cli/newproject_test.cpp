@@ -1,4 +1,5 @@
 // `vignettarium-cli new`, `add`, `--help` and `--progress`, run as the real program.
+#include "clirun.h"
 #include "metadatafixtures.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
@@ -15,23 +16,11 @@
 namespace vtm {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CliOutcome;
 
 Result runCli(const QStringList &arguments, const QString &workingDir = {})
 {
-    const QString folder = qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath());
-    QProcess process;
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start(folder + QStringLiteral("/vignettarium-cli"), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCliProgram(arguments, workingDir);
 }
 
 // A holiday folder as a camera and a photo editor leave it.
