@@ -23,3 +23,4 @@ install(FILES packaging/${VTM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 install(FILES packaging/${VTM_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
   RENAME ${VTM_APP_ID}.xml)
 install(DIRECTORY packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES packaging/man/vignettarium.1 packaging/man/vignettarium-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

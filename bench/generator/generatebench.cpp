@@ -1,7 +1,10 @@
 // A whole gallery run over a folder of photos: thumbnails 200 px high, converted originals
 // 768 px high, picture pages and index pages, with the program's own engine. Prints the time.
 //
-//   vtm_generator_bench [--keep DIR] FILE...
+//   vtm_generator_bench [--keep DIR] [--metadata] FILE...
+//
+// --metadata: read every picture's metadata to carry artist and copyright into the converted
+// copies, and remove GPS data from copies, as a project with both keys on does.
 
 #include "generator/generationrun.h"
 
@@ -50,10 +53,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString keep;
+    bool metadata = false;
     QList<PictureEntry> pictures;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--keep") && i + 1 < args.size()) {
             keep = args[++i];
+            continue;
+        }
+        if (args[i] == QLatin1String("--metadata")) {
+            metadata = true;
             continue;
         }
         const QFileInfo info(args[i]);
@@ -61,7 +69,7 @@ int main(int argc, char **argv)
             {info.absolutePath(), info.fileName(), info.completeBaseName(), QStringLiteral("Größe: <SIZE>")});
     }
     if (pictures.isEmpty()) {
-        std::fprintf(stderr, "usage: vtm_generator_bench [--keep DIR] FILE...\n");
+        std::fprintf(stderr, "usage: vtm_generator_bench [--keep DIR] [--metadata] FILE...\n");
         return 2;
     }
     QTemporaryDir temp;
@@ -89,6 +97,8 @@ int main(int argc, char **argv)
     s.txtSize4 = QStringLiteral("768");
     s.OPicQuality = -85;
     s.chkMetaRef = 1;
+    s.chkWriteAuthor = metadata ? 1 : 0;
+    s.chkRemoveGPS = metadata ? 1 : 0;
 
     SilentPrompter prompter;
     NoOpener opener;

@@ -1,3 +1,4 @@
+#include "cliutil.h"
 #include "commands.h"
 #include "generator/fileops.h"
 #include "generator/generationrun.h"
@@ -6,7 +7,6 @@
 #include "imaging/writegate.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
-#include "project/projectfile.h"
 
 #include <QFileInfo>
 
@@ -23,16 +23,21 @@ namespace vtm::cli {
 
 namespace {
 
-void printLine(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-void printError(const QString &text)
-{
-    printLine(stderr, QStringLiteral("vignettarium-cli: ") + text);
-}
+const CommandHelp kHelp{
+    "generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB] [--allow-converter PROGRAMM]\n"
+    "         [--progress]",
+    "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
+    "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
+    "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
+    "  --full          alles neu erstellen, auch Bilder, die noch aktuell sind\n"
+    "  --memory-budget MB\n"
+    "                  Speicher für gleichzeitig verkleinerte Bilder (Standard: 600)\n"
+    "  --allow-converter PROGRAMM\n"
+    "                  das externe Umwandlungsprogramm des Projekts freigeben (mehrfach möglich)\n"
+    "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Bild auf der\n"
+    "                  Fehlerausgabe (im Terminal steht immer ein Balken)\n",
+    kGenerateEnvironmentHelp,
+};
 
 // Without a person to ask, every question is answered No; messages go to stderr.
 class ConsolePrompter : public Prompter {
@@ -53,10 +58,14 @@ public:
     void openDocument(const QString &) override {}
 };
 
-// A bar on stderr, drawn only for a person watching a terminal.
-class ProgressBar : public GenerationObserver {
+// A bar on stderr for a person watching a terminal; with --progress a line per picture for a log.
+class ProgressReport : public GenerationObserver {
 public:
-    ~ProgressBar() override
+    ProgressReport(bool terminal, bool lines, const QList<PictureEntry> &pictures)
+        : m_terminal(terminal), m_lines(lines && !terminal), m_pictures(pictures)
+    {
+    }
+    ~ProgressReport() override
     {
         if (m_drawn)
             std::fputc('\n', stderr);
@@ -66,6 +75,8 @@ public:
         if (percent == m_last)
             return;
         m_last = percent;
+        if (!m_terminal)
+            return;
         m_drawn = true;
         constexpr int width = 40;
         const int filled = percent * width / 100;
@@ -73,8 +84,22 @@ public:
                      QByteArray(width - filled, '-').constData(), percent);
         std::fflush(stderr);
     }
+    void pictureStarting(int index) override
+    {
+        if (!m_lines)
+            return;
+        printLine(stderr, QStringLiteral("[%1 %] Bild %2/%3: %4")
+                              .arg(qMax(m_last, 0), 3)
+                              .arg(index + 1)
+                              .arg(m_pictures.size())
+                              .arg(m_pictures.value(index).FileName));
+        std::fflush(stderr);
+    }
 
 private:
+    bool m_terminal;
+    bool m_lines;
+    const QList<PictureEntry> &m_pictures;
     int m_last = -1;
     bool m_drawn = false;
 };
@@ -159,11 +184,11 @@ bool printFileList(const QStringList &files)
 
 int runGenerate(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("Aufruf: vignettarium-cli generate PROJEKT [--save-dir DIR] [--full] "
-                       "[--memory-budget MB] [--allow-converter PROGRAMM]");
+    if (helpAnswered(args, kHelp))
+        return ExitOk;
     QString projectPath;
     QString saveDir;
+    bool progressLines = false;
     bool full = false;
     QString budget;
     QStringList allowedConverters = convertersAllowedByEnvironment();
@@ -173,6 +198,8 @@ int runGenerate(const QStringList &args)
             saveDir = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--save-dir="))) {
             saveDir = arg.mid(11);
+        } else if (arg == QLatin1String("--progress")) {
+            progressLines = true;
         } else if (arg == QLatin1String("--full")) {
             full = true;
         } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
@@ -186,7 +213,7 @@ int runGenerate(const QStringList &args)
         } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
             projectPath = arg;
         } else {
-            printError(usage);
+            printUsageError(kHelp);
             return ExitUsage;
         }
     }
@@ -198,21 +225,14 @@ int runGenerate(const QStringList &args)
         return ExitUsage;
     }
     if (projectPath.isEmpty()) {
-        printError(usage);
+        printUsageError(kHelp);
         return ExitUsage;
     }
-    const QString path = QFileInfo(projectPath).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+    const std::optional<Project> loaded = loadProjectArgument(projectPath);
+    if (!loaded)
         return ExitUsage;
-    }
+    const Project &project = *loaded;
     const QString program = programFolder();
-    QString error;
-    const Project project = loadPlacedProjectFile(path, program, &error);
-    if (!error.isEmpty()) {
-        printError(error);
-        return ExitUsage;
-    }
 
     GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
     input.full = full;
@@ -226,8 +246,8 @@ int runGenerate(const QStringList &args)
     GenerationReport report;
     int signal = 0;
     {
-        ProgressBar bar;
-        GenerationRun run(std::move(input), prompter, opener, isatty(STDERR_FILENO) ? &bar : nullptr);
+        ProgressReport progress(stderrIsTerminal(), progressLines, project.Pictures);
+        GenerationRun run(std::move(input), prompter, opener, &progress);
         StopSignals stop(run, {layout.saveDir, layout.pictureFolder});
         report = run.run();
         signal = stop.received();
@@ -240,6 +260,8 @@ int runGenerate(const QStringList &args)
         return ExitCheckFailed;
     if (!printFileList(report.uploadList))
         return ExitUsage;
+    for (const FailedFile &warned : report.warnings)
+        printError(warned.reason);
     for (const FailedFile &failed : report.failures)
         printError(failed.reason.contains(failed.path) ? failed.reason
                                                        : failed.path + QLatin1String(": ") + failed.reason);

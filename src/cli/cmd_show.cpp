@@ -1,11 +1,7 @@
+#include "cliutil.h"
 #include "commands.h"
 #include "net/ftpupload.h"
-#include "project/placing.h"
-#include "project/programfolder.h"
-#include "project/projectfile.h"
 #include "project/settingkeys.h"
-
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -13,10 +9,13 @@ namespace vtm::cli {
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fputs(qPrintable(QStringLiteral("vignettarium-cli: ") + text + QLatin1Char('\n')), stderr);
-}
+const CommandHelp kHelp{
+    "show PROJEKT",
+    "Gibt jede Einstellung eines Projekts als ABSCHNITT.SCHLÜSSEL=WERT aus, dann je Bild eine\n"
+    "Zeile: Nummer, Ordner, Dateiname, Titel und Zusatz, durch Tabulatoren getrennt.",
+    "",
+    "",
+};
 
 // One column of the picture table: line breaks and tabs would break the table's lines and columns.
 QString column(const QString &text)
@@ -55,23 +54,16 @@ QString listing(const Project &project)
 
 int runShow(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().isEmpty()) {
-        printError(QStringLiteral("Aufruf: vignettarium-cli show PROJEKT"));
+    if (helpAnswered(args, kHelp))
+        return ExitOk;
+    if (args.size() != 1 || args.first().isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+        printUsageError(kHelp);
         return ExitUsage;
     }
-    const QString path = QFileInfo(args.first()).absoluteFilePath();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+    const std::optional<Project> project = loadProjectArgument(args.first());
+    if (!project)
         return ExitUsage;
-    }
-    QString error;
-    const Project project = loadPlacedProjectFile(path, programFolder(), &error);
-    if (!error.isEmpty()) {
-        printError(error);
-        return ExitUsage;
-    }
-    const QByteArray bytes = listing(project).toUtf8();
+    const QByteArray bytes = listing(*project).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     return std::fflush(stdout) == 0 ? ExitOk : ExitUsage;
 }

@@ -1,26 +1,35 @@
+#include "cliutil.h"
 #include "commands.h"
+#include "generator/uploadplan.h"
 #include "net/ftpupload.h"
 #include "net/passwordpolicy.h"
 #include "net/secretstore.h"
-#include "project/placing.h"
-#include "project/programfolder.h"
-#include "project/projectfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace vtm::cli {
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fputs(qPrintable(QStringLiteral("vignettarium-cli: ") + text + QLatin1Char('\n')), stderr);
-}
+const CommandHelp kHelp{
+    "upload PROJEKT [--list DATEI|-] [--all] [--delete-stale] [--progress]",
+    "Überträgt die Dateien der Galerie eines Projekts per FTP, FTPS oder SFTP auf den Server\n"
+    "des Projekts. Ohne --list sind es die Dateien, die \"generate\" für dieses Projekt schreibt;\n"
+    "ohne --all nur die seit dem letzten Upload geänderten. Auf der Standardausgabe steht, was\n"
+    "gesendet und was übersprungen wurde.",
+    "  --list DATEI    nur die Dateien dieser Liste übertragen (eine je Zeile, wie \"generate\"\n"
+    "                  sie ausgibt); mit - wird die Liste von der Standardeingabe gelesen\n"
+    "  --all           alle Dateien senden, auch unveränderte\n"
+    "  --delete-stale  Dateien früherer Uploads, die nicht mehr zur Galerie gehören, auf dem\n"
+    "                  Server löschen\n"
+    "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Datei auf der\n"
+    "                  Fehlerausgabe\n",
+    kFtpPasswordHelp,
+};
 
 // One full path per line, as "generate" prints them; blank lines are skipped.
 QStringList readList(QIODevice &device)
@@ -38,39 +47,38 @@ QStringList readList(QIODevice &device)
     return files;
 }
 
-void printLine(const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
 // What was sent and what was left out, one line each, for scripts; then the counts.
 void reportOutcome(const UploadResult &result)
 {
     for (const QString &path : result.sent)
-        printLine(QStringLiteral("gesendet: %1").arg(path));
+        printLine(stdout, QStringLiteral("gesendet: %1").arg(path));
     for (const QString &path : result.skipped)
-        printLine(QStringLiteral("unverändert: %1").arg(path));
+        printLine(stdout, QStringLiteral("unverändert: %1").arg(path));
     for (const QString &remote : result.stale) {
-        printLine((result.deleted.contains(remote) ? QStringLiteral("gelöscht: %1")
+        printLine(stdout,
+                  (result.deleted.contains(remote) ? QStringLiteral("gelöscht: %1")
                                                    : QStringLiteral("nicht mehr Teil der Galerie: %1"))
                       .arg(remote));
     }
-    printLine(QStringLiteral("%1 gesendet, %2 unverändert übersprungen.")
-                  .arg(result.sent.size())
-                  .arg(result.skipped.size()));
+    printLine(stdout, QStringLiteral("%1 gesendet, %2 unverändert übersprungen.")
+                          .arg(result.sent.size())
+                          .arg(result.skipped.size()));
     std::fflush(stdout);
 }
 
-// Progress for a person watching; scripts reading stderr get only the messages.
-class TerminalProgress : public UploadObserver {
+// A line that redraws itself for a person at a terminal; with --progress a line per file for a log.
+class UploadProgress : public UploadObserver {
 public:
-    explicit TerminalProgress(bool terminal) : m_terminal(terminal) {}
+    UploadProgress(bool terminal, bool lines) : m_terminal(terminal), m_lines(lines && !terminal) {}
     void planned(const QStringList &toSend, const QStringList &) override { m_count = int(toSend.size()); }
     void fileStarted(int index, const QString &path, qint64) override
     {
         m_index = index;
         m_name = uploadFileName(path);
+        if (m_lines) {
+            printLine(stderr, QStringLiteral("Datei %1/%2: %3").arg(index + 1).arg(m_count).arg(m_name));
+            std::fflush(stderr);
+        }
         show(0);
     }
     void fileProgress(qint64 done, qint64 size) override
@@ -99,17 +107,33 @@ private:
 
     int m_count = 0;
     bool m_terminal;
+    bool m_lines;
     int m_index = 0;
     int m_percent = -1;
     QString m_name;
 };
 
+// The gallery's own files, as a completed run of this project writes them.
+QStringList galleryFiles(const Project &project)
+{
+    const QStringList files = plannedUploadList(project.Settings, project.Pictures);
+    if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
+        printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
+                                  "zuerst \"vignettarium-cli generate\" aufrufen.")
+                       .arg(files.value(files.size() - 1)));
+        return {};
+    }
+    return files;
+}
+
 } // namespace
 
 int runUpload(const QStringList &args)
 {
+    if (helpAnswered(args, kHelp))
+        return ExitOk;
     QString projectArg, listArg;
-    bool all = false, deleteStale = false;
+    bool all = false, deleteStale = false, progressLines = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--list") && i + 1 < args.size())
             listArg = args[++i];
@@ -117,33 +141,30 @@ int runUpload(const QStringList &args)
             all = true;
         else if (args[i] == QLatin1String("--delete-stale"))
             deleteStale = true;
+        else if (args[i] == QLatin1String("--progress"))
+            progressLines = true;
         else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             projectArg = args[i];
         else {
-            printError(QStringLiteral(
-                "Aufruf: vignettarium-cli upload PROJEKT [--list DATEI] [--all] [--delete-stale]"));
+            printUsageError(kHelp);
             return ExitUsage;
         }
     }
     if (projectArg.isEmpty()) {
-        printError(QStringLiteral(
-            "Aufruf: vignettarium-cli upload PROJEKT [--list DATEI] [--all] [--delete-stale]"));
+        printUsageError(kHelp);
         return ExitUsage;
     }
-    const QString path = QFileInfo(projectArg).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        printError(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden.").arg(path));
+    const std::optional<Project> loaded = loadProjectArgument(projectArg);
+    if (!loaded)
         return ExitUsage;
-    }
-    QString loadError;
-    const Project project = loadPlacedProjectFile(path, programFolder(), &loadError);
-    if (!loadError.isEmpty()) {
-        printError(loadError);
-        return ExitUsage;
-    }
+    const Project &project = *loaded;
 
     QStringList files;
-    if (listArg.isEmpty() || listArg == QLatin1String("-")) {
+    if (listArg.isEmpty()) {
+        files = galleryFiles(project);
+        if (files.isEmpty())
+            return ExitUsage;
+    } else if (listArg == QLatin1String("-")) {
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly))
             files = readList(in);
@@ -173,7 +194,7 @@ int runUpload(const QStringList &args)
     job.onlyChanged = !all;
     job.deleteStale = deleteStale;
 
-    TerminalProgress progress(isatty(fileno(stderr)) == 1);
+    UploadProgress progress(stderrIsTerminal(), progressLines);
     const UploadResult result = uploadFiles(job, progress);
     reportOutcome(result);
     if (result.status == UploadResult::Status::ConnectionFailed) {

@@ -17,5 +17,7 @@ enum Exit : int {
 int runShow(const QStringList &args);
 int runGenerate(const QStringList &args);
 int runUpload(const QStringList &args);
+int runNew(const QStringList &args);
+int runAdd(const QStringList &args);
 
 } // namespace vtm::cli

@@ -12,19 +12,13 @@ const char *const kUsage =
     "Aufruf: vignettarium-cli BEFEHL [OPTIONEN]\n"
     "\n"
     "Befehle:\n"
-    "  show PROJEKT                      alle Einstellungen und Bilder eines Projekts ausgeben\n"
-    "  generate PROJEKT [--save-dir DIR] [--full] [--allow-converter PROGRAMM]\n"
-    "           [--memory-budget MB]     die Galerie eines Projekts erstellen; ohne --full\n"
-    "                                    werden nur geänderte Bilder neu umgewandelt;\n"
-    "                                    --allow-converter: das externe Umwandlungsprogramm\n"
-    "                                    des Projekts freigeben;\n"
-    "                                    --memory-budget: Speicher für gleichzeitig\n"
-    "                                    verkleinerte Bilder (600)\n"
-    "  upload PROJEKT [--list DATEI] [--all] [--delete-stale]\n"
-    "                                    die Dateien einer Galerie per FTP/FTPS/SFTP übertragen;\n"
-    "                                    ohne --all nur die seit dem letzten Upload geänderten,\n"
-    "                                    mit --delete-stale werden Dateien früherer Uploads, die\n"
-    "                                    nicht mehr zur Galerie gehören, vom Server gelöscht\n"
+    "  new PROJEKT ORDNER|BILD...  ein Projekt aus Bildern schreiben\n"
+    "  add PROJEKT ORDNER|BILD...  Bilder an ein Projekt anhängen\n"
+    "  show PROJEKT                alle Einstellungen und Bilder eines Projekts ausgeben\n"
+    "  generate PROJEKT            die Galerie eines Projekts erstellen\n"
+    "  upload PROJEKT              die Dateien einer Galerie per FTP/FTPS/SFTP übertragen\n"
+    "\n"
+    "Jeder Befehl nennt mit --help seine Optionen, Umgebungsvariablen und Rückgabewerte.\n"
     "\n"
     "Optionen:\n"
     "  --help     diese Hilfe\n"
@@ -47,12 +41,14 @@ int main(int argc, char **argv)
     }
     const QString command = args.first();
     const QStringList rest = args.mid(1);
-    if (command == QLatin1String("show"))
-        return vtm::cli::runShow(rest);
-    if (command == QLatin1String("generate"))
-        return vtm::cli::runGenerate(rest);
-    if (command == QLatin1String("upload"))
-        return vtm::cli::runUpload(rest);
+    using Command = int (*)(const QStringList &);
+    static const std::pair<const char *, Command> commands[] = {
+        {"new", vtm::cli::runNew},           {"add", vtm::cli::runAdd},       {"show", vtm::cli::runShow},
+        {"generate", vtm::cli::runGenerate}, {"upload", vtm::cli::runUpload},
+    };
+    for (const auto &[name, run] : commands)
+        if (command == QLatin1String(name))
+            return run(rest);
     std::fprintf(stderr, "vignettarium-cli: unbekannter Befehl \"%s\"\n\n%s", qPrintable(command), kUsage);
     return vtm::cli::ExitUsage;
 }

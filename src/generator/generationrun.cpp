@@ -239,6 +239,7 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
 
     std::vector<ConversionTarget> targets;
     QStringList kinds, paths;
+    int authorship = -1; // the target that carries the source's artist and copyright
     if (l.thumbnails && internal) {
         targets.push_back({{}, [s](QSize source) { return thumbnailSize(s, source); }, thumbnailQuality(s)});
         kinds << QStringLiteral("thumbnail");
@@ -252,6 +253,8 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
     }
     const QString original = l.pictureFolderPath(l.originalName(state.names[i]));
     if (!l.thumbnailsOnly && l.convertedOriginals && internal) {
+        if (s.chkWriteAuthor == 1)
+            authorship = static_cast<int>(targets.size());
         targets.push_back({{},
                            [s](QSize source) { return convertedOriginalSize(s, source); },
                            convertedOriginalQuality(s)});
@@ -264,7 +267,10 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
             if (const auto header = readPictureHeader(task.source))
                 group = jpegGroupShaping(targets, kinds, header->uprightSize());
         }
-        const auto shaping = [&](qsizetype n) { return group + " this=" + kinds[n].toLatin1(); };
+        // A copy made with other metadata keys is no longer what the project asks for.
+        const auto shaping = [&](qsizetype n) {
+            return group + " this=" + kinds[n].toLatin1() + (n == authorship ? " authorship" : "");
+        };
         bool keep = !group.isEmpty();
         for (qsizetype n = 0; keep && n < paths.size(); ++n)
             keep = state.manifest.upToDate(paths[n], task.source, shaping(n));
@@ -281,11 +287,17 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
                                                                     : state.originals[i];
             slot = Pending{partialPath(paths[n], i), paths[n], recipe};
             targets[std::size_t(n)].path = slot->partial;
+            if (n == authorship)
+                task.authorshipTarget = static_cast<int>(task.targets.size());
             task.targets.push_back(targets[std::size_t(n)]);
         }
     }
-    if (!l.thumbnailsOnly && !l.convertedOriginals && !samePath(task.source, original)) {
-        const QByteArray shaping = "copy";
+    const bool copies = !l.thumbnailsOnly && !l.convertedOriginals;
+    if (copies && samePath(task.source, original))
+        task.gpsInPlace = s.chkRemoveGPS == 1;
+    if (copies && !samePath(task.source, original)) {
+        task.removeGps = s.chkRemoveGPS == 1;
+        const QByteArray shaping = task.removeGps ? "copy without GPS" : "copy";
         if (sourceStamp && state.manifest.upToDate(original, task.source, shaping)) {
             state.manifest.confirm(original);
         } else {
@@ -316,7 +328,8 @@ void GenerationRun::startPictureWork(State &state)
         PictureTask &task = tasks[i];
         task.source = m_input.pictures[i].fullPath();
         planPictureOutputs(state, i, task);
-        anyWork = anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty();
+        anyWork =
+            anyWork || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() || task.gpsInPlace;
     }
     if (anyWork)
         state.work = std::make_unique<PictureWorkQueue>(std::move(tasks), m_input.memoryBudgetMb);
@@ -393,10 +406,15 @@ void GenerationRun::handleOriginal(State &state, int i)
     if (!state.originals[i]) {
         // Nothing to write: no converter (an earlier run's file serves), up to date, or the
         // picture lies there already.
-        state.report.uploadList << target;
+        if (state.work && !state.work->result(i).gpsError.isEmpty())
+            state.fail(target, state.work->result(i).gpsError);
+        else
+            state.report.uploadList << target;
         return;
     }
     const PictureResult &result = state.work->result(i);
+    if (!result.metadataNote.isEmpty())
+        state.report.warnings.append({source, result.metadataNote});
     if (l.convertedOriginals) {
         if (state.placeConversion(result.conversion, state.originals[i]))
             state.report.uploadList << target;
@@ -404,7 +422,9 @@ void GenerationRun::handleOriginal(State &state, int i)
     }
     const Pending pending = *state.originals[i];
     state.originals[i].reset();
-    if (!result.copied) {
+    if (!result.gpsError.isEmpty()) {
+        state.fail(target, result.gpsError);
+    } else if (!result.copied) {
         state.fail(
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));

@@ -72,6 +72,8 @@ struct GenerationReport {
     int pageCount = 0;
     QString firstIndexPage; // full path of the gallery's first index page
     QList<FailedFile> failures;
+    // Pictures used without their metadata, with the reason; their files were written.
+    QList<FailedFile> warnings{};
 };
 
 class GenerationRun {

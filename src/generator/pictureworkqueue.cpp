@@ -1,5 +1,6 @@
 #include "pictureworkqueue.h"
 
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 #include "imaging/writegate.h"
 
@@ -104,7 +105,12 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
 {
     PictureResult result;
     if (!task.targets.empty()) {
-        result.conversion = convertPicture(task.source, task.targets, memory);
+        std::vector<ConversionTarget> targets = task.targets;
+        if (task.authorshipTarget >= 0) {
+            if (const auto m = readPictureMetadata(task.source, &result.metadataNote))
+                targets[task.authorshipTarget].exifSegment = authorshipExifSegment(m->artist, m->copyright);
+        }
+        result.conversion = convertPicture(task.source, targets, memory);
         if (result.conversion.decoded)
             result.sourceSize = result.conversion.sourceSize;
         else
@@ -116,8 +122,18 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
         const auto gate = enterWriteGate();
         QFile::remove(task.copyTarget);
         result.copied = QFile::copy(task.source, task.copyTarget);
+        // A copy whose position could not be removed is not published at all.
+        if (result.copied && task.removeGps && !removeGpsData(task.copyTarget, &result.gpsError))
+            result.copied = false;
         if (!result.copied)
             QFile::remove(task.copyTarget);
+    }
+    if (task.gpsInPlace) {
+        const auto m = readPictureMetadata(task.source);
+        if (!m || m->hasGps)
+            result.gpsError = QStringLiteral("Die GPS-Daten von \"%1\" wurden nicht entfernt: das Bild liegt "
+                                             "selbst im Zielordner, und das Original wird nicht verändert.")
+                                  .arg(task.source);
     }
     return result;
 }

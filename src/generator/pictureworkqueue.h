@@ -19,6 +19,9 @@ struct PictureTask {
     QString source;
     std::vector<ConversionTarget> targets;
     QString copyTarget;
+    int authorshipTarget = -1; // this target carries the source's artist and copyright
+    bool removeGps = false;    // the copy loses its GPS tags, or is not made
+    bool gpsInPlace = false;   // the source is published as it lies: say so if it holds GPS tags
 };
 
 struct PictureResult {
@@ -27,6 +30,8 @@ struct PictureResult {
     ConversionReport conversion;
     bool copied = false;
     QString copyError;
+    QString gpsError;     // the copy was withheld, or the picture in place keeps its GPS data
+    QString metadataNote; // the authorship could not be read
 };
 
 // How much memory the pictures being converted at once may take together, unless a single

@@ -140,7 +140,8 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
         }
         image = orientUpright(image, header->orientation);
         lap(report.cost.resizeNs);
-        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], &memory.encoded);
+        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], &memory.encoded,
+                  targets[p.index].exifSegment);
         lap(report.cost.encodeNs);
     }
 

@@ -16,7 +16,8 @@ namespace vtm {
 struct ConversionTarget {
     QString path; // written as given (callers append ".jpg" themselves)
     std::function<QSize(QSize source)> sizeFor;
-    int quality = 100; // 0..100
+    int quality = 100;        // 0..100
+    QByteArray exifSegment{}; // an EXIF APP1 segment to carry (authorship); empty for none
 };
 
 // Where one conversion spent its thread's processor time, for benchmarks.
@@ -47,7 +48,8 @@ struct ConversionReport {
 };
 
 // Decodes the source once (at the smallest scale that still covers every target) and writes
-// every target as a baseline 4:2:0 JPEG without metadata, replacing existing files.
+// every target as a baseline 4:2:0 JPEG without metadata but its own `exifSegment`, replacing
+// existing files.
 // Thread-safe: different pictures may be converted on different threads at once, each thread
 // with its own memory. A source that cannot be read writes no file at all; a target that cannot
 // be written does not keep the others from being written.

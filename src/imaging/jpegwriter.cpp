@@ -11,7 +11,20 @@
 
 namespace vtm {
 
-bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error, ScratchBuffer *memory)
+namespace {
+
+// Where a segment goes: after the start of image and the JFIF block that must come first.
+qsizetype segmentPlace(const unsigned char *jpeg, unsigned long size)
+{
+    if (size >= 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+        return std::min<qsizetype>(qsizetype(size), 4 + (jpeg[4] << 8 | jpeg[5]));
+    return 2;
+}
+
+} // namespace
+
+bool writeJpeg(const QImage &image, const QString &path, int quality, QString *error, ScratchBuffer *memory,
+               const QByteArray &segment)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
@@ -54,14 +67,22 @@ bool writeJpeg(const QImage &image, const QString &path, int quality, QString *e
     // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    for (qint64 done = 0; done < qint64(jpegSize);) {
-        const qint64 n = file.write(reinterpret_cast<const char *>(jpeg) + done, qint64(jpegSize) - done);
-        if (n <= 0) {
-            const QString reason = file.errorString(); // cancelWriting() replaces it
-            file.cancelWriting();
-            return fail(reason);
+    const qsizetype place = segment.isEmpty() ? qsizetype(jpegSize) : segmentPlace(jpeg, jpegSize);
+    const QByteArrayView parts[] = {
+        QByteArrayView(reinterpret_cast<const char *>(jpeg), place),
+        segment,
+        QByteArrayView(reinterpret_cast<const char *>(jpeg) + place, qsizetype(jpegSize) - place),
+    };
+    for (const QByteArrayView part : parts) {
+        for (qint64 done = 0; done < part.size();) {
+            const qint64 n = file.write(part.data() + done, part.size() - done);
+            if (n <= 0) {
+                const QString reason = file.errorString(); // cancelWriting() replaces it
+                file.cancelWriting();
+                return fail(reason);
+            }
+            done += n;
         }
-        done += n;
     }
     if (!file.commit())
         return fail(file.errorString());

@@ -64,6 +64,9 @@ struct ProjectSettings {
     int optDialog = 0;
     // Thumbnails also at twice their size, for high-density screens.
     int chkThumbs2x = 0;
+    // Off unless a project asks: older projects keep giving the same gallery.
+    int chkRemoveGPS = 0;   // "GPS-Daten aus veröffentlichten Bildern entfernen"
+    int chkWriteAuthor = 0; // artist and copyright of the original into its converted copy
 
     // [JavaScript]: the popup window values.
     int chkAddressBox = 0;

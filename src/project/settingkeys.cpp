@@ -95,6 +95,8 @@ const std::array kKeys = {
     text(S, "txtTNPrefix", &PS::txtTNPrefix),
     choice("optDialog", 3, &PS::optDialog),
     newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)),
+    newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)),
+    newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

@@ -34,7 +34,7 @@ struct SettingKey {
     bool newer = false;
 };
 
-inline constexpr int kSettingsSectionKeys = 54;
+inline constexpr int kSettingsSectionKeys = 56;
 
 // Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
 // and "JavaScript", in the order the project file is written.

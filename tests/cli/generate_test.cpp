@@ -1,4 +1,5 @@
 // `vignettarium-cli generate`, run as the real program.
+#include "clirun.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
 
@@ -11,8 +12,6 @@
 
 #include <map>
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,32 +19,22 @@
 namespace vtm {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString cliProgram()
-{
-    // The program lies beside the test binary when ctest does not say where.
-    return qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath()) +
-           QStringLiteral("/vignettarium-cli");
-}
+using Result = test::CliOutcome;
 
 // The user's settings of the program are a temporary folder's, never the real ones.
 class CliSettings {
 public:
     QString file() const { return m_dir.filePath(QStringLiteral("Vignettarium/Vignettarium.ini")); }
-    void prepare(QProcess &process, const QStringList &extra = {}) const
+    QProcessEnvironment environment(const QStringList &extra = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
         env.remove(QStringLiteral("VIGNETTARIUM_ALLOW_CONVERTER"));
         for (const QString &pair : extra)
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-        process.setProcessEnvironment(env);
+        return env;
     }
+    void prepare(QProcess &process) const { process.setProcessEnvironment(environment()); }
 
 private:
     QTemporaryDir m_dir;
@@ -54,13 +43,7 @@ private:
 Result runCli(const QStringList &arguments, const QStringList &environment = {},
               const CliSettings &settings = CliSettings())
 {
-    QProcess process;
-    settings.prepare(process, environment);
-    process.start(cliProgram(), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCliProgram(arguments, {}, settings.environment(environment));
 }
 
 // A project file with two pictures and an own template, saved as the program saves it.
@@ -270,7 +253,7 @@ TEST(CliGenerate, WriteErrorOnStandardOutputIsExit1)
     QProcess process;
     CliSettings().prepare(process);
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(cliProgram(), {QStringLiteral("generate"), p.save()});
+    process.start(test::cliProgramPath(), {QStringLiteral("generate"), p.save()});
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(
@@ -296,7 +279,7 @@ public:
             p.project.Pictures.append({p.path(QStringLiteral("bilder")), name, name, QString()});
         }
         CliSettings().prepare(process);
-        process.start(cliProgram(), {QStringLiteral("generate"), p.save()});
+        process.start(test::cliProgramPath(), {QStringLiteral("generate"), p.save()});
         process.waitForStarted();
         // The run has begun once its workers write (on a busy machine that may take long).
         const QDir folder(p.out() + QStringLiteral("/index_img"));

@@ -90,6 +90,8 @@ class InstallTest(unittest.TestCase):
             "Settings.TNQuality": "-85",
             "Settings.OPicQuality": "-85",
             "Settings.TextFont": "",
+            # New galleries leave GPS data out; older projects keep giving the same output.
+            "Settings.chkRemoveGPS": "1",
         }
         for key, value in better.items():
             self.assertEqual(shipped.pop(key), value, key)
@@ -104,6 +106,18 @@ class InstallTest(unittest.TestCase):
             os.path.join(folder, "buttons", "grau_vorheriges.png"),
         )
         self.assertEqual(shipped["Settings.cboPattern"], "Standard")
+
+    def test_man_pages_of_both_programs(self):
+        for program in ("vignettarium", "vignettarium-cli"):
+            page = os.path.join(self.share, "man", "man1", program + ".1")
+            self.assertTrue(os.path.isfile(page), page)
+            if shutil.which("groff"):
+                done = run(["groff", "-man", "-ww", "-z", "-K", "utf8", page])
+                self.assertEqual((done.returncode, done.stderr), (0, ""), page)
+        with open(os.path.join(self.share, "man", "man1", "vignettarium-cli.1"), encoding="utf-8") as f:
+            text = f.read()
+        for word in ("new", "add", "show", "generate", "upload", "VIGNETTARIUM_FTP_PASSWORD", "SOURCE_DATE_EPOCH"):
+            self.assertIn(word, text)
 
     def test_installed_program_generates_with_the_shared_design(self):
         sys.path.insert(0, os.path.join(OPTIONS.source, "demo"))

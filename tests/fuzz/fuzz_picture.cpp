@@ -1,9 +1,12 @@
-// Any bytes as a picture file under each picture suffix: header, size, decode and conversion.
+// Any bytes as a picture file under each picture suffix: header, size, metadata, GPS removal,
+// decode and conversion.
 #include "fuzzsupport.h"
 #include "imaging/converter.h"
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -25,6 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t length)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
         file.write(payload);
+    }
+
+    // Metadata never ends a run: every refusal says why, and a copy keeps no GPS data it
+    // claims to have removed.
+    QString metadataError;
+    const std::optional<PictureMetadata> metadata = readPictureMetadata(source, &metadataError);
+    if (!metadata && metadataError.isEmpty())
+        std::abort();
+    if (metadata &&
+        (metadata->title.size() > kMaxMetadataText || metadata->caption.size() > kMaxMetadataText))
+        std::abort();
+    if (metadata && metadata->hasGps) {
+        const QString copy =
+            fuzz::scratch().filePath(QStringLiteral("published.") + QFileInfo(source).suffix());
+        QFile::remove(copy);
+        QFile::copy(source, copy);
+        QString gpsError;
+        if (removeGpsData(copy, &gpsError)) {
+            const std::optional<PictureMetadata> after = readPictureMetadata(copy);
+            if (after && after->hasGps)
+                std::abort();
+        } else if (gpsError.isEmpty()) {
+            std::abort();
+        }
     }
 
     QString error;

@@ -1,5 +1,7 @@
 #include "ftptestserver.h"
+#include "metadatafixtures.h"
 #include "net/ftpupload.h"
+#include "project/inifile.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,43 @@ struct CliRun {
     int exitCode = -1;
     QString out, err;
 };
+
+// The command-line program with the FTP password in its environment and the upload records in
+// `dataHome`, never the developer's.
+void startCli(QProcess &cli, const QStringList &args, const QString &password, const QString &dataHome,
+              const QString &workingDir = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIGNETTARIUM_FTP_PASSWORD"), password);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's keyring
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);  // upload records
+    cli.setProcessEnvironment(env);
+    if (!workingDir.isEmpty())
+        cli.setWorkingDirectory(workingDir);
+    cli.start(programDir() + QStringLiteral("/vignettarium-cli"), args);
+}
+
+// `input` on stdin, then the outcome.
+CliRun finishCli(QProcess &cli, const QByteArray &input = {})
+{
+    CliRun run;
+    if (!cli.waitForStarted(30000)) {
+        run.err = QStringLiteral("not started: ") + cli.errorString();
+        return run;
+    }
+    cli.write(input);
+    cli.closeWriteChannel();
+    if (!cli.waitForFinished(120000)) {
+        run.err = QStringLiteral("not finished: ") + cli.errorString();
+        return run;
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    if (run.exitCode < 0)
+        run.err += cli.errorString();
+    return run;
+}
 
 // A gallery in S, a project file naming S and the server, and the upload list of the run.
 struct Deployment {
@@ -55,36 +94,15 @@ struct Deployment {
 
     void start(QProcess &cli, const QStringList &args, const QString &password) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIGNETTARIUM_FTP_PASSWORD"), password);
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's keyring
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))); // upload records
-        cli.setProcessEnvironment(env);
-        cli.start(programDir() + QStringLiteral("/vignettarium-cli"),
-                  QStringList{QStringLiteral("upload")} + args);
+        startCli(cli, QStringList{QStringLiteral("upload")} + args, password,
+                 dir.filePath(QStringLiteral("data")));
     }
 
     CliRun upload(const QStringList &args, const QString &password, const QByteArray &input = {}) const
     {
         QProcess cli;
         start(cli, args, password);
-        CliRun run;
-        if (!cli.waitForStarted(30000)) {
-            run.err = QStringLiteral("not started: ") + cli.errorString();
-            return run;
-        }
-        cli.write(input);
-        cli.closeWriteChannel();
-        if (!cli.waitForFinished(120000)) {
-            run.err = QStringLiteral("not finished: ") + cli.errorString();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromUtf8(cli.readAllStandardOutput());
-        run.err = QString::fromUtf8(cli.readAllStandardError());
-        if (run.exitCode < 0)
-            run.err += cli.errorString();
-        return run;
+        return finishCli(cli, input);
     }
 };
 
@@ -112,7 +130,8 @@ TEST(CliUpload, UploadsTheListFromAFileOrStandardInput)
         const QString listFile = d.dir.filePath(QStringLiteral("upload.txt"));
         vtm::test::writeFile(listFile, list);
         const CliRun run =
-            fromStdin ? d.upload({d.project}, server.options().password, list)
+            fromStdin ? d.upload({d.project, QStringLiteral("--list"), QStringLiteral("-")},
+                                 server.options().password, list)
                       : d.upload({d.project, QStringLiteral("--list"), listFile}, server.options().password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
         // No progress when stderr is no terminal; only the word that the login went out in clear.
@@ -133,7 +152,8 @@ TEST(CliUpload, WrongPasswordExitsWithTheConnectionCodeAndTheMessage)
     ASSERT_TRUE(server.running());
     const Deployment d(server, QString());
     const QByteArray list = d.paths.join(QLatin1Char('\n')).toUtf8();
-    const CliRun run = d.upload({d.project}, QStringLiteral("falsch-XYZ"), list);
+    const CliRun run = d.upload({d.project, QStringLiteral("--list"), QStringLiteral("-")},
+                                QStringLiteral("falsch-XYZ"), list);
     EXPECT_EQ(run.exitCode, 4) << qPrintable(run.err);
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Es konnte keine Verbindung zum Server \"%1\" hergestellt werden.")
@@ -151,8 +171,8 @@ TEST(CliUpload, FilesThatFailAreNamedAndTheRestArrives)
     const QString missing = d.saveDir + QStringLiteral("/index_img/verloren.jpg");
     QStringList paths = d.paths;
     paths.insert(1, missing);
-    const CliRun run =
-        d.upload({d.project}, server.options().password, paths.join(QLatin1Char('\n')).toUtf8());
+    const CliRun run = d.upload({d.project, QStringLiteral("--list"), QStringLiteral("-")},
+                                server.options().password, paths.join(QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains(missing)) << qPrintable(run.err);
     expectOnServer(server, QStringLiteral("/"), d, int(d.paths.size()));
@@ -168,7 +188,8 @@ TEST(CliUpload, BadCallsAreUsageErrors)
         {d.dir.filePath(QStringLiteral("fehlt.vtmini"))},
         {d.project, QStringLiteral("--list"), d.dir.filePath(QStringLiteral("fehlt.txt"))},
         {d.project, QStringLiteral("--bogus")},
-        {d.project}, // an empty list
+        {d.project, QStringLiteral("--list"), QStringLiteral("-")}, // an empty list
+        {d.project}, // the gallery was never generated: its first index page is missing
     };
     for (const QStringList &args : calls) {
         const CliRun run = d.upload(args, server.options().password);
@@ -252,4 +273,59 @@ TEST(CliUpload, AnUploadKilledDuringAFileNeverLeadsToAWrongSkip)
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.contains(QStringLiteral("gesendet: ") + d.paths[2])) << qPrintable(run.out);
     expectOnServer(server, QStringLiteral("/web"), d, 4);
+}
+
+TEST(CliUpload, APhonePictureArrivesWithoutItsPositionButWithItsCopyright)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    QTemporaryDir dir;
+    const QString phone = dir.filePath(QStringLiteral("Bilder/handy.jpg"));
+    QDir().mkpath(dir.filePath(QStringLiteral("Bilder")));
+    ASSERT_TRUE(vtm::test::writePicture(phone, 48, 36));
+    vtm::test::Tags tags = vtm::test::gpsTags();
+    tags.push_back({"Exif.Image.Artist", "Anna Berg"});
+    tags.push_back({"Exif.Image.Copyright", "(c) 2024 Anna Berg"});
+    vtm::test::tagPicture(phone, tags);
+    const QString password = server.options().password;
+    const auto cli = [&](const QStringList &args) {
+        QProcess process;
+        startCli(process, args, password, dir.filePath(QStringLiteral("data")), dir.path());
+        return finishCli(process);
+    };
+
+    // A project of the shipped default settings, which remove GPS data, pointed at the server.
+    const CliRun made = cli({"new", "g.vtmini", "Bilder"});
+    ASSERT_EQ(made.exitCode, 0) << qPrintable(made.err);
+    vtm::IniFile ini;
+    const QString project = dir.filePath(QStringLiteral("g.vtmini"));
+    ASSERT_TRUE(ini.load(project));
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("Server"), server.address());
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("User"), server.options().user);
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("ServerDir"), QStringLiteral("web"));
+    // Originals copied as they are: the path where the GPS data has to be taken out.
+    ini.setValue(QStringLiteral("Settings"), QStringLiteral("chkConvertOPics"), QStringLiteral("0"));
+    ASSERT_TRUE(ini.save(project));
+
+    const CliRun generated = cli({"generate", "g.vtmini"});
+    ASSERT_EQ(generated.exitCode, 0) << qPrintable(generated.err);
+    // No --list: the gallery's own files, the same that generate printed.
+    const CliRun sent = cli({"upload", "g.vtmini", "--progress"});
+    ASSERT_EQ(sent.exitCode, 0) << qPrintable(sent.err);
+    const QStringList printed = generated.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(sent.err.count(QStringLiteral("Datei ")), printed.size()) << qPrintable(sent.err);
+    for (const QString &file : printed) {
+        const QString relative = QDir(dir.filePath(QStringLiteral("g"))).relativeFilePath(file);
+        EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/web/") + relative))
+            << qPrintable(relative);
+    }
+
+    const QString arrived = server.root() + QStringLiteral("/web/index_img/handy.jpg");
+    ASSERT_TRUE(QFileInfo::exists(arrived));
+    for (const std::string &key : vtm::test::tagKeys(arrived))
+        EXPECT_EQ(key.find("GPS"), std::string::npos) << key;
+    EXPECT_EQ(vtm::test::tagValue(arrived, "Exif.Image.Copyright"), "(c) 2024 Anna Berg");
+    EXPECT_EQ(vtm::test::tagValue(arrived, "Exif.Image.Artist"), "Anna Berg");
+    EXPECT_EQ(QImage(arrived), QImage(phone));
+    EXPECT_FALSE(vtm::test::tagValue(phone, "Exif.GPSInfo.GPSLatitude").empty()) << "the original keeps it";
 }

@@ -283,6 +283,9 @@ TEST(ProjectFile, LoadsEveryTextFormOfTheSettings)
             {"choice beyond its options", setting("optBG", "2"), number(&PS::optBG, 0)},
             {"optDialog", setting("optDialog", "2"), number(&PS::optDialog, 2)},
             {"optDialog beyond its options", setting("optDialog", "3"), number(&PS::optDialog, 0)},
+            {"chkRemoveGPS", setting("chkRemoveGPS", "1"), number(&PS::chkRemoveGPS, 1)},
+            {"an older project keeps its GPS data", setting("txtTitle", "x"), number(&PS::chkRemoveGPS, 0)},
+            {"chkWriteAuthor", setting("chkWriteAuthor", "1"), number(&PS::chkWriteAuthor, 1)},
             {"quality", setting("TNQuality", "-75"), number(&PS::TNQuality, -75)},
             {"quality 0", setting("OPicQuality", "0"), number(&PS::OPicQuality, 0)},
             {"quality too low", setting("TNQuality", "-101"), number(&PS::TNQuality, -100)},
@@ -624,6 +627,17 @@ TEST(ProjectFile, ReadOnlyProgramFolderKeepsItsFilesInTheDataFolder)
 }
 
 } // namespace
+TEST(ShippedDefaultProject, RemovesGpsDataButWritesNoAuthorship)
+{
+    const QString shipped =
+        qEnvironmentVariable("VTM_SOURCE_DIR") + QStringLiteral("/assets/vtmini/Standard.vtmini");
+    QString error;
+    const Project p = loadProjectFile(shipped, QString(), {}, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(p.Settings.chkRemoveGPS, 1);
+    EXPECT_EQ(p.Settings.chkWriteAuthor, 0);
+}
+
 } // namespace vtm
 
 namespace vtm {

@@ -114,10 +114,16 @@ TEST_F(PictureListTest, ControlsCarryTheirNamesAndCaptions)
     EXPECT_EQ(label("lblChoose(0)")->text(), QStringLiteral("Titel:"));
     EXPECT_EQ(label("lblChoose(16)")->text(), QStringLiteral("Zusatz:"));
     EXPECT_FALSE(fieldsEnabled());
-    const QStringList captions{
-        "Markierte Einträge löschen", "Alle Einträge löschen",  "",
-        "Nach oben verschieben",      "Nach unten verschieben", "An Anfang verschieben",
-        "An Ende verschieben"};
+    const QStringList captions{"Markierte Einträge löschen",
+                               "Alle Einträge löschen",
+                               "",
+                               "Nach oben verschieben",
+                               "Nach unten verschieben",
+                               "An Anfang verschieben",
+                               "An Ende verschieben",
+                               "",
+                               "Titel und Zusatz aus Metadaten übernehmen",
+                               "Nach Aufnahmedatum sortieren"};
     QStringList shown;
     for (QAction *a : panel.contextMenu()->actions())
         shown << a->text();

@@ -23,6 +23,7 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
     columns->addWidget(buildNames(), 1, 0);
     columns->addWidget(buildConverter(), 0, 1, 2, 1);
     columns->addWidget(buildTarget(), 2, 0, 1, 2);
+    columns->addWidget(buildMetadata(), 3, 0, 1, 2);
     columns->setColumnStretch(0, 1);
     columns->setColumnStretch(1, 1);
     layout->addWidget(content);
@@ -54,7 +55,8 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(bottom);
     tabOrder({optPattern->button(0), cboPattern, optPattern->button(1), txtPattern, cmdPattern, txtBaseName,
               txtTNPrefix, optGFXConverter->button(0), optGFXConverter->button(1), txtIrfanView,
-              optGFXConverter->button(2), txtSaveDir, cmdSaveDir, chkFullRebuild, cmdCreateGal});
+              optGFXConverter->button(2), txtSaveDir, cmdSaveDir, chkRemoveGPS, chkWriteAuthor,
+              chkFullRebuild, cmdCreateGal});
 }
 
 QWidget *CreateTab::buildTemplate()
@@ -133,6 +135,21 @@ QWidget *CreateTab::buildTarget()
     grid->addWidget(txtSaveDir, 1, 0);
     grid->addWidget(cmdSaveDir, 1, 1);
     grid->setColumnStretch(0, 1);
+    return box;
+}
+
+// What the published pictures tell about their maker and where they were taken.
+QWidget *CreateTab::buildMetadata()
+{
+    auto *box = group(this, name("fraMetadata"), QStringLiteral("Veröffentlichte Bilder:"));
+    chkRemoveGPS = new QCheckBox(QStringLiteral("GPS-Daten aus veröffentlichten Bildern entfernen"), box);
+    chkRemoveGPS->setObjectName(name("chkRemoveGPS"));
+    chkWriteAuthor =
+        new QCheckBox(QStringLiteral("Urheber und Copyright in konvertierte Bilder übernehmen"), box);
+    chkWriteAuthor->setObjectName(name("chkWriteAuthor"));
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(chkRemoveGPS);
+    column->addWidget(chkWriteAuthor);
     return box;
 }
 

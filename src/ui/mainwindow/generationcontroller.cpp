@@ -127,6 +127,9 @@ QString GenerationController::completedMessage(const GenerationReport &report)
 {
     QString text = QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"%1\".")
                        .arg(report.firstIndexPage);
+    // Pictures used without their metadata were still published; the user learns why.
+    for (const FailedFile &warned : report.warnings)
+        text += QStringLiteral("\n\n") + warned.reason;
     if (report.failures.isEmpty())
         return text;
     // The run went on past these files; the user should still learn which ones are missing.

@@ -139,6 +139,8 @@ private:
     void connectTexts();
     void connectButtons();
     QList<std::pair<QLineEdit *, QString ProjectSettings::*>> textSettings() const;
+    // Check boxes that stand for a flag alone, with no rule between them and other controls.
+    QList<std::pair<QCheckBox *, int ProjectSettings::*>> flagSettings() const;
     void settingsFromControls();
     void boxChanged(int box, int value);
     void optionChosen(int group, int index);

@@ -56,6 +56,8 @@ void MainWindow::applyValues(const Project &values)
         c->cboPattern->setCurrentIndex(listed);
     p->chkThumbs2x->setChecked(v.chkThumbs2x == 1);
     m_project.Settings.chkThumbs2x = v.chkThumbs2x;
+    for (const auto &[check, setting] : flagSettings())
+        check->setChecked(v.*setting != 0);
 
     // The assistant follows the menu entry's click, so it is switched exactly as the user would.
     m_project.Settings.ShowWizard = v.ShowWizard;

@@ -14,6 +14,7 @@
 #include "ui/widgets/tristatecheckbox.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -210,6 +211,12 @@ void MainWindow::connectTexts()
     allowDigitKeysOnly(p->txtMaxPicsPerPage);
     allowDigitKeysOnly(p->txtMaxPicsPerLine);
 
+    for (const auto &[box, setting] : flagSettings())
+        connect(box, &QCheckBox::toggled, this, [this, setting = setting](bool on) {
+            m_project.Settings.*setting = on ? 1 : 0;
+            markModified();
+        });
+
     connect(d->txtTextColor, &QLineEdit::textChanged, this, [this] { textColorChanged(false); });
     connect(d->txtBGColor, &QLineEdit::textChanged, this, [this] { textColorChanged(true); });
     connect(c->cboPattern, &QComboBox::currentTextChanged, this, [this](const QString &text) {
@@ -250,6 +257,12 @@ QList<std::pair<QLineEdit *, QString ProjectSettings::*>> MainWindow::textSettin
             {c->txtSaveDir, &ProjectSettings::SaveDir}};
 }
 
+QList<std::pair<QCheckBox *, int ProjectSettings::*>> MainWindow::flagSettings() const
+{
+    return {{m_create->chkRemoveGPS, &ProjectSettings::chkRemoveGPS},
+            {m_create->chkWriteAuthor, &ProjectSettings::chkWriteAuthor}};
+}
+
 // The controls are what the user sees; after a project is placed the settings say the same,
 // also where a control already showed a placed value and so reported no change.
 void MainWindow::settingsFromControls()
@@ -257,6 +270,8 @@ void MainWindow::settingsFromControls()
     ProjectSettings &s = m_project.Settings;
     for (const auto &[field, setting] : textSettings())
         s.*setting = field->text();
+    for (const auto &[box, setting] : flagSettings())
+        s.*setting = box->isChecked() ? 1 : 0;
     s.newTextColor = colourValue(m_design->txtTextColor->text());
     s.newBGColor = colourValue(m_design->txtBGColor->text());
     s.TNQuality = m_presentation->scrTNQuality->value();

@@ -118,6 +118,8 @@ public:
     QLabel *lblSaveDir = nullptr; // lblChoose(13)
     QLineEdit *txtSaveDir = nullptr;
     QPushButton *cmdSaveDir = nullptr;
+    QCheckBox *chkRemoveGPS = nullptr;
+    QCheckBox *chkWriteAuthor = nullptr;
     QLabel *lblProgBarPos = nullptr;
     QPushButton *cmdCreateGal = nullptr;
     // Makes the next run convert every picture again; not part of the project.
@@ -130,6 +132,7 @@ private:
     QWidget *buildNames();
     QWidget *buildConverter();
     QWidget *buildTarget();
+    QWidget *buildMetadata();
 };
 
 } // namespace vtm

@@ -65,6 +65,8 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
 
     m_cmdDir = new QPushButton(QStringLiteral("Auswählen..."), this);
     m_cmdDir->setObjectName(QStringLiteral("cmdDir"));
+    m_captionsOnAdd = new QCheckBox(QStringLiteral("Titel und Zusatz aus Metadaten übernehmen"), this);
+    m_captionsOnAdd->setObjectName(QStringLiteral("chkCaptionsOnAdd"));
     m_chkGFX = new QCheckBox(QStringLiteral("Nur Dateinamen anzeigen"), this);
     m_chkGFX->setObjectName(QStringLiteral("chkGFX"));
     m_count = new QLabel(QStringLiteral("0 Grafiken ausgewählt."), this);
@@ -115,10 +117,14 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     buttons->addWidget(m_cmdDir);
     buttons->addWidget(m_chkGFX);
     buttons->addStretch();
+    auto *adding = new QHBoxLayout;
+    adding->addWidget(m_captionsOnAdd);
+    adding->addStretch();
     auto *left = new QVBoxLayout;
     left->addWidget(m_heading);
     left->addWidget(m_list, 1);
     left->addLayout(buttons);
+    left->addLayout(adding);
     left->addWidget(m_count);
     auto *right = new QVBoxLayout;
     right->addWidget(m_titleLabel);
@@ -147,6 +153,11 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_down = addEntry("ml_Down", QStringLiteral("Nach unten verschieben"), [this] { moveDown(); });
     m_start = addEntry("ml_Start", QStringLiteral("An Anfang verschieben"), [this] { moveToTop(); });
     m_end = addEntry("ml_End", QStringLiteral("An Ende verschieben"), [this] { moveToBottom(); });
+    m_menu->addSeparator();
+    m_captions = addEntry("ml_Captions", QStringLiteral("Titel und Zusatz aus Metadaten übernehmen"),
+                          [this] { takeCaptions(); });
+    m_sortDate = addEntry("ml_SortDate", QStringLiteral("Nach Aufnahmedatum sortieren"),
+                          [this] { sortByCaptureDate(); });
     // Shown for orientation only: the keys are handled by the list itself.
     m_up->setShortcut(Qt::Key_F2);
     m_up->setShortcutContext(Qt::WidgetShortcut);
@@ -168,6 +179,8 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     });
     connect(m_loader, &PreviewLoader::failed, this, [this] { Q_EMIT previewFinished(false); });
 
+    m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+    m_prompter = m_ownPrompter.get();
     setFieldsEnabled(false);
 }
 
@@ -327,7 +340,10 @@ void PictureListPanel::addPictures(const QString &folder, const QStringList &nam
 {
     if (names.isEmpty())
         return;
+    m_sortedFrom.clear();
+    QList<int> added;
     for (const QString &name : names) {
+        added << m_list->count();
         m_project->Pictures.append(newPictureEntry(folder, name));
         m_list->addItem(QString());
         refreshRow(m_list->count() - 1);
@@ -336,6 +352,8 @@ void PictureListPanel::addPictures(const QString &folder, const QStringList &nam
     if (m_list->selectedItems().size() != 1)
         setFieldsEnabled(false);
     updateCount();
+    if (m_captionsOnAdd->isChecked())
+        takeCaptionsOf(added);
     setModified(true);
 }
 
@@ -377,6 +395,7 @@ void PictureListPanel::applySelection(const QList<bool> &selected, int current)
 
 void PictureListPanel::rebuildRows()
 {
+    m_sortedFrom.clear();
     const QSignalBlocker block(m_list);
     m_list->clear();
     QStringList texts;
@@ -391,6 +410,7 @@ void PictureListPanel::rebuildRows()
 
 void PictureListPanel::deleteEntries(bool all)
 {
+    m_sortedFrom.clear();
     const QList<bool> selected = selectedRows();
     int topmost = -1;
     QList<PictureEntry> kept;
@@ -426,6 +446,7 @@ void PictureListPanel::deleteEntries(bool all)
 // nothing. The rows are rewritten and selected once at the end. Returns the number of beeps.
 int PictureListPanel::moveSteps(int direction, int repetitions)
 {
+    m_sortedFrom.clear();
     QList<bool> selected = selectedRows();
     const int rows = selected.size();
     int current = m_list->currentRow();
@@ -551,6 +572,8 @@ void PictureListPanel::updateContextMenu()
     m_start->setEnabled(any && !selected.first());
     m_down->setEnabled(any && !selected.last());
     m_end->setEnabled(any && !selected.last());
+    m_captions->setEnabled(rows > 0);
+    m_sortDate->setEnabled(rows > 1);
 }
 
 void PictureListPanel::showContextMenu(const QPoint &globalPos)
@@ -587,6 +610,8 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
             withLoadingPaused(m_project, [this] { moveSteps(-1, 1); });
         else if (key->key() == Qt::Key_F3)
             withLoadingPaused(m_project, [this] { moveSteps(1, 1); });
+        else if (key->matches(QKeySequence::Undo))
+            handled = undoSort();
         else
             handled = false;
         if (handled) {

@@ -2,10 +2,12 @@
 
 #include "project/project.h"
 
+#include <QDateTime>
 #include <QIcon>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -22,6 +24,7 @@ namespace vtm {
 
 class IconLoader;
 class PreviewLoader;
+class Prompter;
 
 // The tab "Bildauswahl": the picture list of the open project with its row texts, count,
 // title and description fields, preview and context menu. Rows and `Pictures` stay in step.
@@ -52,6 +55,19 @@ public:
 
     // The warning beep; tests count it.
     void setBeep(std::function<void()> beep);
+    // Where the list asks and warns; message boxes over the window unless set.
+    void setPrompter(Prompter *prompter);
+
+    // "Titel und Zusatz aus Metadaten übernehmen": the selected entries, all without a selection,
+    // take title and description from their pictures where they still have the ones adding gave.
+    void takeCaptions();
+    // "Nach Aufnahmedatum sortieren": oldest first, undated at the end, equal dates keep their
+    // order. Asks before it replaces an order made by hand.
+    void sortByCaptureDate();
+    // Ctrl+Z in the list: the order the last sort replaced, while nothing else changed the rows.
+    bool undoSort();
+    // The check box beside "Auswählen...": added pictures take their captions from metadata.
+    QCheckBox *captionsOnAdd() const { return m_captionsOnAdd; }
 
     QListWidget *list() const { return m_list; }
     IconLoader *icons() const { return m_icons; }
@@ -88,6 +104,17 @@ private:
     void onChkGFXClicked();
     void showContextMenu(const QPoint &globalPos);
     static QStringList droppablePaths(const QMimeData *mime);
+    void takeCaptionsOf(const QList<int> &rows);
+    QList<QDateTime> readCaptureDates();
+    void reorder(const QList<int> &order);
+
+    // The order of the last sort (new row i held old row order[i]); empty once the rows change.
+    QList<int> m_sortedFrom;
+    Prompter *m_prompter = nullptr;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    QCheckBox *m_captionsOnAdd;
+    QAction *m_captions;
+    QAction *m_sortDate;
 
     Project *m_project = nullptr;
     std::function<void()> m_beep;

@@ -1,0 +1,256 @@
+// `new` and `add`: a project from pictures on the command line, for batch work without the window.
+#include "cliutil.h"
+#include "commands.h"
+#include "imaging/metadata.h"
+#include "imaging/picture.h"
+#include "imaging/picturecaptions.h"
+#include "project/inifile.h"
+#include "project/placing.h"
+#include "project/programfolder.h"
+#include "project/projectfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+
+namespace vtm::cli {
+
+namespace {
+
+const CommandHelp kNewHelp{
+    "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]",
+    "Schreibt ein neues Projekt mit den Einstellungen des mitgelieferten Standardprojekts und den\n"
+    "genannten Bildern (aus einem Ordner: seine JPEG-, PNG-, BMP- und TIFF-Dateien nach Namen).\n"
+    "Nicht lesbare Dateien werden genannt und übersprungen. Die Galerie entsteht im Ordner\n"
+    "neben dem Projekt, der wie das Projekt heißt (g/ für g.vtmini).",
+    "  --sort date     nach Aufnahmedatum ordnen; Bilder ohne Datum folgen am Ende\n"
+    "  --sort name     nach Dateinamen ordnen (Zahlen nach ihrem Wert: 2 vor 10)\n"
+    "  --captions      Titel und Zusatz aus den Metadaten der Bilder (EXIF, IPTC, XMP)\n"
+    "  --design NAME   eine mitgelieferte Designvorlage, z. B. Standard oder Papier\n"
+    "  --save-dir DIR  die Galerie in DIR erstellen\n",
+    "",
+};
+
+const CommandHelp kAddHelp{
+    "add PROJEKT ORDNER|BILD... [--captions]",
+    "Hängt Bilder an die Bildliste eines Projekts an; alles andere im Projekt bleibt, wie es\n"
+    "ist. Nicht lesbare Dateien werden genannt und übersprungen.",
+    "  --captions      Titel und Zusatz aus den Metadaten der Bilder (EXIF, IPTC, XMP)\n",
+    "",
+};
+
+struct Options {
+    QString project;
+    QStringList sources;
+    QString sort;
+    QString design;
+    QString saveDir;
+    bool captions = false;
+};
+
+// False after naming the fault.
+bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &help)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const bool valued = i + 1 < args.size();
+        if (arg == QLatin1String("--captions")) {
+            o.captions = true;
+        } else if (full && arg == QLatin1String("--sort") && valued) {
+            o.sort = args.at(++i);
+            if (o.sort != QLatin1String("date") && o.sort != QLatin1String("name")) {
+                printError(QStringLiteral("--sort kennt nur date und name, nicht \"%1\".").arg(o.sort));
+                return false;
+            }
+        } else if (full && arg == QLatin1String("--design") && valued) {
+            o.design = args.at(++i);
+        } else if (full && arg == QLatin1String("--save-dir") && valued) {
+            o.saveDir = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            printUsageError(help);
+            return false;
+        } else if (o.project.isEmpty()) {
+            o.project = QFileInfo(arg).absoluteFilePath();
+        } else {
+            o.sources << arg;
+        }
+    }
+    if (o.project.isEmpty() || o.sources.isEmpty()) {
+        printUsageError(help);
+        return false;
+    }
+    return true;
+}
+
+// The suffixes the picture dialog offers.
+const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+
+struct Gathered {
+    QList<PictureEntry> entries;
+    int skipped = 0;
+};
+
+// Each argument made absolute; a folder gives its pictures by name. Unreadable files are named.
+Gathered gather(const QStringList &sources)
+{
+    Gathered g;
+    const auto take = [&](const QFileInfo &file) {
+        QString error;
+        if (!readPictureHeader(file.absoluteFilePath(), &error)) {
+            printError(error + QStringLiteral(" Sie wird übersprungen."));
+            ++g.skipped;
+            return;
+        }
+        g.entries.append({file.absolutePath(), file.fileName(), file.fileName(), QString()});
+    };
+    for (const QString &source : sources) {
+        const QFileInfo info(QFileInfo(source).absoluteFilePath());
+        if (!info.isDir()) {
+            take(info);
+            continue;
+        }
+        QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Readable);
+        std::stable_sort(files.begin(), files.end(), [&](const QFileInfo &a, const QFileInfo &b) {
+            return fileNameLess(a.fileName(), b.fileName());
+        });
+        int found = 0;
+        for (const QFileInfo &file : files) {
+            if (kPictureSuffixes.contains(file.suffix(), Qt::CaseInsensitive)) {
+                take(file);
+                ++found;
+            }
+        }
+        if (found == 0)
+            printError(
+                QStringLiteral("Der Ordner \"%1\" enthält keine Bilder.").arg(info.absoluteFilePath()));
+    }
+    return g;
+}
+
+// Reads the metadata once for captions and dates; damaged metadata is named and left out.
+QList<QDateTime> applyMetadata(QList<PictureEntry> &entries, bool captions, bool dates)
+{
+    QList<QDateTime> captured;
+    if (!captions && !dates)
+        return captured;
+    for (PictureEntry &entry : entries) {
+        QString error;
+        const std::optional<PictureMetadata> m = readPictureMetadata(entry.fullPath(), &error);
+        if (!error.isEmpty())
+            printError(error);
+        if (m && captions)
+            takeCaptionsFromMetadata(entry, *m);
+        if (dates)
+            captured << (m ? m->captured : QDateTime());
+    }
+    return captured;
+}
+
+void sortEntries(QList<PictureEntry> &entries, const QString &sort, const QList<QDateTime> &dates)
+{
+    const QList<int> order = sort == QLatin1String("date") ? captureDateOrder(dates) : fileNameOrder(entries);
+    QList<PictureEntry> sorted;
+    for (int i : order)
+        sorted << entries[i];
+    entries = sorted;
+}
+
+// The picture list, and with `settings` the settings too; other keys in the file stay.
+bool write(const QString &path, const QList<PictureEntry> &pictures, const ProjectSettings *settings)
+{
+    IniFile ini;
+    QString error;
+    if (!ini.load(path, &error)) {
+        printError(error);
+        return false;
+    }
+    writePictureList(ini, pictures);
+    if (settings)
+        writeProjectSettings(ini, *settings);
+    if (!ini.save(path, &error)) {
+        printError(error);
+        return false;
+    }
+    return true;
+}
+
+int outcome(const Gathered &g)
+{
+    return g.skipped == 0 ? ExitOk : ExitPartial;
+}
+
+} // namespace
+
+int runNew(const QStringList &args)
+{
+    if (helpAnswered(args, kNewHelp))
+        return ExitOk;
+    Options o;
+    if (!parse(args, true, o, kNewHelp))
+        return ExitUsage;
+    if (QFileInfo::exists(o.project)) {
+        printError(QStringLiteral("Die Projektdatei \"%1\" gibt es schon; neue Bilder hängt "
+                                  "\"vignettarium-cli add\" an.")
+                       .arg(o.project));
+        return ExitUsage;
+    }
+    const QString program = programFolder();
+    if (!o.design.isEmpty() && !designExists(program, o.design)) {
+        printError(QStringLiteral("Die Designvorlage \"%1\" gibt es nicht.").arg(o.design));
+        return ExitUsage;
+    }
+    Gathered g = gather(o.sources);
+    if (g.entries.isEmpty()) {
+        printError(QStringLiteral("Keines der genannten Bilder lässt sich lesen; es wurde kein Projekt "
+                                  "geschrieben."));
+        return ExitUsage;
+    }
+    const QList<QDateTime> dates = applyMetadata(g.entries, o.captions, o.sort == QLatin1String("date"));
+    if (!o.sort.isEmpty())
+        sortEntries(g.entries, o.sort, dates);
+
+    ProjectSettings settings = loadProjectFile(defaultProjectPath(program), program).Settings;
+    if (!o.design.isEmpty()) {
+        settings.optPattern = 0;
+        settings.cboPattern = o.design;
+    }
+    const QFileInfo project(o.project);
+    settings.SaveDir = o.saveDir.isEmpty()
+                           ? project.absolutePath() + QLatin1Char('/') + project.completeBaseName()
+                           : QFileInfo(o.saveDir).absoluteFilePath();
+    if (!QDir().mkpath(settings.SaveDir)) {
+        printError(
+            QStringLiteral("Das Zielverzeichnis \"%1\" lässt sich nicht anlegen.").arg(settings.SaveDir));
+        return ExitUsage;
+    }
+    if (!write(o.project, g.entries, &settings))
+        return ExitUsage;
+    return outcome(g);
+}
+
+int runAdd(const QStringList &args)
+{
+    if (helpAnswered(args, kAddHelp))
+        return ExitOk;
+    Options o;
+    if (!parse(args, false, o, kAddHelp))
+        return ExitUsage;
+    std::optional<Project> project = loadProjectArgument(o.project);
+    if (!project)
+        return ExitUsage;
+    Gathered g = gather(o.sources);
+    if (g.entries.isEmpty()) {
+        printError(
+            QStringLiteral("Keines der genannten Bilder lässt sich lesen; das Projekt bleibt, wie es war."));
+        return ExitUsage;
+    }
+    applyMetadata(g.entries, o.captions, false);
+    if (!write(o.project, project->Pictures + g.entries, nullptr))
+        return ExitUsage;
+    return outcome(g);
+}
+
+} // namespace vtm::cli

@@ -1,0 +1,41 @@
+#include "uploadplan.h"
+
+#include "filehelpers.h"
+#include "outputlayout.h"
+
+namespace vtm {
+
+QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry> &pictures)
+{
+    const int count = static_cast<int>(pictures.size());
+    const OutputLayout l = makeOutputLayout(s, count);
+    const QStringList names = assignOutputNames(l, s, pictures);
+    QStringList files;
+    const auto shared = [&](bool on, const QString &source) {
+        if (on)
+            files << l.pictureFolderPath(fileNamePart(source));
+    };
+    shared(s.optBG == 1 && !s.BGfx.isEmpty(), s.BGfx);
+    shared(s.chkBtnPrev == 1, s.txtBtnPrev);
+    shared(s.chkBtnNext == 1, s.txtBtnNext);
+    shared(s.chkBtnIdx == 1, s.txtBtnIdx);
+    if (l.thumbnails) {
+        for (const QString &name : names) {
+            files << l.pictureFolderPath(l.thumbnailName(name));
+            if (l.thumbnails2x)
+                files << l.pictureFolderPath(l.thumbnail2xName(name));
+        }
+    }
+    for (int page = 1; page <= l.pageCount; ++page) {
+        for (int i = (page - 1) * l.perPage; i < qMin(count, page * l.perPage); ++i) {
+            if (!l.thumbnailsOnly)
+                files << l.pictureFolderPath(l.originalName(names[i]));
+            if (l.picturePages)
+                files << l.pictureFolderPath(OutputLayout::pageName(names[i]));
+        }
+        files << l.indexPagePath(page);
+    }
+    return files;
+}
+
+} // namespace vtm

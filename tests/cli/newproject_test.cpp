@@ -1,0 +1,248 @@
+// `vignettarium-cli new`, `add`, `--help` and `--progress`, run as the real program.
+#include "clirun.h"
+#include "metadatafixtures.h"
+#include "project/projectfile.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vtm {
+namespace {
+
+using Result = test::CliOutcome;
+
+Result runCli(const QStringList &arguments, const QString &workingDir = {})
+{
+    return test::runCliProgram(arguments, workingDir);
+}
+
+// A holiday folder as a camera and a photo editor leave it.
+class Holiday {
+public:
+    Holiday()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Urlaub"));
+        // Shot on 3 May, titled in an editor.
+        picture("c.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:03 09:00:00"},
+                          {"Xmp.dc.title", "lang=x-default Fähre"}});
+        // Shot on 2 May, with a caption.
+        picture("a.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:02 18:30:00"},
+                          {"Iptc.Application2.Caption", "Sonnenuntergang am Hafen"}});
+        // A scan without any date.
+        picture("b.jpg", {});
+        // The first day, as a PNG from a phone.
+        picture("d.png", {{"Exif.Photo.DateTimeOriginal", "2024:05:01 12:00:00"}});
+        test::writeFile(path(QStringLiteral("Urlaub/notiz.txt")), "keine Grafik");
+        test::writeFile(path(QStringLiteral("Urlaub/kaputt.jpg")), "keine Grafik");
+    }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString folder() const { return m_dir.path(); }
+
+    Project load(const QString &name) const
+    {
+        // Read as the program reads it, beside its shipped designs.
+        const QString program =
+            qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath());
+        QString error;
+        Project p = loadProjectFile(path(name), program, {}, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return p;
+    }
+
+private:
+    void picture(const char *name, const test::Tags &tags)
+    {
+        const QString file = path(QStringLiteral("Urlaub/") + QLatin1String(name));
+        ASSERT_TRUE(test::writePicture(file, 40, 30));
+        if (!tags.empty())
+            test::tagPicture(file, tags);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QStringList names(const Project &p)
+{
+    QStringList list;
+    for (const PictureEntry &e : p.Pictures)
+        list << e.FileName;
+    return list;
+}
+
+TEST(CliNew, AFolderInShootingOrderWithCaptionsMakesAGallery)
+{
+    Holiday h;
+    // As in the README: relative paths, from the folder the user stands in.
+    const Result made =
+        runCli({QStringLiteral("new"), QStringLiteral("g.vtmini"), QStringLiteral("Urlaub"),
+                QStringLiteral("--sort"), QStringLiteral("date"), QStringLiteral("--captions")},
+               h.folder());
+    EXPECT_EQ(made.exitCode, 3) << "one file was skipped: " << made.err.toStdString();
+    EXPECT_TRUE(made.err.contains(h.path(QStringLiteral("Urlaub/kaputt.jpg")))) << made.err.toStdString();
+    EXPECT_FALSE(made.err.contains(QStringLiteral("notiz.txt"))) << "only picture files are looked at";
+
+    const Project p = h.load(QStringLiteral("g.vtmini"));
+    EXPECT_EQ(names(p), QStringList({"d.png", "a.jpg", "c.jpg", "b.jpg"}));
+    for (const PictureEntry &e : p.Pictures)
+        EXPECT_EQ(e.FilePath, h.path(QStringLiteral("Urlaub")));
+    EXPECT_EQ(p.Pictures[1].FileTitle, QStringLiteral("a.jpg"));
+    EXPECT_EQ(p.Pictures[1].FileDesc, QStringLiteral("Sonnenuntergang am Hafen"));
+    EXPECT_EQ(p.Pictures[2].FileTitle, QStringLiteral("Fähre"));
+    EXPECT_EQ(p.Settings.chkRemoveGPS, 1) << "the shipped default project's settings";
+    EXPECT_EQ(p.Settings.SaveDir, h.path(QStringLiteral("g")));
+
+    const Result generated = runCli({QStringLiteral("generate"), QStringLiteral("g.vtmini")}, h.folder());
+    ASSERT_EQ(generated.exitCode, 0) << generated.err.toStdString();
+    const QString index = QString::fromUtf8(test::readFile(h.path(QStringLiteral("g/index.html"))));
+    qsizetype at = 0;
+    for (const char *name : {"d.png", "a.jpg", "c.jpg", "b.jpg"}) {
+        const qsizetype next = index.indexOf(QStringLiteral("index_img/%1.html").arg(QLatin1String(name)));
+        EXPECT_GT(next, at) << name << " in shooting order";
+        at = next;
+    }
+    EXPECT_TRUE(index.contains(QStringLiteral("alt=\"Fähre\""))) << index.toStdString();
+    const QString page = QString::fromUtf8(test::readFile(h.path(QStringLiteral("g/index_img/a.jpg.html"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("Sonnenuntergang am Hafen")));
+}
+
+TEST(CliNew, OrderAndChoicesOfTheCall)
+{
+    Holiday h;
+    for (const char *name : {"bild10.jpg", "bild2.jpg"})
+        ASSERT_TRUE(test::writePicture(h.path(QStringLiteral("Urlaub/") + QLatin1String(name)), 8, 8));
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        QStringList order;
+        QString design;
+    } cases[] = {
+        {"files keep the order given",
+         {"Urlaub/c.jpg", "Urlaub/bild10.jpg", "Urlaub/a.jpg"},
+         {"c.jpg", "bild10.jpg", "a.jpg"},
+         QStringLiteral("Standard")},
+        {"names by their numbers",
+         {"Urlaub/bild10.jpg", "Urlaub/bild2.jpg", "--sort", "name", "--design", "Papier"},
+         {"bild2.jpg", "bild10.jpg"},
+         QStringLiteral("Papier")},
+        {"a folder by name", {"Urlaub"}, {"a.jpg", "b.jpg", "bild2.jpg", "bild10.jpg", "c.jpg", "d.png"}, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString project = QStringLiteral("p%1.vtmini").arg(n++);
+        const Result r = runCli(QStringList{QStringLiteral("new"), project} + c.arguments, h.folder());
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << c.name << ": " << r.err.toStdString();
+        const Project p = h.load(project);
+        EXPECT_EQ(names(p), c.order) << c.name;
+        if (!c.design.isEmpty()) {
+            EXPECT_EQ(p.Settings.cboPattern, c.design) << c.name;
+        }
+        // Without --captions the titles are the file names.
+        EXPECT_EQ(p.Pictures[0].FileTitle, p.Pictures[0].FileName) << c.name;
+    }
+}
+
+TEST(CliNew, RefusalsWriteNothing)
+{
+    Holiday h;
+    test::writeFile(h.path(QStringLiteral("da.vtmini")), "[Settings]\r\ntxtTitle=Meins\r\n");
+    const struct {
+        const char *name;
+        QStringList arguments;
+    } cases[] = {
+        {"existing project", {"new", "da.vtmini", "Urlaub"}},
+        {"unknown design", {"new", "x.vtmini", "Urlaub", "--design", "Gibtsnicht"}},
+        {"unknown order", {"new", "x.vtmini", "Urlaub", "--sort", "farbe"}},
+        {"no picture at all", {"new", "x.vtmini", "Urlaub/kaputt.jpg", "Urlaub/fehlt.jpg"}},
+        {"no pictures named", {"new", "x.vtmini"}},
+        {"add to a missing project", {"add", "fehlt.vtmini", "Urlaub/a.jpg"}},
+    };
+    for (const auto &c : cases) {
+        const Result r = runCli(c.arguments, h.folder());
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty()) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral("x.vtmini"))));
+    EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral("fehlt.vtmini"))));
+    EXPECT_EQ(test::readFile(h.path(QStringLiteral("da.vtmini"))),
+              QByteArray("[Settings]\r\ntxtTitle=Meins\r\n"));
+}
+
+TEST(CliAdd, AppendsAndKeepsWhatTheUserWrote)
+{
+    Holiday h;
+    ASSERT_EQ(runCli({"new", "g.vtmini", "Urlaub/a.jpg"}, h.folder()).exitCode, 0);
+    // The user titles the first picture in the window and keeps a key of a newer program.
+    Project p = h.load(QStringLiteral("g.vtmini"));
+    QByteArray file = test::readFile(h.path(QStringLiteral("g.vtmini")));
+    file.replace("FileTitle1=a.jpg", "FileTitle1=Mein Abend");
+    file.replace("[Settings]\r\n", "[Settings]\r\nchkKuenftig=1\r\n");
+    test::writeFile(h.path(QStringLiteral("g.vtmini")), file);
+
+    const Result r = runCli({"add", "g.vtmini", "Urlaub/c.jpg", "Urlaub/a.jpg", "--captions"}, h.folder());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    p = h.load(QStringLiteral("g.vtmini"));
+    EXPECT_EQ(names(p), QStringList({"a.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(p.Pictures[0].FileTitle, QStringLiteral("Mein Abend"));
+    EXPECT_EQ(p.Pictures[0].FileDesc, QString()) << "entries already listed are left alone";
+    EXPECT_EQ(p.Pictures[1].FileTitle, QStringLiteral("Fähre"));
+    EXPECT_EQ(p.Pictures[2].FileDesc, QStringLiteral("Sonnenuntergang am Hafen"));
+    EXPECT_TRUE(test::readFile(h.path(QStringLiteral("g.vtmini"))).contains("chkKuenftig=1"));
+}
+
+TEST(CliHelp, EveryCommandNamesItsOptionsEnvironmentAndExitCodes)
+{
+    const struct {
+        const char *command;
+        QStringList mentions;
+    } commands[] = {
+        {"new", {"--sort", "--captions", "--design", "--save-dir"}},
+        {"add", {"--captions"}},
+        {"show", {}},
+        {"generate", {"--save-dir", "--progress", "SOURCE_DATE_EPOCH"}},
+        {"upload", {"--list", "--progress", "VIGNETTARIUM_FTP_PASSWORD"}},
+    };
+    for (const auto &c : commands) {
+        const Result r = runCli({QLatin1String(c.command), QStringLiteral("--help")});
+        EXPECT_EQ(r.exitCode, 0) << c.command;
+        EXPECT_TRUE(r.err.isEmpty()) << c.command << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Aufruf: vignettarium-cli ") + QLatin1String(c.command)))
+            << r.out.toStdString();
+        for (const QString &word :
+             c.mentions + QStringList{"--help", "Umgebungsvariablen:", "Rückgabewerte:"})
+            EXPECT_TRUE(r.out.contains(word)) << c.command << " lacks " << word.toStdString();
+        for (int code = 0; code <= 4; ++code)
+            EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\\n  %1  ").arg(code))))
+                << c.command << " lacks exit code " << code;
+    }
+    const Result top = runCli({QStringLiteral("--help")});
+    EXPECT_EQ(top.exitCode, 0);
+    for (const char *command : {"new", "add", "show", "generate", "upload"})
+        EXPECT_TRUE(top.out.contains(QStringLiteral("  %1 ").arg(QLatin1String(command)))) << command;
+}
+
+TEST(CliProgress, LinesForALogOnlyWhenAskedFor)
+{
+    Holiday h;
+    ASSERT_EQ(runCli({"new", "g.vtmini", "Urlaub/a.jpg", "Urlaub/c.jpg"}, h.folder()).exitCode, 0);
+    const Result quiet = runCli({"generate", "g.vtmini"}, h.folder());
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+    const Result logged = runCli({"generate", "g.vtmini", "--progress"}, h.folder());
+    EXPECT_EQ(logged.exitCode, 0);
+    EXPECT_EQ(logged.out, quiet.out);
+    const QStringList lines = logged.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << logged.err.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Bild 1/2: a.jpg"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Bild 2/2: c.jpg"))) << lines[1].toStdString();
+    EXPECT_FALSE(logged.err.contains(QLatin1Char('\r'))) << "no bar drawing in a log";
+}
+
+} // namespace
+} // namespace vtm

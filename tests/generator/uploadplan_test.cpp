@@ -1,0 +1,58 @@
+#include "generator/uploadplan.h"
+#include "generatorfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vtm {
+namespace {
+
+// What `upload` sends without a list must be what a completed run lists, for every layout.
+TEST(PlannedUploadList, IsTheListACompletedRunGives)
+{
+    const struct {
+        const char *name;
+        std::function<void(ProjectSettings &)> set;
+    } cases[] = {
+        {"plain", [](ProjectSettings &) {}},
+        {"thumbnails, converted, two pages",
+         [](ProjectSettings &s) {
+             s.chkGenThumbnails = 1;
+             s.chkConvertOPics = 1;
+             s.txtMaxPicsPerPage = QStringLiteral("2");
+         }},
+        {"thumbnails only, no own folder",
+         [](ProjectSettings &s) {
+             s.chkGenThumbnails = 1;
+             s.chkThumbsOnly = 1;
+             s.chkPicsOwnFolder = 0;
+         }},
+        {"high-density thumbnails",
+         [](ProjectSettings &s) {
+             s.chkGenThumbnails = 1;
+             s.chkThumbs2x = 1;
+         }},
+        {"popup windows, buttons",
+         [](ProjectSettings &s) {
+             s.chkNewWin = 1;
+             s.chkUseJS = 1;
+             s.chkBtnPrev = 1;
+             s.chkBtnIdx = 1;
+         }},
+    };
+    for (const auto &c : cases) {
+        test::GalleryFixture f;
+        f.addPictures({"a.jpg", "b.jpg", "a.jpg", "c.jpg"});
+        for (const char *button : {"prev.png", "idx.png"})
+            test::writePicture(f.path(QLatin1String(button)), 8, 8);
+        f.input.settings.txtBtnPrev = f.path(QStringLiteral("prev.png"));
+        f.input.settings.txtBtnIdx = f.path(QStringLiteral("idx.png"));
+        c.set(f.input.settings);
+        const QStringList planned = plannedUploadList(f.input.settings, f.input.pictures);
+        const GenerationReport report = f.run();
+        ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << c.name;
+        EXPECT_EQ(planned, report.uploadList) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vtm

@@ -1,0 +1,181 @@
+// The picture list with the pictures' own metadata: captions and the shooting order.
+#include "answeringprompter.h"
+#include "metadatafixtures.h"
+#include "testsupport.h"
+#include "ui/picturelist/picturelistpanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vtm;
+
+namespace {
+
+class PictureListMetadataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.setProject(&project);
+        panel.setPrompter(&prompter);
+        panel.resize(700, 450);
+        panel.show();
+        // Shot on the days the names do not tell: c first, then a; b has no date.
+        picture("a.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:02 10:00:00"},
+                          {"Xmp.dc.title", "lang=x-default Abend"},
+                          {"Xmp.dc.description", "lang=x-default Am Hafen"}});
+        picture("b.jpg", {});
+        picture("c.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"}});
+        picture("d.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:03 10:00:00"}});
+    }
+
+    void picture(const char *name, const test::Tags &tags)
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(test::writePicture(path, 16, 12));
+        if (!tags.empty())
+            test::tagPicture(path, tags);
+    }
+    void fill(const QString &letters)
+    {
+        QList<PictureEntry> entries;
+        for (QChar c : letters)
+            entries << newPictureEntry(dir.path(), QString(c) + QStringLiteral(".jpg"));
+        panel.placeValues(0, entries);
+        project.Modified = false;
+    }
+    QString order() const
+    {
+        QString letters;
+        for (int row = 0; row < project.Pictures.size(); ++row) {
+            EXPECT_EQ(list()->item(row)->text(), project.Pictures[row].fullPath());
+            letters += project.Pictures[row].FileName.front();
+        }
+        return letters;
+    }
+    QListWidget *list() const { return panel.findChild<QListWidget *>(QStringLiteral("lstGFX")); }
+    QAction *entry(const char *name) const
+    {
+        return panel.contextMenu()->findChild<QAction *>(QLatin1String(name));
+    }
+    void pressUndo() { QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier); }
+
+    QTemporaryDir dir;
+    Project project;
+    test::AnsweringPrompter prompter;
+    PictureListPanel panel;
+};
+
+TEST_F(PictureListMetadataTest, SortByDateKeepsUndatedAtTheEndAndCtrlZRestores)
+{
+    fill(QStringLiteral("abcd")); // the order adding by name gives: no question
+    list()->item(1)->setSelected(true);
+    panel.updateContextMenu();
+    ASSERT_TRUE(entry("ml_SortDate")->isEnabled());
+    entry("ml_SortDate")->trigger();
+    EXPECT_EQ(order(), QStringLiteral("cadb"));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(project.Modified);
+    EXPECT_TRUE(list()->item(3)->isSelected()) << "the selection moves with its picture";
+
+    pressUndo();
+    EXPECT_EQ(order(), QStringLiteral("abcd"));
+    pressUndo(); // nothing more to undo
+    EXPECT_EQ(order(), QStringLiteral("abcd"));
+}
+
+TEST_F(PictureListMetadataTest, AHandMadeOrderIsReplacedOnlyWhenTheUserSaysYes)
+{
+    for (const Prompter::Answer answer :
+         {Prompter::Answer::No, Prompter::Answer::Cancel, Prompter::Answer::Yes}) {
+        fill(QStringLiteral("dbac"));
+        prompter.shown.clear();
+        prompter.answers = {answer};
+        panel.sortByCaptureDate();
+        ASSERT_EQ(prompter.shown.size(), 1);
+        EXPECT_TRUE(prompter.shown[0].startsWith(QStringLiteral("question: ")))
+            << prompter.shown[0].toStdString();
+        EXPECT_EQ(order(), answer == Prompter::Answer::Yes ? QStringLiteral("cadb") : QStringLiteral("dbac"));
+        EXPECT_EQ(project.Modified, answer == Prompter::Answer::Yes);
+    }
+    pressUndo();
+    EXPECT_EQ(order(), QStringLiteral("dbac"));
+}
+
+TEST_F(PictureListMetadataTest, AnyOtherChangeEndsTheUndoOfASort)
+{
+    fill(QStringLiteral("abcd"));
+    panel.sortByCaptureDate();
+    ASSERT_EQ(order(), QStringLiteral("cadb"));
+    list()->item(3)->setSelected(true);
+    panel.moveUp();
+    ASSERT_EQ(order(), QStringLiteral("cabd"));
+    pressUndo();
+    EXPECT_EQ(order(), QStringLiteral("cabd"));
+}
+
+TEST_F(PictureListMetadataTest, CaptionsFillOnlyWhatTheUserLeftAsAddingGaveIt)
+{
+    fill(QStringLiteral("aab"));
+    project.Pictures[1].FileTitle = QStringLiteral("Mein Titel");
+    project.Pictures[1].FileDesc = QStringLiteral("Meine Zeilen");
+    list()->item(0)->setSelected(true);
+    panel.updateContextMenu();
+    entry("ml_Captions")->trigger();
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("Abend"));
+    EXPECT_EQ(project.Pictures[0].FileDesc, QStringLiteral("Am Hafen"));
+    EXPECT_EQ(panel.findChild<QLineEdit *>(QStringLiteral("txtPicProp(0)"))->text(), QStringLiteral("Abend"));
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Mein Titel")) << "not selected";
+    EXPECT_TRUE(project.Modified);
+
+    // Without a selection every entry is looked at; typed texts stay.
+    list()->clearSelection();
+    panel.takeCaptions();
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Mein Titel"));
+    EXPECT_EQ(project.Pictures[1].FileDesc, QStringLiteral("Meine Zeilen"));
+    EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("b.jpg"));
+}
+
+TEST_F(PictureListMetadataTest, AddingTakesCaptionsWhenTheBoxIsChecked)
+{
+    fill(QString());
+    panel.addPictures(dir.path(), {QStringLiteral("a.jpg")});
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg"));
+    panel.captionsOnAdd()->setChecked(true);
+    panel.addPictures(dir.path(), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg")) << "only the added ones";
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Abend"));
+    EXPECT_EQ(project.Pictures[1].FileDesc, QStringLiteral("Am Hafen"));
+    EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("b.jpg"));
+}
+
+TEST_F(PictureListMetadataTest, DamagedMetadataIsNamedAndNothingElseChanges)
+{
+    // An EXIF block whose first directory lies far beyond its end.
+    const QString broken = dir.filePath(QStringLiteral("e.jpg"));
+    QByteArray bytes = test::readFile(dir.filePath(QStringLiteral("b.jpg")));
+    bytes.insert(2, QByteArray("\xFF\xE1\x00\x10"
+                               "Exif\0\0MM\0\x2a\x7f\xff\xff\xf0",
+                               18));
+    test::writeFile(broken, bytes);
+    const QString gone = dir.filePath(QStringLiteral("f.jpg"));
+    fill(QStringLiteral("efa"));
+    QFile::remove(gone);
+    panel.takeCaptions();
+    EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("Abend"));
+    ASSERT_FALSE(prompter.shown.isEmpty());
+    EXPECT_TRUE(prompter.shown.last().startsWith(QStringLiteral("warning: ")));
+    EXPECT_TRUE(prompter.shown.last().contains(gone)) << prompter.shown.last().toStdString();
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("e.jpg"));
+}
+
+} // namespace
