@@ -1,8 +1,10 @@
+#include "germanlocale.h"
 #include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/picturelist/iconloader.h"
+#include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/picturelistpanel.h"
 #include "ui/widgets/filedialog.h"
 
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -519,6 +522,7 @@ TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &drop);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panel.adder()->running(); }, 10000));
     EXPECT_EQ(order(), QStringLiteral("abcd"));
     EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
     EXPECT_TRUE(project.Modified);
@@ -528,6 +532,88 @@ TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// Thousands of dropped files are checked beside the window, a batch at a time, with a progress
+// dialog once it takes a while; the files that pass reach the list at the end, in their order.
+// "Abbrechen" leaves the list and `Modified` as they were, and so does a drop of which nothing passes.
+TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
+{
+    const test::GermanLocale german; // the count in the progress text
+    test::TempProgramFolder folder;
+    QList<QUrl> many;
+    for (int i = 0; i < 3000; ++i) {
+        const QString path = folder.file(QStringLiteral("viele/bild%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(test::writeFile(path, {}));
+        many << QUrl::fromLocalFile(path);
+        if (i == 1500) { // neither a file nor a picture: dropped by the check, not by the drag
+            ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("viele/ordner.jpg"))));
+            many << QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))
+                 << QUrl::fromLocalFile(folder.file(QStringLiteral("viele/ordner.jpg")));
+        }
+    }
+    fill("AB");
+    auto drop = [this](const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = list()->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &dropped);
+        EXPECT_TRUE(panel.adder()->running());
+        EXPECT_FALSE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled())
+            << "one add at a time";
+        return QTest::qWaitFor([this] { return !panel.adder()->running(); }, 60000);
+    };
+    QProgressDialog *progress = nullptr;
+
+    // The test holds the add after its first batch until the dialog shows, then cancels it.
+    QStringList texts;
+    int reports = 0;
+    auto holder =
+        QObject::connect(panel.adder(), &PictureAdder::progressed, &panel, [&](int checked, int total) {
+            if (++reports > 1)
+                return;
+            EXPECT_LT(checked, total);
+            progress = panel.findChild<QProgressDialog *>(QStringLiteral("dlgAddPictures"));
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }));
+            texts << progress->windowTitle() << progress->labelText();
+            for (auto *button : progress->findChildren<QPushButton *>())
+                texts << button->text();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+    ASSERT_TRUE(drop(many));
+    QObject::disconnect(holder);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(reports, 1) << "nothing is checked after the cancel";
+    EXPECT_EQ(texts,
+              (QStringList{"Bilder hinzufügen", "Die Dateien werden geprüft: 200 von 3.002", "Abbrechen"}));
+    EXPECT_EQ(order(), QStringLiteral("AB"));
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("2 Grafiken ausgewählt."));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled());
+
+    QSignalSpy batches(panel.adder(), &PictureAdder::progressed);
+    ASSERT_TRUE(drop(many));
+    EXPECT_GT(batches.size(), 10) << "the window's events run between the batches";
+    ASSERT_EQ(project.Pictures.size(), 3002);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(project.Pictures[i + 2].FileName,
+                  QStringLiteral("bild%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(list()->count(), 3002);
+    EXPECT_EQ(list()->item(3001)->text(), project.Pictures[3001].fullPath());
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3002 Grafiken ausgewählt."));
+    EXPECT_TRUE(project.Modified);
+    EXPECT_FALSE(progress->isVisible());
+
+    project.Modified = false;
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))}));
+    EXPECT_EQ(list()->count(), 3002);
+    EXPECT_FALSE(project.Modified) << "nothing was added";
 }
 
 // Writes a JPEG whose EXIF orientation says "turn 90 degrees clockwise".

@@ -33,7 +33,7 @@ TEST(EveryWindow, NoTextIsCutAtAnyScale)
             EXPECT_TRUE(clipped.isEmpty()) << int(scale * 100) << " %, " << view.name.toStdString() << ":\n  "
                                            << clipped.join(QStringLiteral("\n  ")).toStdString();
         });
-        EXPECT_EQ(windows, 13);
+        EXPECT_EQ(windows, 14);
     }
     QApplication::setFont(normal);
 }

@@ -1,7 +1,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
-#include "imaging/picturetypes.h"
 #include "ui/picturelist/iconloader.h"
+#include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/previewloader.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
@@ -104,6 +104,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_preview->setGeometry(0, 0, 0, 0);
     m_loader = new PreviewLoader(this);
     m_icons = new IconLoader(this);
+    m_adder = new PictureAdder(this);
     QPixmap blank(IconLoader::kIconSize, IconLoader::kIconSize);
     blank.fill(Qt::transparent);
     m_noIcon = QIcon(blank);
@@ -167,6 +168,11 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
         Q_EMIT previewFinished(true);
     });
     connect(m_loader, &PreviewLoader::failed, this, [this] { Q_EMIT previewFinished(false); });
+    connect(m_adder, &PictureAdder::finished, this, [this](const QStringList &paths) {
+        addingEnded();
+        addFiles(paths);
+    });
+    connect(m_adder, &PictureAdder::cancelled, this, &PictureListPanel::addingEnded);
 
     setFieldsEnabled(false);
 }
@@ -291,6 +297,7 @@ void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
 void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)
 {
     const QList<PictureEntry> entries = pictures; // may be the project's own list
+    m_adder->cancel();                            // its files were meant for the project that goes
     m_project->Settings.chkGFX = chkGFX ? 1 : 0;
     m_chkGFX->setChecked(chkGFX);
     m_list->clear();
@@ -325,13 +332,47 @@ void PictureListPanel::choosePictures()
 
 void PictureListPanel::addPictures(const QString &folder, const QStringList &names)
 {
-    if (names.isEmpty())
-        return;
-    for (const QString &name : names) {
-        m_project->Pictures.append(newPictureEntry(folder, name));
-        m_list->addItem(QString());
-        refreshRow(m_list->count() - 1);
+    QList<PictureEntry> entries;
+    entries.reserve(names.size());
+    for (const QString &name : names)
+        entries << newPictureEntry(folder, name);
+    appendEntries(entries);
+}
+
+void PictureListPanel::addFiles(const QStringList &paths)
+{
+    QList<PictureEntry> entries;
+    entries.reserve(paths.size());
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        QString folder = info.absolutePath();
+        if (folder == QLatin1String("/"))
+            folder.clear();
+        entries << newPictureEntry(folder, info.fileName());
     }
+    appendEntries(entries);
+}
+
+void PictureListPanel::dropFiles(const QStringList &paths)
+{
+    if (m_adder->running())
+        return;
+    m_cmdDir->setEnabled(false); // one add at a time keeps the rows in the order they were chosen
+    m_adder->start(paths);
+}
+
+void PictureListPanel::addingEnded()
+{
+    m_cmdDir->setEnabled(true);
+}
+
+// Thousands of rows go in with one insertion and one pass over the icons.
+void PictureListPanel::appendEntries(const QList<PictureEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    m_project->Pictures.append(entries);
+    appendRows(entries);
     showIcons();
     if (m_list->selectedItems().size() != 1)
         setFieldsEnabled(false);
@@ -339,15 +380,16 @@ void PictureListPanel::addPictures(const QString &folder, const QStringList &nam
     setModified(true);
 }
 
-void PictureListPanel::addFiles(const QStringList &paths)
+void PictureListPanel::appendRows(const QList<PictureEntry> &entries)
 {
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        QString folder = info.absolutePath();
-        if (folder == QLatin1String("/"))
-            folder.clear();
-        addPictures(folder, {info.fileName()});
-    }
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const PictureEntry &entry : entries)
+        texts << rowText(entry);
+    const int first = m_list->count();
+    m_list->addItems(texts);
+    for (int row = first; row < m_list->count(); ++row)
+        m_list->item(row)->setToolTip(texts[row - first]);
 }
 
 QList<bool> PictureListPanel::selectedRows() const
@@ -379,13 +421,7 @@ void PictureListPanel::rebuildRows()
 {
     const QSignalBlocker block(m_list);
     m_list->clear();
-    QStringList texts;
-    texts.reserve(m_project->Pictures.size());
-    for (const PictureEntry &entry : std::as_const(m_project->Pictures))
-        texts << rowText(entry);
-    m_list->addItems(texts);
-    for (int row = 0; row < m_list->count(); ++row)
-        m_list->item(row)->setToolTip(texts[row]);
+    appendRows(m_project->Pictures);
     showIcons();
 }
 
@@ -565,11 +601,8 @@ QStringList PictureListPanel::droppablePaths(const QMimeData *mime)
     if (!mime || !mime->hasUrls())
         return paths;
     for (const QUrl &url : mime->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && hasReadablePictureSuffix(info.fileName()))
-            paths << info.absoluteFilePath();
+        if (url.isLocalFile() && PictureAdder::looksAddable(url.toLocalFile()))
+            paths << url.toLocalFile();
     }
     return paths;
 }
@@ -603,7 +636,7 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (!droppablePaths(drag->mimeData()).isEmpty()) {
+            if (!m_adder->running() && !droppablePaths(drag->mimeData()).isEmpty()) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else {
@@ -614,8 +647,8 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
             const QStringList paths = droppablePaths(drop->mimeData());
-            if (!paths.isEmpty() && m_project && !m_project->GenerationRunning) {
-                addFiles(paths);
+            if (!paths.isEmpty() && !m_project->GenerationRunning && !m_adder->running()) {
+                dropFiles(paths);
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
             }

@@ -21,6 +21,7 @@ class QPushButton;
 namespace vtm {
 
 class IconLoader;
+class PictureAdder;
 class PreviewLoader;
 
 // The tab "Bildauswahl": the picture list of the open project with its row texts, count,
@@ -43,6 +44,8 @@ public:
     void addPictures(const QString &folder, const QStringList &names);
     // Appends full paths, each from its own folder (files dropped from a file manager).
     void addFiles(const QStringList &paths);
+    // Checks dropped files beside the window and appends those that are pictures.
+    void dropFiles(const QStringList &paths);
 
     void deleteEntries(bool all);
     void moveUp();
@@ -55,6 +58,7 @@ public:
 
     QListWidget *list() const { return m_list; }
     IconLoader *icons() const { return m_icons; }
+    PictureAdder *adder() const { return m_adder; }
     QMenu *contextMenu() const { return m_menu; }
     // Enables the context menu's entries for the current rows and selection.
     void updateContextMenu();
@@ -75,6 +79,9 @@ private:
     void showIcons();
     void iconArrived(const QString &path);
     void rebuildRows();
+    void appendEntries(const QList<PictureEntry> &entries);
+    void appendRows(const QList<PictureEntry> &entries);
+    void addingEnded();
     void updateCount();
     void setFieldsEnabled(bool enabled);
     void clearFields();
@@ -106,6 +113,7 @@ private:
     QLabel *m_preview;
     PreviewLoader *m_loader;
     IconLoader *m_icons;
+    PictureAdder *m_adder;
     QIcon m_noIcon; // keeps the rows' height while their icons are made
 
     QMenu *m_menu;
