@@ -89,6 +89,22 @@ protected:
     {
         return panel.findChild<QPlainTextEdit *>(QStringLiteral("txtPicProp(1)"));
     }
+    // Drags the files over the list, drops them and waits until the add has ended.
+    bool drop(const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = list()->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &dropped);
+        EXPECT_TRUE(panel.adder()->running());
+        EXPECT_FALSE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled())
+            << "one add at a time";
+        return QTest::qWaitFor([this] { return !panel.adder()->running(); }, 60000);
+    }
     QLabel *label(const char *name) const { return panel.findChild<QLabel *>(QLatin1String(name)); }
     QAction *entry(const char *name) const { return panel.findChild<QAction *>(QLatin1String(name)); }
     bool fieldsEnabled() const
@@ -513,23 +529,15 @@ TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
         ASSERT_TRUE(test::writePicture(picture, 8, 8));
     ASSERT_TRUE(test::writeFile(t, "x"));
     fill("");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b),
-                  QUrl::fromLocalFile(c), QUrl::fromLocalFile(d)});
-    const QPoint at = list()->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(list()->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(list()->viewport(), &drop);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !panel.adder()->running(); }, 10000));
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b),
+                      QUrl::fromLocalFile(c), QUrl::fromLocalFile(d)}));
     EXPECT_EQ(order(), QStringLiteral("abcd"));
     EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
     EXPECT_TRUE(project.Modified);
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(t)});
-    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QDragEnterEvent refused(list()->viewport()->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
 }
@@ -553,20 +561,6 @@ TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
         }
     }
     fill("AB");
-    auto drop = [this](const QList<QUrl> &urls) {
-        QMimeData mime;
-        mime.setUrls(urls);
-        const QPoint at = list()->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(list()->viewport(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(list()->viewport(), &dropped);
-        EXPECT_TRUE(panel.adder()->running());
-        EXPECT_FALSE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled())
-            << "one add at a time";
-        return QTest::qWaitFor([this] { return !panel.adder()->running(); }, 60000);
-    };
     QProgressDialog *progress = nullptr;
 
     // The test holds the add after its first batch until the dialog shows, then cancels it.
