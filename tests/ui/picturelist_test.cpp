@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
@@ -42,6 +43,8 @@ protected:
         FileDialog::instance().resetForTest();
         panel.setProject(&project);
         panel.setBeep([this] { ++beeps; });
+        QObject::connect(&panel, &PictureListPanel::note, &panel,
+                         [this](const QString &text) { notes << text; });
         panel.resize(700, 450);
         panel.show();
     }
@@ -119,6 +122,7 @@ protected:
     Project project;
     PictureListPanel panel;
     int beeps = 0;
+    QStringList notes; // of the status line
 };
 
 TEST_F(PictureListTest, ControlsCarryTheirNamesAndCaptions)
@@ -534,6 +538,8 @@ TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
     EXPECT_EQ(order(), QStringLiteral("abcd"));
     EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
     EXPECT_TRUE(project.Modified);
+    EXPECT_EQ(notes, QStringList{
+                         "Eine der abgelegten Dateien ist kein lesbares Bild; sie wurde nicht hinzugefügt."});
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(t)});
@@ -591,6 +597,7 @@ TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled());
 
+    EXPECT_TRUE(notes.isEmpty());
     QSignalSpy batches(panel.adder(), &PictureAdder::progressed);
     ASSERT_TRUE(drop(many));
     EXPECT_GT(batches.size(), 10) << "the window's events run between the batches";
@@ -603,11 +610,14 @@ TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
     EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3002 Grafiken ausgewählt."));
     EXPECT_TRUE(project.Modified);
     EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(notes, QStringList{"2 der abgelegten Dateien sind keine lesbaren Bilder; sie wurden nicht "
+                                 "hinzugefügt."});
 
     project.Modified = false;
     ASSERT_TRUE(drop({QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))}));
     EXPECT_EQ(list()->count(), 3002);
     EXPECT_FALSE(project.Modified) << "nothing was added";
+    EXPECT_EQ(notes.size(), 2);
 }
 
 // Writes a JPEG whose EXIF orientation says "turn 90 degrees clockwise".
@@ -703,6 +713,10 @@ TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
     EXPECT_EQ(window.project().Pictures, (QList<PictureEntry>{newPictureEntry("", "y.jpg")}));
     EXPECT_TRUE(window.project().Modified);
     EXPECT_EQ(modified.count(), 1);
+
+    // The list's notes reach the window's status line.
+    Q_EMIT parts.pictures->note(QStringLiteral("Eine Notiz."));
+    EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Eine Notiz."));
 }
 
 } // namespace

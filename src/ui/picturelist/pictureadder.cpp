@@ -118,8 +118,9 @@ void PictureAdder::batchChecked(quint64 run, const QStringList &passed, int coun
     m_running = false;
     m_progress->reset();
     const QStringList delivered = std::exchange(m_passed, {});
+    const int skipped = int(m_paths.size() - delivered.size());
     m_paths.clear();
-    Q_EMIT finished(delivered);
+    Q_EMIT finished(delivered, skipped);
 }
 
 } // namespace vtm

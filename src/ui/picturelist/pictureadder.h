@@ -20,7 +20,8 @@ public:
     explicit PictureAdder(QWidget *owner);
     ~PictureAdder() override;
 
-    // Checks the full paths and delivers, in their order, those that are files of a readable type.
+    // Checks the full paths and delivers, in their order, those that are files of a readable type,
+    // with the number of those that are not.
     void start(const QStringList &paths);
     // Ends a running add at once; nothing is delivered.
     void cancel();
@@ -32,7 +33,7 @@ public:
 
 Q_SIGNALS:
     void progressed(int checked, int total);
-    void finished(const QStringList &paths);
+    void finished(const QStringList &paths, int skipped);
     void cancelled();
 
 private:

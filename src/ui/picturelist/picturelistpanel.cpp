@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -168,9 +169,17 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
         Q_EMIT previewFinished(true);
     });
     connect(m_loader, &PreviewLoader::failed, this, [this] { Q_EMIT previewFinished(false); });
-    connect(m_adder, &PictureAdder::finished, this, [this](const QStringList &paths) {
+    connect(m_adder, &PictureAdder::finished, this, [this](const QStringList &paths, int skipped) {
         addingEnded();
         addFiles(paths);
+        if (skipped == 1)
+            Q_EMIT note(QStringLiteral("Eine der abgelegten Dateien ist kein lesbares Bild; sie wurde nicht "
+                                       "hinzugefügt."));
+        else if (skipped > 1)
+            Q_EMIT note(
+                QStringLiteral("%1 der abgelegten Dateien sind keine lesbaren Bilder; sie wurden nicht "
+                               "hinzugefügt.")
+                    .arg(QLocale().toString(skipped)));
     });
     connect(m_adder, &PictureAdder::cancelled, this, &PictureListPanel::addingEnded);
 
@@ -595,16 +604,21 @@ void PictureListPanel::showContextMenu(const QPoint &globalPos)
     m_menu->popup(globalPos);
 }
 
+// The local files of a drag, all of them, so that the note after the add counts those that are
+// no pictures; empty when none looks like a picture.
 QStringList PictureListPanel::droppablePaths(const QMimeData *mime)
 {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
+    bool anyPicture = false;
     for (const QUrl &url : mime->urls()) {
-        if (url.isLocalFile() && PictureAdder::looksAddable(url.toLocalFile()))
-            paths << url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        paths << url.toLocalFile();
+        anyPicture = anyPicture || PictureAdder::looksAddable(paths.last());
     }
-    return paths;
+    return anyPicture ? paths : QStringList();
 }
 
 bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)

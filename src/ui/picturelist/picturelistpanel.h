@@ -66,6 +66,8 @@ public:
 Q_SIGNALS:
     // The project was changed by an edit of the list (`Modified` is already set).
     void projectModified();
+    // Something the user should know but need not answer, for the status line.
+    void note(const QString &text);
     // A preview load ended: shown, or the file could not be read (the old preview stays).
     void previewFinished(bool shown);
 
