@@ -11,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
+    vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);
     vtm::MainWindow window;
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);

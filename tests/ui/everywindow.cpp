@@ -12,6 +12,7 @@
 #include "ui/help/updatedialog.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/picturelistpanel.h"
 #include "ui/widgets/colorpicker.h"
 
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -27,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,37 @@ void visitMainWindow(const std::function<void(const WindowView &)> &visit, const
         QCoreApplication::processEvents();
         visit({QLatin1String(names[tab]), &window});
     }
+
+    // Many dropped files: the add is held after its first batch until its progress shows.
+    window.tabs()->setCurrentIndex(0);
+    QList<QUrl> many;
+    for (int i = 0; i < 1250; ++i) {
+        const QString path =
+            programFolder + QStringLiteral("/Import/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+        EXPECT_TRUE(writeFile(path, {}));
+        many << QUrl::fromLocalFile(path);
+    }
+    bool held = false;
+    const auto holder =
+        QObject::connect(parts.pictures->adder(), &PictureAdder::progressed, &window, [&](int, int) {
+            if (std::exchange(held, true))
+                return;
+            auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("dlgAddPictures"));
+            EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }));
+            QCoreApplication::processEvents();
+            visit({QStringLiteral("bilder-hinzufuegen"), progress});
+            progress->cancel();
+        });
+    QMimeData mime;
+    mime.setUrls(many);
+    QWidget *rows = parts.pictures->list()->viewport();
+    QDragEnterEvent enter(rows->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(rows, &enter);
+    QDropEvent drop(QPointF(rows->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(rows, &drop);
+    EXPECT_TRUE(QTest::qWaitFor([&parts] { return !parts.pictures->adder()->running(); }));
+    QObject::disconnect(holder);
+    EXPECT_TRUE(held);
 
     ContextHelp *help = window.findChild<ContextHelp *>();
     help->setSwitchedOn(true);

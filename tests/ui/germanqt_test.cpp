@@ -1,3 +1,4 @@
+#include "germanlocale.h"
 #include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/widgets/filedialog.h"
@@ -6,12 +7,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +175,60 @@ TEST(GermanQtTexts, NoStandardDialogShowsAnEnglishText)
                                               << window.english.join(QStringLiteral(" | ")).toStdString();
     FileDialog::instance().resetForTest();
     FolderDialog::instance() = FolderDialog();
+}
+
+// The program's dates and sizes are German whatever the system speaks (the window tests run under
+// the C locale): the file dialog's columns read "13.12.26 07:44" and "2,0 kB", not "13 Dec 2026".
+TEST(GermanQtTexts, FileDialogShowsDatesAndSizesInGerman)
+{
+    ASSERT_NE(QLocale::system().language(), QLocale::German) << "the check needs a system not set to German";
+    test::TempProgramFolder folder;
+    const QString fotos = folder.file(QStringLiteral("fotos"));
+    struct Case {
+        QString name;
+        qsizetype bytes;
+        QString size;
+    };
+    const Case cases[] = {
+        {"a.jpg", 996, "996 Byte"}, {"b.jpg", 2048, "2,0 kB"}, {"c.jpg", 1536000, "1,5 MB"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test::writeFile(fotos + QLatin1Char('/') + c.name, QByteArray(c.bytes, 'x')));
+        QFile file(fotos + QLatin1Char('/') + c.name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(7, 44)),
+                                     QFileDevice::FileModificationTime));
+    }
+    const test::GermanLocale german;
+    FileDialog &files = FileDialog::instance();
+    files.resetForTest();
+    files.setBackend({});
+    files.Filter = FileDialog::pictureFilter();
+    files.InitDir = fotos;
+    QStringList shown; // name, size and date of each row
+    test::whenModalOpens<QFileDialog>([&](QFileDialog *dialog) {
+        const auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel *model = view->model();
+        // The listing and the files' details arrive from Qt's worker.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->rowCount(view->rootIndex()) == 3 &&
+                       !model->index(2, 3, view->rootIndex()).data().toString().isEmpty();
+            },
+            5000));
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            QStringList columns;
+            for (int column : {0, 1, 3})
+                columns << model->index(row, column, view->rootIndex()).data().toString();
+            shown << columns.join(QStringLiteral(" | "));
+        }
+        dialog->reject();
+    });
+    files.ShowOpen(nullptr);
+    files.resetForTest();
+    QStringList expected;
+    for (const Case &c : cases)
+        expected << c.name + QStringLiteral(" | ") + c.size + QStringLiteral(" | 13.12.26 07:44");
+    shown.sort();
+    EXPECT_EQ(shown, expected) << shown.join(QStringLiteral("\n")).toStdString();
 }

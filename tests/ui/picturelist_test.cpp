@@ -1,8 +1,10 @@
+#include "germanlocale.h"
 #include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/picturelist/iconloader.h"
+#include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/picturelistpanel.h"
 #include "ui/widgets/filedialog.h"
 
@@ -20,9 +22,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
@@ -39,6 +43,8 @@ protected:
         FileDialog::instance().resetForTest();
         panel.setProject(&project);
         panel.setBeep([this] { ++beeps; });
+        QObject::connect(&panel, &PictureListPanel::note, &panel,
+                         [this](const QString &text) { notes << text; });
         panel.resize(700, 450);
         panel.show();
     }
@@ -86,6 +92,22 @@ protected:
     {
         return panel.findChild<QPlainTextEdit *>(QStringLiteral("txtPicProp(1)"));
     }
+    // Drags the files over the list, drops them and waits until the add has ended.
+    bool drop(const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = list()->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &dropped);
+        EXPECT_TRUE(panel.adder()->running());
+        EXPECT_FALSE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled())
+            << "one add at a time";
+        return QTest::qWaitFor([this] { return !panel.adder()->running(); }, 60000);
+    }
     QLabel *label(const char *name) const { return panel.findChild<QLabel *>(QLatin1String(name)); }
     QAction *entry(const char *name) const { return panel.findChild<QAction *>(QLatin1String(name)); }
     bool fieldsEnabled() const
@@ -100,6 +122,7 @@ protected:
     Project project;
     PictureListPanel panel;
     int beeps = 0;
+    QStringList notes; // of the status line
 };
 
 TEST_F(PictureListTest, ControlsCarryTheirNamesAndCaptions)
@@ -516,24 +539,91 @@ TEST_F(PictureListTest, DroppedPictureFilesAreAppended)
         ASSERT_TRUE(test::writePicture(picture, 8, 8));
     ASSERT_TRUE(test::writeFile(t, "x"));
     fill("");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b),
-                  QUrl::fromLocalFile(c), QUrl::fromLocalFile(d)});
-    const QPoint at = list()->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(list()->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(list()->viewport(), &drop);
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl::fromLocalFile(b),
+                      QUrl::fromLocalFile(c), QUrl::fromLocalFile(d)}));
     EXPECT_EQ(order(), QStringLiteral("abcd"));
     EXPECT_EQ(project.Pictures[1].FilePath, QFileInfo(b).absolutePath());
     EXPECT_TRUE(project.Modified);
+    EXPECT_EQ(notes, QStringList{
+                         "Eine der abgelegten Dateien ist kein lesbares Bild; sie wurde nicht hinzugefügt."});
 
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(t)});
-    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QDragEnterEvent refused(list()->viewport()->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(list()->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// Thousands of dropped files are checked beside the window, a batch at a time, with a progress
+// dialog once it takes a while; the files that pass reach the list at the end, in their order.
+// "Abbrechen" leaves the list and `Modified` as they were, and so does a drop of which nothing passes.
+TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
+{
+    const test::GermanLocale german; // the count in the progress text
+    test::TempProgramFolder folder;
+    QList<QUrl> many;
+    for (int i = 0; i < 3000; ++i) {
+        const QString path = folder.file(QStringLiteral("viele/bild%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(test::writeFile(path, {}));
+        many << QUrl::fromLocalFile(path);
+        if (i == 1500) { // neither a file nor a picture: dropped by the check, not by the drag
+            ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("viele/ordner.jpg"))));
+            many << QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))
+                 << QUrl::fromLocalFile(folder.file(QStringLiteral("viele/ordner.jpg")));
+        }
+    }
+    fill("AB");
+    QProgressDialog *progress = nullptr;
+
+    // The test holds the add after its first batch until the dialog shows, then cancels it.
+    QStringList texts;
+    int reports = 0;
+    auto holder =
+        QObject::connect(panel.adder(), &PictureAdder::progressed, &panel, [&](int checked, int total) {
+            if (++reports > 1)
+                return;
+            EXPECT_LT(checked, total);
+            progress = panel.findChild<QProgressDialog *>(QStringLiteral("dlgAddPictures"));
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }));
+            texts << progress->windowTitle() << progress->labelText();
+            for (auto *button : progress->findChildren<QPushButton *>())
+                texts << button->text();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+    ASSERT_TRUE(drop(many));
+    QObject::disconnect(holder);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(reports, 1) << "nothing is checked after the cancel";
+    EXPECT_EQ(texts,
+              (QStringList{"Bilder hinzufügen", "Die Dateien werden geprüft: 200 von 3.002", "Abbrechen"}));
+    EXPECT_EQ(order(), QStringLiteral("AB"));
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("2 Grafiken ausgewählt."));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(panel.findChild<QPushButton *>(QStringLiteral("cmdDir"))->isEnabled());
+
+    EXPECT_TRUE(notes.isEmpty());
+    QSignalSpy batches(panel.adder(), &PictureAdder::progressed);
+    ASSERT_TRUE(drop(many));
+    EXPECT_GT(batches.size(), 10) << "the window's events run between the batches";
+    ASSERT_EQ(project.Pictures.size(), 3002);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(project.Pictures[i + 2].FileName,
+                  QStringLiteral("bild%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(list()->count(), 3002);
+    EXPECT_EQ(list()->item(3001)->text(), project.Pictures[3001].fullPath());
+    EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3002 Grafiken ausgewählt."));
+    EXPECT_TRUE(project.Modified);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(notes, QStringList{"2 der abgelegten Dateien sind keine lesbaren Bilder; sie wurden nicht "
+                                 "hinzugefügt."});
+
+    project.Modified = false;
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))}));
+    EXPECT_EQ(list()->count(), 3002);
+    EXPECT_FALSE(project.Modified) << "nothing was added";
+    EXPECT_EQ(notes.size(), 2);
 }
 
 // Writes a JPEG whose EXIF orientation says "turn 90 degrees clockwise".
@@ -629,6 +719,10 @@ TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
     EXPECT_EQ(window.project().Pictures, (QList<PictureEntry>{newPictureEntry("", "y.jpg")}));
     EXPECT_TRUE(window.project().Modified);
     EXPECT_EQ(modified.count(), 1);
+
+    // The list's notes reach the window's status line.
+    Q_EMIT parts.pictures->note(QStringLiteral("Eine Notiz."));
+    EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Eine Notiz."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "everywindow.h"
+#include "germanlocale.h"
 #include "modalwatch.h"
 #include "testsupport.h"
 #include "ui/widgets/filedialog.h"
@@ -33,7 +34,7 @@ TEST(EveryWindow, NoTextIsCutAtAnyScale)
             EXPECT_TRUE(clipped.isEmpty()) << int(scale * 100) << " %, " << view.name.toStdString() << ":\n  "
                                            << clipped.join(QStringLiteral("\n  ")).toStdString();
         });
-        EXPECT_EQ(windows, 13);
+        EXPECT_EQ(windows, 14);
     }
     QApplication::setFont(normal);
 }
@@ -71,6 +72,7 @@ TEST(EveryWindow, Screenshots)
     test::TempProgramFolder folder;
     folder.copyAssets();
     ASSERT_TRUE(installGermanQtTexts(*qApp));
+    const test::GermanLocale german; // as the program starts
     auto save = [&target](const QString &name, QWidget *window) {
         EXPECT_TRUE(window->grab().save(QDir(target).filePath(name + QStringLiteral(".png"))))
             << name.toStdString();

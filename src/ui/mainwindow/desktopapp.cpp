@@ -24,6 +24,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
     });
     QObject::connect(parts.pictures, &PictureListPanel::projectModified, &window,
                      [&window] { Q_EMIT window.modified(); });
+    QObject::connect(parts.pictures, &PictureListPanel::note, &window, &MainWindow::showNote);
 
     parts.lifecycle = new ProjectLifecycle(window);
     parts.generation = new GenerationController(window);

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -183,6 +184,11 @@ void MainWindow::markModified()
         return;
     m_project.Modified = true;
     Q_EMIT modified();
+}
+
+void MainWindow::showNote(const QString &note)
+{
+    statusBar()->showMessage(note, 15000);
 }
 
 void MainWindow::setPrompter(Prompter *prompter)

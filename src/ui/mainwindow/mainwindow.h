@@ -117,6 +117,9 @@ public:
 
     ColorPicker *colorPicker(); // "frmColor", made at its first use
 
+    // A note in the status line that goes after a while, for things the user need not answer.
+    void showNote(const QString &note);
+
 Q_SIGNALS:
     void modified();
     void pictureListApplied();

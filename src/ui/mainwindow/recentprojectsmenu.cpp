@@ -15,8 +15,6 @@ namespace vtm {
 
 namespace {
 
-constexpr int kNoteMilliseconds = 15000;
-
 } // namespace
 
 RecentProjectsMenu::RecentProjectsMenu(MainWindow &window, ProjectLifecycle &lifecycle)
@@ -84,7 +82,7 @@ void RecentProjectsMenu::noteDropped(const QStringList &files)
                   "%1 Projekte gibt es nicht mehr; sie wurden aus der Liste der zuletzt geöffneten "
                   "Projekte entfernt.")
                   .arg(files.size());
-    m_window.statusBar()->showMessage(note, kNoteMilliseconds);
+    m_window.showNote(note);
 }
 
 } // namespace vtm

@@ -1,7 +1,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
-#include "imaging/picturetypes.h"
 #include "ui/picturelist/iconloader.h"
+#include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/previewloader.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -106,6 +107,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_preview->setGeometry(0, 0, 0, 0);
     m_loader = new PreviewLoader(this);
     m_icons = new IconLoader(this);
+    m_adder = new PictureAdder(this);
     QPixmap blank(IconLoader::kIconSize, IconLoader::kIconSize);
     blank.fill(Qt::transparent);
     m_noIcon = QIcon(blank);
@@ -178,6 +180,19 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
         Q_EMIT previewFinished(true);
     });
     connect(m_loader, &PreviewLoader::failed, this, [this] { Q_EMIT previewFinished(false); });
+    connect(m_adder, &PictureAdder::finished, this, [this](const QStringList &paths, int skipped) {
+        addingEnded();
+        addFiles(paths);
+        if (skipped == 1)
+            Q_EMIT note(QStringLiteral("Eine der abgelegten Dateien ist kein lesbares Bild; sie wurde nicht "
+                                       "hinzugefügt."));
+        else if (skipped > 1)
+            Q_EMIT note(
+                QStringLiteral("%1 der abgelegten Dateien sind keine lesbaren Bilder; sie wurden nicht "
+                               "hinzugefügt.")
+                    .arg(QLocale().toString(skipped)));
+    });
+    connect(m_adder, &PictureAdder::cancelled, this, &PictureListPanel::addingEnded);
 
     m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
     m_prompter = m_ownPrompter.get();
@@ -304,6 +319,7 @@ void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
 void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)
 {
     const QList<PictureEntry> entries = pictures; // may be the project's own list
+    m_adder->cancel();                            // its files were meant for the project that goes
     m_project->Settings.chkGFX = chkGFX ? 1 : 0;
     m_chkGFX->setChecked(chkGFX);
     m_list->clear();
@@ -338,16 +354,52 @@ void PictureListPanel::choosePictures()
 
 void PictureListPanel::addPictures(const QString &folder, const QStringList &names)
 {
-    if (names.isEmpty())
+    QList<PictureEntry> entries;
+    entries.reserve(names.size());
+    for (const QString &name : names)
+        entries << newPictureEntry(folder, name);
+    appendEntries(entries);
+}
+
+void PictureListPanel::addFiles(const QStringList &paths)
+{
+    QList<PictureEntry> entries;
+    entries.reserve(paths.size());
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        QString folder = info.absolutePath();
+        if (folder == QLatin1String("/"))
+            folder.clear();
+        entries << newPictureEntry(folder, info.fileName());
+    }
+    appendEntries(entries);
+}
+
+void PictureListPanel::dropFiles(const QStringList &paths)
+{
+    if (m_adder->running())
+        return;
+    m_cmdDir->setEnabled(false); // one add at a time keeps the rows in the order they were chosen
+    m_adder->start(paths);
+}
+
+void PictureListPanel::addingEnded()
+{
+    m_cmdDir->setEnabled(true);
+}
+
+// Thousands of rows go in with one insertion and one pass over the icons.
+void PictureListPanel::appendEntries(const QList<PictureEntry> &entries)
+{
+    if (entries.isEmpty())
         return;
     m_sortedFrom.clear();
     QList<int> added;
-    for (const QString &name : names) {
-        added << m_list->count();
-        m_project->Pictures.append(newPictureEntry(folder, name));
-        m_list->addItem(QString());
-        refreshRow(m_list->count() - 1);
-    }
+    const int first = m_list->count();
+    for (int row = first; row < first + int(entries.size()); ++row)
+        added << row;
+    m_project->Pictures.append(entries);
+    appendRows(entries);
     showIcons();
     if (m_list->selectedItems().size() != 1)
         setFieldsEnabled(false);
@@ -357,15 +409,16 @@ void PictureListPanel::addPictures(const QString &folder, const QStringList &nam
     setModified(true);
 }
 
-void PictureListPanel::addFiles(const QStringList &paths)
+void PictureListPanel::appendRows(const QList<PictureEntry> &entries)
 {
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        QString folder = info.absolutePath();
-        if (folder == QLatin1String("/"))
-            folder.clear();
-        addPictures(folder, {info.fileName()});
-    }
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const PictureEntry &entry : entries)
+        texts << rowText(entry);
+    const int first = m_list->count();
+    m_list->addItems(texts);
+    for (int row = first; row < m_list->count(); ++row)
+        m_list->item(row)->setToolTip(texts[row - first]);
 }
 
 QList<bool> PictureListPanel::selectedRows() const
@@ -398,13 +451,7 @@ void PictureListPanel::rebuildRows()
     m_sortedFrom.clear();
     const QSignalBlocker block(m_list);
     m_list->clear();
-    QStringList texts;
-    texts.reserve(m_project->Pictures.size());
-    for (const PictureEntry &entry : std::as_const(m_project->Pictures))
-        texts << rowText(entry);
-    m_list->addItems(texts);
-    for (int row = 0; row < m_list->count(); ++row)
-        m_list->item(row)->setToolTip(texts[row]);
+    appendRows(m_project->Pictures);
     showIcons();
 }
 
@@ -582,19 +629,21 @@ void PictureListPanel::showContextMenu(const QPoint &globalPos)
     m_menu->popup(globalPos);
 }
 
+// The local files of a drag, all of them, so that the note after the add counts those that are
+// no pictures; empty when none looks like a picture.
 QStringList PictureListPanel::droppablePaths(const QMimeData *mime)
 {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
+    bool anyPicture = false;
     for (const QUrl &url : mime->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && hasReadablePictureSuffix(info.fileName()))
-            paths << info.absoluteFilePath();
+        paths << url.toLocalFile();
+        anyPicture = anyPicture || PictureAdder::looksAddable(paths.last());
     }
-    return paths;
+    return anyPicture ? paths : QStringList();
 }
 
 bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
@@ -628,7 +677,7 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (!droppablePaths(drag->mimeData()).isEmpty()) {
+            if (!m_adder->running() && !droppablePaths(drag->mimeData()).isEmpty()) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else {
@@ -639,8 +688,8 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
             const QStringList paths = droppablePaths(drop->mimeData());
-            if (!paths.isEmpty() && m_project && !m_project->GenerationRunning) {
-                addFiles(paths);
+            if (!paths.isEmpty() && !m_project->GenerationRunning && !m_adder->running()) {
+                dropFiles(paths);
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
             }

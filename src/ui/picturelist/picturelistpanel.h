@@ -23,6 +23,7 @@ class QPushButton;
 namespace vtm {
 
 class IconLoader;
+class PictureAdder;
 class PreviewLoader;
 class Prompter;
 
@@ -46,6 +47,8 @@ public:
     void addPictures(const QString &folder, const QStringList &names);
     // Appends full paths, each from its own folder (files dropped from a file manager).
     void addFiles(const QStringList &paths);
+    // Checks dropped files beside the window and appends those that are pictures.
+    void dropFiles(const QStringList &paths);
 
     void deleteEntries(bool all);
     void moveUp();
@@ -71,6 +74,7 @@ public:
 
     QListWidget *list() const { return m_list; }
     IconLoader *icons() const { return m_icons; }
+    PictureAdder *adder() const { return m_adder; }
     QMenu *contextMenu() const { return m_menu; }
     // Enables the context menu's entries for the current rows and selection.
     void updateContextMenu();
@@ -78,6 +82,8 @@ public:
 Q_SIGNALS:
     // The project was changed by an edit of the list (`Modified` is already set).
     void projectModified();
+    // Something the user should know but need not answer, for the status line.
+    void note(const QString &text);
     // A preview load ended: shown, or the file could not be read (the old preview stays).
     void previewFinished(bool shown);
 
@@ -91,6 +97,9 @@ private:
     void showIcons();
     void iconArrived(const QString &path);
     void rebuildRows();
+    void appendEntries(const QList<PictureEntry> &entries);
+    void appendRows(const QList<PictureEntry> &entries);
+    void addingEnded();
     void updateCount();
     void setFieldsEnabled(bool enabled);
     void clearFields();
@@ -133,6 +142,7 @@ private:
     QLabel *m_preview;
     PreviewLoader *m_loader;
     IconLoader *m_icons;
+    PictureAdder *m_adder;
     QIcon m_noIcon; // keeps the rows' height while their icons are made
 
     QMenu *m_menu;

@@ -5,10 +5,50 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace vtm {
+
+namespace {
+
+// Qt's file list writes dates and sizes in the system's language ("13 Dec 2026", "996 bytes");
+// the program's dialogs show them in German whatever the system speaks.
+class GermanFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == kSizeColumn && !files->isDir(source)) {
+            const qint64 bytes = files->size(source);
+            return bytes < 1024 ? locale.toString(bytes) + QStringLiteral(" Byte")
+                                : locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+        }
+        if (index.column() == kDateColumn)
+            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kSizeColumn = 1; // QFileSystemModel's columns
+    static constexpr int kDateColumn = 3;
+};
+
+void showGermanFileColumns(QFileDialog &dialog)
+{
+    dialog.setProxyModel(new GermanFileColumns(&dialog));
+}
+
+} // namespace
 
 FileDialog &FileDialog::instance()
 {
@@ -54,6 +94,7 @@ static QStringList runQtDialog(const FileDialog::Request &r)
     // Qt's own dialog behaves the same on every desktop and can be driven in tests.
     QFileDialog dialog(r.owner, r.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    showGermanFileColumns(dialog);
     dialog.setAcceptMode(r.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
                                                           : QFileDialog::AcceptOpen);
     if (r.kind == FileDialog::Kind::Open)
@@ -155,6 +196,7 @@ static QString runFolderDialog(const FolderDialog::Request &r)
     auto *folders = new QFileDialog(&frame);
     folders->setWindowFlags(Qt::Widget); // a dialog made with no window type becomes a window
     folders->setOption(QFileDialog::DontUseNativeDialog, true);
+    showGermanFileColumns(*folders);
     folders->setOption(QFileDialog::ShowDirsOnly, true);
     folders->setFileMode(QFileDialog::Directory);
     folders->setLabelText(QFileDialog::Accept, QStringLiteral("OK")); // the instruction names it

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace vtm {
@@ -20,6 +21,11 @@ bool installGermanQtTexts(QCoreApplication &app)
     }
     delete translator;
     return false;
+}
+
+void useGermanLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 } // namespace vtm

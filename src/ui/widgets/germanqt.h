@@ -10,4 +10,8 @@ namespace vtm {
 // program then runs with Qt's English texts.
 bool installGermanQtTexts(QCoreApplication &app);
 
+// Dates and numbers in German (the file dialogs' dates, counts in progress texts), whatever the
+// system's language is.
+void useGermanLocale();
+
 } // namespace vtm
