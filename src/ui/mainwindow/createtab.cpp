@@ -60,22 +60,18 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
 QWidget *CreateTab::buildTemplate()
 {
     auto *box = group(this, name("fraPattern"), QStringLiteral("Designvorlage verwenden:"));
-    optPattern = new QButtonGroup(this);
-    optPattern->setObjectName(name("optPattern"));
+    optPattern = options(this, widgetName(&PS::optPattern));
     cboPattern = new QComboBox(box);
-    cboPattern->setObjectName(name("cboPattern"));
+    cboPattern->setObjectName(widgetName(&PS::cboPattern));
     cboPattern->setEditable(false);
-    txtPattern = edit(box, name("txtPattern"));
+    txtPattern = edit(box, widgetName(&PS::txtPattern));
     txtPattern->setReadOnly(true);
     cmdPattern = browseButton(box, name("cmdPattern"));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
-    grid->addWidget(radio(optPattern, box, name("optPattern(0)"), QStringLiteral("Vignettarium-Vorlage:"), 0),
-                    0, 0, 1, 3);
+    grid->addWidget(radio(optPattern, box, QStringLiteral("Vignettarium-Vorlage:"), 0), 0, 0, 1, 3);
     grid->addWidget(cboPattern, 1, 1, 1, 2);
-    grid->addWidget(
-        radio(optPattern, box, name("optPattern(1)"), QStringLiteral("Eigene Vorlage auswählen:"), 1), 2, 0,
-        1, 3);
+    grid->addWidget(radio(optPattern, box, QStringLiteral("Eigene Vorlage auswählen:"), 1), 2, 0, 1, 3);
     grid->addWidget(txtPattern, 3, 1);
     grid->addWidget(cmdPattern, 3, 2);
     grid->setColumnStretch(1, 1);
@@ -85,8 +81,8 @@ QWidget *CreateTab::buildTemplate()
 QWidget *CreateTab::buildNames()
 {
     auto *box = group(this, name("fraNames"));
-    txtBaseName = edit(box, name("txtBaseName"));
-    txtTNPrefix = edit(box, name("txtTNPrefix"));
+    txtBaseName = edit(box, widgetName(&PS::txtBaseName));
+    txtTNPrefix = edit(box, widgetName(&PS::txtTNPrefix));
     lblBaseName =
         label(box, name("lblChoose(21)"), QStringLiteral("Basisname für Galerieelemente:"), txtBaseName);
     lblTNPrefix =
@@ -102,21 +98,17 @@ QWidget *CreateTab::buildNames()
 QWidget *CreateTab::buildConverter()
 {
     auto *box = group(this, name("Frame9"), QStringLiteral("Grafikumwandlung:"));
-    optGFXConverter = new QButtonGroup(this);
-    optGFXConverter->setObjectName(name("optGFXConverter"));
-    txtIrfanView = edit(box, name("txtIrfanView"));
+    optGFXConverter = options(this, widgetName(&PS::optGFXConverter));
+    txtIrfanView = edit(box, widgetName(&PS::txtIrfanView));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(radio(optGFXConverter, box, QStringLiteral("Vignettarium (Standard)"), 0), 0, 0, 1, 2);
     grid->addWidget(
-        radio(optGFXConverter, box, name("optGFXConverter(0)"), QStringLiteral("Vignettarium (Standard)"), 0),
-        0, 0, 1, 2);
-    grid->addWidget(radio(optGFXConverter, box, name("optGFXConverter(1)"),
-                          QStringLiteral("IrfanView (langsamer, aber höhere Qualität):"), 1),
-                    1, 0, 1, 2);
+        radio(optGFXConverter, box, QStringLiteral("IrfanView (langsamer, aber höhere Qualität):"), 1), 1, 0,
+        1, 2);
     grid->addWidget(txtIrfanView, 2, 1);
-    grid->addWidget(radio(optGFXConverter, box, name("optGFXConverter(2)"),
-                          QStringLiteral("Keine (nur HTML-Seiten erstellen)"), 2),
-                    3, 0, 1, 2);
+    grid->addWidget(radio(optGFXConverter, box, QStringLiteral("Keine (nur HTML-Seiten erstellen)"), 2), 3, 0,
+                    1, 2);
     grid->setRowStretch(4, 1);
     return box;
 }
@@ -124,7 +116,7 @@ QWidget *CreateTab::buildConverter()
 QWidget *CreateTab::buildTarget()
 {
     auto *box = group(this, name("Frame10"));
-    txtSaveDir = edit(box, name("txtSaveDir"));
+    txtSaveDir = edit(box, widgetName(&PS::SaveDir));
     cmdSaveDir = button(box, name("cmdSaveDir"), QStringLiteral("Ändern..."));
     lblSaveDir = label(box, name("lblChoose(13)"),
                        QStringLiteral("Verzeichnis, in dem die Galerie erstellt werden soll:"), txtSaveDir);

@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 #include "project/prompter.h"
+#include "project/settingsrules.h"
 
 #include <QMainWindow>
 
@@ -27,8 +28,7 @@ class ColorPicker;
 class CreateTab;
 class DesignTab;
 class PresentationTab;
-class SettingsRules;
-class TriStateCheckBox;
+class SettingsBinder;
 
 // The main window "frmMain": header, menu bar, the tab control "SSTab1" with its four tabs,
 // and every settings control of the tabs "Präsentation", "Design" and "Erstellen" together with
@@ -135,17 +135,9 @@ private:
 
     // Rules (mainwindow_rules.cpp)
     void connectRules();
-    void connectBoxesAndOptions();
-    void connectTexts();
     void connectButtons();
-    QList<std::pair<QLineEdit *, QString ProjectSettings::*>> textSettings() const;
-    void settingsFromControls();
-    void boxChanged(int box, int value);
-    void optionChosen(int group, int index);
-    void mirrorRules();
+    QList<std::pair<SettingsRules::Control, QWidget *>> ruleControls() const;
     void runEffects();
-    void qualityChanged(QLineEdit *text, int value, int ProjectSettings::*field);
-    void textColorChanged(bool background);
     void showColorPicker(int usage);
     void colorPicked(int value, int usage);
     void chooseImage(QLineEdit *field, const QString &initDir);
@@ -163,10 +155,7 @@ private:
     DesignTab *m_design = nullptr;
     CreateTab *m_create = nullptr;
     std::unique_ptr<SettingsRules> m_rules;
-    QList<TriStateCheckBox *> m_boxWidgets;   // by SettingsRules::Box
-    QList<QButtonGroup *> m_groupWidgets;     // by SettingsRules::Group
-    QList<QList<QWidget *>> m_controlWidgets; // by SettingsRules::Control
-    bool m_mirroring = false;
+    SettingsBinder *m_binder = nullptr;
     ColorPicker *m_colorPicker = nullptr;
 
     std::unique_ptr<Prompter> m_ownPrompter;
