@@ -1,4 +1,5 @@
 #include "modalwatch.h"
+#include "project/projectdocument.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         FileDialog::instance().resetForTest();
-        panel.setProject(&project);
+        panel.setDocument(&document);
         panel.setBeep([this] { ++beeps; });
         panel.resize(700, 450);
         panel.show();
@@ -97,7 +98,9 @@ protected:
         return on;
     }
 
-    Project project;
+    ProjectDocument document;
+
+    Project &project = document.project();
     PictureListPanel panel;
     int beeps = 0;
 };

@@ -17,7 +17,7 @@ class SettingsBinderTest : public WindowTest {};
 TEST_F(SettingsBinderTest, EveryNamedWidgetIsExactlyOneControlOfTheWindowOrItsPopupDialog)
 {
     assembleMainWindow(*window);
-    JsSettingsDialog popup(window->project(), window.get());
+    JsSettingsDialog popup(window->document(), window.get());
     for (const SettingKey &key : settingKeys()) {
         if (!key.widget)
             continue;

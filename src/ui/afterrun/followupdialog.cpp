@@ -4,6 +4,7 @@
 #include "net/secretstore.h"
 #include "project/inifile.h"
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/prompter.h"
 #include "ui/afterrun/ftpassistant.h"
 #include "ui/afterrun/jssettingsdialog.h"
@@ -60,13 +61,13 @@ static QString followUpText(const QString &firstPage, const QFontMetrics &metric
     return sentence + QLatin1Char('\n') + path + question;
 }
 
-void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
+void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
                   DocumentOpener &opener, QWidget *parent)
 {
     FollowUpDialog dialog(
-        project, runOutcomeFrom(report), opener,
-        [&project, &prompter, parent](const QStringList &uploadList) {
-            FtpAssistant::openFor(project, uploadList, prompter, parent);
+        document, runOutcomeFrom(report), opener,
+        [&document, &prompter, parent](const QStringList &uploadList) {
+            FtpAssistant::openFor(document, uploadList, prompter, parent);
         },
         parent);
     dialog.exec();
@@ -75,9 +76,9 @@ void showFollowUp(Project &project, const GenerationReport &report, Prompter &pr
 void connectAfterRunDialogs(MainWindow &window, GenerationController &generation)
 {
     generation.setCompletedHandler([&window](const GenerationReport &report) {
-        showFollowUp(window.project(), report, window.prompter(), window.opener(), &window);
+        showFollowUp(window.document(), report, window.prompter(), window.opener(), &window);
     });
-    window.setPopupSettingsHook([&window] { JsSettingsDialog(window.project(), &window).exec(); });
+    window.setPopupSettingsHook([&window] { JsSettingsDialog(window.document(), &window).exec(); });
     keepPasswordsInSecretStore();
 }
 
@@ -95,10 +96,11 @@ int storedFollowUpChoice(const QString &projectFile)
     return ok ? value : 0;
 }
 
-FollowUpDialog::FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener,
+FollowUpDialog::FollowUpDialog(ProjectDocument &document, const RunOutcome &outcome, DocumentOpener &opener,
                                FtpOpener openFtp, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_project(project), m_outcome(outcome), m_opener(opener), m_openFtp(std::move(openFtp))
+      m_document(document), m_project(document.project()), m_outcome(outcome), m_opener(opener),
+      m_openFtp(std::move(openFtp))
 {
     setObjectName(QStringLiteral("frmDialog"));
     setWindowTitle(QStringLiteral("Vignettarium"));
@@ -191,7 +193,7 @@ void FollowUpDialog::accept()
         ++choice;
     if (m_project.Settings.optDialog != choice) {
         m_project.Settings.optDialog = choice;
-        m_project.Modified = true;
+        m_document.markModified();
     }
     QDialog::accept();
     if (choice == 0)

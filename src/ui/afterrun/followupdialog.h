@@ -9,6 +9,7 @@ class QRadioButton;
 
 namespace vtm {
 
+class ProjectDocument;
 struct Project;
 struct GenerationReport;
 class GenerationController;
@@ -30,7 +31,7 @@ RunOutcome runOutcomeFrom(const GenerationReport &report);
 
 // After a completed run: the follow-up dialog modal over `parent`, then the browser or the FTP
 // assistant as chosen.
-void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
+void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
                   DocumentOpener &opener, QWidget *parent);
 
 // Connects the dialogs that follow the window's actions: the popup settings dialog to the
@@ -49,8 +50,8 @@ class FollowUpDialog : public QDialog {
 public:
     using FtpOpener = std::function<void(const QStringList &uploadList)>;
 
-    FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener, FtpOpener openFtp,
-                   QWidget *parent = nullptr);
+    FollowUpDialog(ProjectDocument &document, const RunOutcome &outcome, DocumentOpener &opener,
+                   FtpOpener openFtp, QWidget *parent = nullptr);
 
     void accept() override;
 
@@ -60,7 +61,8 @@ protected:
 private:
     void showFailedFiles();
 
-    Project &m_project;
+    ProjectDocument &m_document;
+    Project &m_project; // m_document's project
     RunOutcome m_outcome;
     DocumentOpener &m_opener;
     FtpOpener m_openFtp;

@@ -1,6 +1,7 @@
 #include "ui/afterrun/jssettingsdialog.h"
 
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/settingkeys.h"
 
 #include <QCheckBox>
@@ -37,14 +38,14 @@ QLineEdit *positionField(QWidget *parent, QString ProjectSettings::*setting, con
 
 } // namespace
 
-JsSettingsDialog::JsSettingsDialog(Project &project, QWidget *parent)
+JsSettingsDialog::JsSettingsDialog(ProjectDocument &document, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_project(project)
+      m_document(document), m_project(document.project())
 {
     setObjectName(QStringLiteral("frmJSSettings"));
     setWindowTitle(QStringLiteral("JavaScript-Einstellungen"));
     setModal(true);
-    const ProjectSettings &s = project.Settings;
+    const ProjectSettings &s = m_project.Settings;
 
     auto *layout = new QVBoxLayout(this);
     auto *intro =
@@ -90,7 +91,7 @@ JsSettingsDialog::JsSettingsDialog(Project &project, QWidget *parent)
 void JsSettingsDialog::accept()
 {
     // OK marks the project modified even while it is being loaded, and even without a change.
-    m_project.Modified = true;
+    m_document.markModified();
     ProjectSettings &s = m_project.Settings;
     s.chkStatusBar = m_statusBar->isChecked() ? 1 : 0;
     s.chkNavBar = m_navBar->isChecked() ? 1 : 0;

@@ -32,6 +32,7 @@ MainWindow::MainWindow(QWidget *parent)
       m_ownOpener(std::make_unique<DesktopOpener>())
 {
     setObjectName(QStringLiteral("frmMain"));
+    connect(&m_document, &ProjectDocument::changed, this, &MainWindow::modified);
     // Fixed border with a minimize button and no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -129,7 +130,7 @@ void MainWindow::buildTabs()
 
 void MainWindow::onTabChanged(int index)
 {
-    if (!presentationCheckPasses(m_project.Settings) && index != 1)
+    if (!presentationCheckPasses(project().Settings) && index != 1)
         m_prompter->error(presentationCheckMessage());
     enableFrameOf(index);
 }
@@ -179,10 +180,7 @@ void MainWindow::setGenerationControlsEnabled(bool enabled)
 
 void MainWindow::markModified()
 {
-    if (!m_project.LoadingFinished)
-        return;
-    m_project.Modified = true;
-    Q_EMIT modified();
+    m_document.markEdited();
 }
 
 void MainWindow::setPrompter(Prompter *prompter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/prompter.h"
 #include "project/settingsrules.h"
 
@@ -41,8 +42,8 @@ class SettingsBinder;
 //   it with the list's widgets. During applyValues() the signal pictureListApplied() is emitted
 //   at the place of the picture list in the load order; project().Pictures and
 //   project().Settings.chkGFX then hold the new values.
-//   User edits of the list call markModified() (or set project().Modified directly where
-//   Modified does not depend on LoadingFinished).
+//   User edits of the list go to document(): markEdited(), or markModified() where Modified
+//   does not depend on LoadingFinished.
 // - Menus: the QActions in actions() are inert until connected. During applyValues() the check
 //   mark of ml_ShowWizard is set to the opposite of the setting and the action is triggered, so
 //   connect to QAction::triggered(bool) to switch the assistant on or off.
@@ -59,15 +60,17 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Project &project() { return m_project; }
-    const Project &project() const { return m_project; }
+    // The open project; its Modified state changes only through document().
+    Project &project() { return m_document.project(); }
+    const Project &project() const { return m_document.project(); }
+    ProjectDocument &document() { return m_document; }
 
     // Places settings, pictures and ProjectFile of `values` into the window in the fixed load
     // order, so that every control's rule runs even where the value equals the one shown.
     // LoadingFinished is false meanwhile; afterwards it is true and Modified is cleared.
     void applyValues(const Project &values);
 
-    // Sets Modified when LoadingFinished is true and emits modified().
+    // An edit in the window: sets Modified when LoadingFinished is true (ProjectDocument::markEdited).
     void markModified();
 
     // The texts that the generation run uses for the pages; taken from the colour texts as typed.
@@ -118,6 +121,7 @@ public:
     ColorPicker *colorPicker(); // "frmColor", made at its first use
 
 Q_SIGNALS:
+    // The project took a change (ProjectDocument::changed).
     void modified();
     void pictureListApplied();
     void valuesApplied();
@@ -145,7 +149,7 @@ private:
     void chooseSaveDir();
     void chooseConverterProgram();
 
-    Project m_project;
+    ProjectDocument m_document;
     Actions m_actions;
     QMenu *m_projectMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -20,10 +20,10 @@ void MainWindow::applyValues(const Project &values)
         placeSettings(values.Settings, programFolder(), m_create->cboPattern->currentText(), *m_rules);
     const ProjectSettings &v = placed.settings;
 
-    m_project.LoadingFinished = false;
-    m_project.ProjectFile = values.ProjectFile;
-    m_project.Settings.chkGFX = v.chkGFX;
-    m_project.Pictures = values.Pictures;
+    project().LoadingFinished = false;
+    project().ProjectFile = values.ProjectFile;
+    project().Settings.chkGFX = v.chkGFX;
+    project().Pictures = values.Pictures;
     Q_EMIT pictureListApplied();
 
     *m_rules = placed.rules;
@@ -38,8 +38,8 @@ void MainWindow::applyValues(const Project &values)
 
     m_binder->settingsFromWidgets();
     m_rules->setLoadingFinished(true);
-    m_project.LoadingFinished = true;
-    m_project.Modified = false;
+    project().LoadingFinished = true;
+    m_document.markSaved();
     Q_EMIT valuesApplied();
 }
 

@@ -64,7 +64,7 @@ bool fileContains(const QString &path, const QByteArray &needle)
 
 void MainWindow::connectRules()
 {
-    m_binder = new SettingsBinder(m_project, *m_rules, this);
+    m_binder = new SettingsBinder(project(), *m_rules, this);
     m_binder->bind({m_presentation, m_design, m_create});
     m_binder->setRuleControls(ruleControls());
     connect(m_binder, &SettingsBinder::edited, this, &MainWindow::markModified);

@@ -173,9 +173,10 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
 
 PictureListPanel::~PictureListPanel() = default;
 
-void PictureListPanel::setProject(Project *project)
+void PictureListPanel::setDocument(ProjectDocument *document)
 {
-    m_project = project;
+    m_document = document;
+    m_project = &document->project();
 }
 
 void PictureListPanel::setBeep(std::function<void()> beep)
@@ -282,10 +283,10 @@ void PictureListPanel::clearPreview()
 
 void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
 {
-    if (onlyWhenLoadingFinished && !m_project->LoadingFinished)
-        return;
-    m_project->Modified = true;
-    Q_EMIT projectModified();
+    if (onlyWhenLoadingFinished)
+        m_document->markEdited();
+    else
+        m_document->markModified();
 }
 
 void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project.h"
+#include "project/projectdocument.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -31,8 +31,9 @@ public:
     explicit PictureListPanel(QWidget *parent = nullptr);
     ~PictureListPanel() override;
 
-    // The project whose `Pictures` the panel edits; it must outlive the panel or be replaced.
-    void setProject(Project *project);
+    // The project whose `Pictures` the panel edits and marks modified; it must outlive the panel
+    // or be replaced.
+    void setDocument(ProjectDocument *document);
 
     // Loading a project: the switch, an emptied list, the pictures in stored order, the count.
     void placeValues(int chkGFX, const QList<PictureEntry> &pictures);
@@ -60,8 +61,6 @@ public:
     void updateContextMenu();
 
 Q_SIGNALS:
-    // The project was changed by an edit of the list (`Modified` is already set).
-    void projectModified();
     // A preview load ended: shown, or the file could not be read (the old preview stays).
     void previewFinished(bool shown);
 
@@ -89,7 +88,8 @@ private:
     void showContextMenu(const QPoint &globalPos);
     static QStringList droppablePaths(const QMimeData *mime);
 
-    Project *m_project = nullptr;
+    ProjectDocument *m_document = nullptr;
+    Project *m_project = nullptr; // m_document's project
     std::function<void()> m_beep;
     bool m_systemWrite = false;
 
