@@ -6,6 +6,7 @@
 #include "project/project.h"
 #include "project/projectdocument.h"
 #include "project/prompter.h"
+#include "project/settingkeys.h"
 #include "ui/afterrun/ftpassistant.h"
 #include "ui/afterrun/jssettingsdialog.h"
 #include "ui/mainwindow/generationcontroller.h"
@@ -86,8 +87,9 @@ int storedFollowUpChoice(const QString &projectFile)
 {
     if (projectFile.isEmpty())
         return 0;
-    const QString stored = readIniValue(projectFile, QStringLiteral("Settings"), QStringLiteral("optDialog"),
-                                        QStringLiteral("0"));
+    const SettingKey &key = settingKey(&ProjectSettings::optDialog);
+    const QString stored =
+        readIniValue(projectFile, QLatin1String(key.section), QLatin1String(key.key), QStringLiteral("0"));
     // The number at the start of the value, its fraction dropped; anything else counts as 0.
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
     const auto match = number.match(stored);

@@ -35,7 +35,7 @@ void showFollowUp(ProjectDocument &document, const GenerationReport &report, Pro
                   DocumentOpener &opener, QWidget *parent);
 
 // Connects the dialogs that follow the window's actions: the popup settings dialog to the
-// "chkUseJS" rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
+// chkUseJS rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
 // password to the secret store.
 void connectAfterRunDialogs(MainWindow &window, GenerationController &generation);
 

@@ -52,7 +52,7 @@ class SettingsBinder;
 //   setGenerationControlsEnabled(false) disables the tab bar and every control of "Erstellen"
 //   but the generate button, which cancels the run. The page colours, background picture and
 //   font face come from runTexts() as typed, not from the settings.
-// - Popup window settings: setPopupSettingsHook() is called when the user checks "chkUseJS".
+// - Popup window settings: setPopupSettingsHook() is called when the user checks chkUseJS.
 // - Closing: setCloseHandler() decides whether a close by the user may go on.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -104,7 +104,7 @@ public:
     QLabel *progressPlaceholder() const;
     void setGenerationControlsEnabled(bool enabled);
 
-    // Lists the program's design templates in "cboPattern" (the constructor does it once).
+    // Lists the program's design templates in cboPattern (the constructor does it once).
     void fillTemplateList();
 
     // Services; the window does not own what is set here. Defaults: message boxes, desktop.

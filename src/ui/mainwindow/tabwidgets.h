@@ -24,8 +24,8 @@ inline QString name(const char *n)
 
 using PS = ProjectSettings;
 
-// A quality's bar and a colour's swatch are named after the text they stand beside: "scrTNQuality"
-// beside "txtTNQuality".
+// A quality's bar and a colour's swatch are named after the text they stand beside: scrTNQuality
+// beside txtTNQuality.
 inline QString partnerName(const QString &textName, QLatin1String prefix)
 {
     return prefix + textName.mid(3);

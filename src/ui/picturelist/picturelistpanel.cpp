@@ -1,6 +1,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
 #include "imaging/picturetypes.h"
+#include "project/settingkeys.h"
 #include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/previewloader.h"
 #include "ui/widgets/filedialog.h"
@@ -66,7 +67,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_cmdDir = new QPushButton(QStringLiteral("Auswählen..."), this);
     m_cmdDir->setObjectName(QStringLiteral("cmdDir"));
     m_chkGFX = new QCheckBox(QStringLiteral("Nur Dateinamen anzeigen"), this);
-    m_chkGFX->setObjectName(QStringLiteral("chkGFX"));
+    m_chkGFX->setObjectName(widgetName(&ProjectSettings::chkGFX));
     m_count = new QLabel(QStringLiteral("0 Grafiken ausgewählt."), this);
     m_count->setObjectName(QStringLiteral("lblCountPics"));
     m_count->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
