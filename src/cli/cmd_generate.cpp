@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "generator/generationrun.h"
+#include "project/numbertext.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
@@ -109,9 +110,9 @@ int runGenerate(const QStringList &args)
             return ExitUsage;
         }
     }
-    bool budgetOk = true;
-    const int budgetMb = budget.isEmpty() ? kDefaultMemoryBudgetMb : budget.toInt(&budgetOk);
-    if (!budgetOk || budgetMb < 1) {
+    const std::optional<int> budgetMb =
+        budget.isEmpty() ? std::optional(kDefaultMemoryBudgetMb) : wholeNumber(budget);
+    if (!budgetMb || *budgetMb < 1) {
         printError(
             QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
         return ExitUsage;
@@ -133,7 +134,7 @@ int runGenerate(const QStringList &args)
         return ExitUsage;
     }
 
-    GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    GenerationInput input{project.Settings, project.Pictures, program, *budgetMb};
     input.full = full;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();

@@ -1,5 +1,7 @@
 #include "settingkeys.h"
 
+#include "project/numbertext.h"
+
 #include <array>
 
 namespace vtm {
@@ -221,10 +223,9 @@ void applyStoredText(ProjectSettings &settings, const SettingKey &key, const QSt
         }
         return;
     }
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (ok && inRange(key, v))
-        settings.*key.number = v;
+    const std::optional<int> v = wholeNumber(t);
+    if (v && inRange(key, *v))
+        settings.*key.number = *v;
 }
 
 } // namespace vtm

@@ -3,6 +3,7 @@
 #include "generator/generationrun.h"
 #include "net/secretstore.h"
 #include "project/inifile.h"
+#include "project/numbertext.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
 #include "project/prompter.h"
@@ -93,9 +94,7 @@ int storedFollowUpChoice(const QString &projectFile)
     // The number at the start of the value, its fraction dropped; anything else counts as 0.
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
     const auto match = number.match(stored);
-    bool ok = false;
-    const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
-    return ok ? value : 0;
+    return match.hasMatch() ? wholeNumber(match.captured(1)).value_or(0) : 0;
 }
 
 FollowUpDialog::FollowUpDialog(ProjectDocument &document, const RunOutcome &outcome, DocumentOpener &opener,

@@ -1,6 +1,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
 #include "imaging/picturetypes.h"
+#include "imaging/sizes.h"
 #include "project/settingkeys.h"
 #include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/previewloader.h"
@@ -34,9 +35,6 @@
 namespace vtm {
 
 namespace {
-
-constexpr int kPreviewWidth = 211;
-constexpr int kPreviewHeight = 219;
 
 // Runs `body` with `LoadingFinished` false and restores the previous value afterwards.
 template <typename F> void withLoadingPaused(Project *project, F body)
@@ -98,7 +96,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_previewBox = new QFrame(this);
     m_previewBox->setObjectName(QStringLiteral("picPreview"));
     m_previewBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_previewBox->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_previewBox->setFixedSize(kPreviewBoxSize);
     m_preview = new QLabel(m_previewBox);
     m_preview->setObjectName(QStringLiteral("imgPreview"));
     m_preview->setScaledContents(true);
