@@ -348,7 +348,8 @@ TEST(FtpAssistant, DoesNotOpenWhileAGenerationRuns)
     Project &project = document.project();
     project.GenerationRunning = true;
     RecordingPrompter prompter;
-    EXPECT_EQ(FtpAssistant::openFor(document, {}, prompter, nullptr), nullptr);
+    MemorySecretStore store;
+    EXPECT_EQ(FtpAssistant::openFor(document, {}, prompter, store, nullptr), nullptr);
 }
 
 TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)

@@ -64,24 +64,24 @@ static QString followUpText(const QString &firstPage, const QFontMetrics &metric
 }
 
 void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
-                  DocumentOpener &opener, QWidget *parent)
+                  DocumentOpener &opener, SecretStore &store, QWidget *parent)
 {
     FollowUpDialog dialog(
         document, runOutcomeFrom(report), opener,
-        [&document, &prompter, parent](const QStringList &uploadList) {
-            FtpAssistant::openFor(document, uploadList, prompter, parent);
+        [&document, &prompter, &store, parent](const QStringList &uploadList) {
+            FtpAssistant::openFor(document, uploadList, prompter, store, parent);
         },
         parent);
     dialog.exec();
 }
 
-void connectAfterRunDialogs(MainWindow &window, GenerationController &generation)
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation, SecretStore &store)
 {
-    generation.setCompletedHandler([&window](const GenerationReport &report) {
-        showFollowUp(window.document(), report, window.prompter(), window.opener(), &window);
+    generation.setCompletedHandler([&window, &store](const GenerationReport &report) {
+        showFollowUp(window.document(), report, window.prompter(), window.opener(), store, &window);
     });
     window.setPopupSettingsHook([&window] { JsSettingsDialog(window.document(), &window).exec(); });
-    keepPasswordsInSecretStore();
+    keepPasswordsInSecretStore(store);
 }
 
 int storedFollowUpChoice(const QString &projectFile)

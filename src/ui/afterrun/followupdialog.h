@@ -14,6 +14,7 @@ struct Project;
 struct GenerationReport;
 class GenerationController;
 class MainWindow;
+class SecretStore;
 class DocumentOpener;
 class Prompter;
 
@@ -32,12 +33,12 @@ RunOutcome runOutcomeFrom(const GenerationReport &report);
 // After a completed run: the follow-up dialog modal over `parent`, then the browser or the FTP
 // assistant as chosen.
 void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
-                  DocumentOpener &opener, QWidget *parent);
+                  DocumentOpener &opener, SecretStore &store, QWidget *parent);
 
 // Connects the dialogs that follow the window's actions: the popup settings dialog to the
 // chkUseJS rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
 // password to the secret store.
-void connectAfterRunDialogs(MainWindow &window, GenerationController &generation);
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation, SecretStore &store);
 
 // The remembered choice as the saved project file holds it ([Settings] optDialog, whole-number
 // part); 0 for a project without a file.

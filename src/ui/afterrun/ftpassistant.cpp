@@ -105,11 +105,11 @@ FtpAssistant::~FtpAssistant()
 }
 
 FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList &uploadList,
-                                    Prompter &prompter, QWidget *parent)
+                                    Prompter &prompter, SecretStore &store, QWidget *parent)
 {
     if (document.project().GenerationRunning)
         return nullptr;
-    auto *assistant = new FtpAssistant(document, uploadList, prompter, secretStore(), parent);
+    auto *assistant = new FtpAssistant(document, uploadList, prompter, store, parent);
     assistant->setAttribute(Qt::WA_DeleteOnClose);
     assistant->setWindowModality(Qt::ApplicationModal);
     assistant->show();

@@ -38,7 +38,7 @@ public:
 
     // Opens the assistant modal over `parent` and returns at once; nothing while a run is going on.
     static FtpAssistant *openFor(ProjectDocument &document, const QStringList &uploadList, Prompter &prompter,
-                                 QWidget *parent);
+                                 SecretStore &store, QWidget *parent);
 
     void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
     // A certificate to trust for the server (a server with its own certificate authority).
