@@ -105,9 +105,7 @@ QList<Shown> englishOfEveryStandardDialog(const QString &folder)
         note(dialog);
         dialog->reject();
     };
-    FileDialog &files = FileDialog::instance();
-    files.resetForTest();
-    files.setBackend({});
+    FileDialog files;
     files.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     files.InitDir = folder;
 
@@ -129,7 +127,7 @@ QList<Shown> englishOfEveryStandardDialog(const QString &folder)
     });
     files.ShowSave(nullptr);
 
-    FolderDialog &folders = FolderDialog::instance();
+    FolderDialog folders;
     folders.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
     folders.DefaultPath = folder;
     test::whenModalOpens<QDialog>(noteAndReject);
@@ -168,6 +166,4 @@ TEST(GermanQtTexts, NoStandardDialogShowsAnEnglishText)
     for (const Shown &window : german)
         EXPECT_TRUE(window.english.isEmpty()) << window.window.toStdString() << ": "
                                               << window.english.join(QStringLiteral(" | ")).toStdString();
-    FileDialog::instance().resetForTest();
-    FolderDialog::instance() = FolderDialog();
 }

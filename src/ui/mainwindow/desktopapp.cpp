@@ -19,6 +19,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(parts.pictures);
     parts.pictures->setDocument(&window.document());
+    parts.pictures->setFileDialog(&window.fileDialog());
     QObject::connect(&window, &MainWindow::pictureListApplied, parts.pictures, [&window, parts] {
         parts.pictures->placeValues(window.project().Settings.chkGFX, window.project().Pictures);
     });

@@ -7,6 +7,7 @@
 #include "project/version.h"
 #include "ui/help/helpmenu.h"
 #include "ui/mainwindow/tabs.h"
+#include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@ namespace vtm {
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_rules(std::make_unique<SettingsRules>()),
+      m_fileDialog(std::make_unique<FileDialog>()), m_folderDialog(std::make_unique<FolderDialog>()),
       m_ownPrompter(std::make_unique<MessageBoxPrompter>(this)),
       m_ownOpener(std::make_unique<DesktopOpener>())
 {

@@ -28,6 +28,8 @@ namespace vtm {
 class ColorPicker;
 class CreateTab;
 class DesignTab;
+class FileDialog;
+class FolderDialog;
 class PresentationTab;
 class SettingsBinder;
 
@@ -112,6 +114,10 @@ public:
     Prompter &prompter() const { return *m_prompter; }
     void setOpener(DocumentOpener *opener);
     DocumentOpener &opener() const { return *m_opener; }
+    // The open/save and folder dialogs the window shares with its parts; tests script them
+    // through their backends.
+    FileDialog &fileDialog() const { return *m_fileDialog; }
+    FolderDialog &folderDialog() const { return *m_folderDialog; }
 
     using Hook = std::function<void()>;
     void setPopupSettingsHook(Hook hook) { m_popupSettingsHook = std::move(hook); }
@@ -162,6 +168,8 @@ private:
     SettingsBinder *m_binder = nullptr;
     ColorPicker *m_colorPicker = nullptr;
 
+    std::unique_ptr<FileDialog> m_fileDialog;
+    std::unique_ptr<FolderDialog> m_folderDialog;
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<DocumentOpener> m_ownOpener;
     Prompter *m_prompter = nullptr;

@@ -182,7 +182,7 @@ void MainWindow::connectButtons()
 
 void MainWindow::chooseImage(QLineEdit *field, const QString &initDir)
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -195,7 +195,7 @@ void MainWindow::chooseImage(QLineEdit *field, const QString &initDir)
 
 void MainWindow::chooseTemplate()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -224,7 +224,7 @@ void MainWindow::chooseTemplate()
 
 void MainWindow::chooseSaveDir()
 {
-    FolderDialog &dialog = FolderDialog::instance();
+    FolderDialog &dialog = *m_folderDialog;
     dialog.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
     dialog.DefaultPath = m_create->txtSaveDir->text();
     const QString folder = dialog.BrowseForFolder(
@@ -237,7 +237,7 @@ void MainWindow::chooseSaveDir()
 
 void MainWindow::chooseConverterProgram()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;

@@ -91,7 +91,7 @@ void ProjectLifecycle::updateTitle()
 
 QString ProjectLifecycle::askProjectFile(bool save)
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = m_window.fileDialog();
     dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     dialog.InitDir = vtminiFolder(programFolder());
     dialog.FileName.clear();

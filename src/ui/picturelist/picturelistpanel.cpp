@@ -305,7 +305,7 @@ void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictur
 
 void PictureListPanel::choosePictures()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Filter = FileDialog::pictureFilter();
     dialog.FileName.clear();
     dialog.Flag_Explorer = true;

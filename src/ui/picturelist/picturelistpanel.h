@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace vtm {
 
+class FileDialog;
 class IconLoader;
 class PreviewLoader;
 
@@ -34,6 +35,8 @@ public:
     // The project whose `Pictures` the panel edits and marks modified; it must outlive the panel
     // or be replaced.
     void setDocument(ProjectDocument *document);
+    // The open dialog of "Auswählen..."; it must outlive the panel.
+    void setFileDialog(FileDialog *dialog) { m_fileDialog = dialog; }
 
     // Loading a project: the switch, an emptied list, the pictures in stored order, the count.
     void placeValues(int chkGFX, const QList<PictureEntry> &pictures);
@@ -89,6 +92,7 @@ private:
     static QStringList droppablePaths(const QMimeData *mime);
 
     ProjectDocument *m_document = nullptr;
+    FileDialog *m_fileDialog = nullptr;
     Project *m_project = nullptr; // m_document's project
     std::function<void()> m_beep;
     bool m_systemWrite = false;
