@@ -35,6 +35,15 @@ int ruleGroupOf(int ProjectSettings::*field)
     return -1;
 }
 
+// A quality's bar or a colour's swatch, beside its text.
+template <class T> T *partnerOf(const QLineEdit *text, const char *prefix)
+{
+    T *partner =
+        text->parent()->findChild<T *>(tabwidgets::partnerName(text->objectName(), QLatin1String(prefix)));
+    Q_ASSERT(partner);
+    return partner;
+}
+
 void placeQuality(QScrollBar *bar, int value)
 {
     if (bar->value() == value)
@@ -94,9 +103,7 @@ void SettingsBinder::bindRow(const SettingKey &key, QObject *widget)
         });
     } else if (text && key.form == ValueForm::Quality) {
         row.kind = Kind::Quality;
-        auto *bar = text->parent()->findChild<QScrollBar *>(
-            tabwidgets::partnerName(text->objectName(), QLatin1String("scr")));
-        Q_ASSERT(bar);
+        auto *bar = partnerOf<QScrollBar>(text, "scr");
         row.partner = bar;
         bar->setRange(key.minimum, key.maximum);
         connect(bar, &QScrollBar::valueChanged, this, [this, text, field = key.number](int value) {
@@ -108,9 +115,7 @@ void SettingsBinder::bindRow(const SettingKey &key, QObject *widget)
         });
     } else if (text && key.form == ValueForm::Colour) {
         row.kind = Kind::Colour;
-        auto *swatch = text->parent()->findChild<ColorSwatch *>(
-            tabwidgets::partnerName(text->objectName(), QLatin1String("pic")));
-        Q_ASSERT(swatch);
+        auto *swatch = partnerOf<ColorSwatch>(text, "pic");
         row.partner = swatch;
         tabwidgets::limitLength(text, key.maxLength);
         connect(text, &QLineEdit::textChanged, this, [this, text, swatch, field = key.number] {
