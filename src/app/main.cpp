@@ -1,3 +1,4 @@
+#include "net/secretstore.h"
 #include "ui/afterrun/followupdialog.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -13,9 +14,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);
+    vtm::KeychainSecretStore secrets; // outlives the window and its saves
     vtm::MainWindow window;
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
-    vtm::connectAfterRunDialogs(window, *parts.generation);
+    vtm::connectAfterRunDialogs(window, *parts.generation, secrets);
     parts.lifecycle->startUp(QCoreApplication::arguments(), QDir::currentPath());
     window.show();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include "generator/outputlayout.h"
 #include "imaging/convertertrust.h"
 #include "imaging/writegate.h"
+#include "project/numbertext.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
 
@@ -217,9 +218,9 @@ int runGenerate(const QStringList &args)
             return ExitUsage;
         }
     }
-    bool budgetOk = true;
-    const int budgetMb = budget.isEmpty() ? kDefaultMemoryBudgetMb : budget.toInt(&budgetOk);
-    if (!budgetOk || budgetMb < 1) {
+    const std::optional<int> budgetMb =
+        budget.isEmpty() ? std::optional(kDefaultMemoryBudgetMb) : wholeNumber(budget);
+    if (!budgetMb || *budgetMb < 1) {
         printError(
             QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
         return ExitUsage;
@@ -234,7 +235,7 @@ int runGenerate(const QStringList &args)
     const Project &project = *loaded;
     const QString program = programFolder();
 
-    GenerationInput input{project.Settings, project.Pictures, program, budgetMb};
+    GenerationInput input{project.Settings, project.Pictures, program, *budgetMb};
     input.full = full;
     input.allowedConverters = allowedConverters;
     input.askToConfirmConverter = false; // no one to ask

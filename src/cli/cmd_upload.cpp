@@ -185,8 +185,9 @@ int runUpload(const QStringList &args)
     UploadJob job;
     job.server = s.Server;
     job.user = s.User;
-    job.password = findPassword(qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD"), s.Pass, s.Server, s.User,
-                                secretStore());
+    KeychainSecretStore store;
+    job.password =
+        findPassword(qEnvironmentVariable("VIGNETTARIUM_FTP_PASSWORD"), s.Pass, s.Server, s.User, store);
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;

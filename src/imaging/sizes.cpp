@@ -1,5 +1,6 @@
 #include "sizes.h"
 
+#include "project/numbertext.h"
 #include "project/projectsettings.h"
 
 #include <algorithm>
@@ -14,9 +15,7 @@ int roundHalfEven(double value)
 
 int sizeFieldValue(const QString &text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return wholeNumber(text).value_or(0);
 }
 
 QSize thumbnailSize(const ProjectSettings &s, QSize source)
@@ -48,8 +47,8 @@ QSize convertedOriginalSize(const ProjectSettings &s, QSize source)
 
 QSize previewSize(QSize source)
 {
-    constexpr int boxWidth = 211;
-    constexpr int boxHeight = 219;
+    constexpr int boxWidth = kPreviewBoxSize.width();
+    constexpr int boxHeight = kPreviewBoxSize.height();
     const double w = source.width();
     const double h = source.height();
     int width = source.width();

@@ -16,7 +16,9 @@ int sizeFieldValue(const QString &text);
 QSize thumbnailSize(const ProjectSettings &settings, QSize source);
 // Size of a converted original.
 QSize convertedOriginalSize(const ProjectSettings &settings, QSize source);
-// Shown size in the 211 x 219 preview box: fitted, never enlarged.
+// The picture list's preview box.
+inline constexpr QSize kPreviewBoxSize(211, 219);
+// Shown size in the preview box: fitted, never enlarged.
 QSize previewSize(QSize source);
 
 // JPEG qualities 0..100 from the stored negated values.

@@ -49,19 +49,6 @@ bool KeychainSecretStore::writePassword(const QString &server, const QString &us
     return job.error() == QKeychain::NoError;
 }
 
-static SecretStore *g_store = nullptr;
-
-SecretStore &secretStore()
-{
-    static KeychainSecretStore keychain;
-    return g_store ? *g_store : keychain;
-}
-
-void setSecretStore(SecretStore *store)
-{
-    g_store = store;
-}
-
 bool movePasswordToStore(ProjectSettings &settings, SecretStore &store)
 {
     if (settings.Pass.isEmpty() || settings.Server.trimmed().isEmpty() || settings.User.isEmpty())
@@ -72,11 +59,11 @@ bool movePasswordToStore(ProjectSettings &settings, SecretStore &store)
     return true;
 }
 
-void keepPasswordsInSecretStore()
+void keepPasswordsInSecretStore(SecretStore &store)
 {
-    setPasswordKeeper([](const ProjectSettings &settings) {
+    setPasswordKeeper([&store](const ProjectSettings &settings) {
         if (!settings.Server.trimmed().isEmpty() && !settings.User.isEmpty())
-            secretStore().writePassword(settings.Server, settings.User, settings.Pass);
+            store.writePassword(settings.Server, settings.User, settings.Pass);
     });
 }
 

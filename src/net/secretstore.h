@@ -28,17 +28,13 @@ private:
     QString m_service;
 };
 
-// The store the programs use; tests put their own in place.
-SecretStore &secretStore();
-void setSecretStore(SecretStore *store);
-
 // Moves a password held in the settings (typed in, or read from an old project file) into
 // the store; the settings' Pass is emptied only when the store took it. With an empty user or
 // server nothing can be filed and the password stays in memory.
 bool movePasswordToStore(ProjectSettings &settings, SecretStore &store);
 
-// Makes every project save hand a password held in memory to secretStore(); the project file's
-// key is written empty either way.
-void keepPasswordsInSecretStore();
+// Makes every project save hand a password held in memory to `store`, which must outlive the
+// saves (until setPasswordKeeper(nullptr)); the project file's key is written empty either way.
+void keepPasswordsInSecretStore(SecretStore &store);
 
 } // namespace vtm

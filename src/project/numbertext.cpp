@@ -6,6 +6,13 @@
 
 namespace vtm {
 
+std::optional<int> wholeNumber(QStringView text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
 bool isNumberText(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+) *$"));

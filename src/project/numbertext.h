@@ -2,7 +2,13 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vtm {
+
+// A whole number as typed or stored: blanks around, an optional sign and digits; nothing for any
+// other text or a number beyond int.
+std::optional<int> wholeNumber(QStringView text);
 
 // True when `text` reads as a number: blanks (spaces) around, an optional sign, digits and at most one
 // decimal comma, with at least one digit.

@@ -106,7 +106,7 @@ PlacedSettings placeSettings(const ProjectSettings &values, const QString &progr
         else if (key.form == ValueForm::Choice && (s.*key.number < 0 || s.*key.number >= key.options))
             s.*key.number = 0;
         else if (key.form == ValueForm::Quality)
-            s.*key.number = qBound(-100, s.*key.number, 0);
+            s.*key.number = qBound(key.minimum, s.*key.number, key.maximum);
     }
     if (s.txtIrfanView.isEmpty())
         s.txtIrfanView = oldConverterPlaceIfPresent();

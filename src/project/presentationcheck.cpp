@@ -1,5 +1,6 @@
 #include "presentationcheck.h"
 
+#include "numbertext.h"
 #include "projectsettings.h"
 
 namespace vtm {
@@ -12,9 +13,8 @@ QString presentationCheckMessage()
 
 static bool positive(const QString &text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok && v >= 1;
+    const std::optional<int> v = wholeNumber(text);
+    return v && *v >= 1;
 }
 
 bool presentationCheckPasses(const ProjectSettings &s)

@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "inifile.h"
+#include "numbertext.h"
 #include "placing.h"
 #include "project/version.h"
 #include "settingkeys.h"
@@ -62,10 +63,9 @@ int highestPictureNumber(const IniFile &ini)
             if (!key.startsWith(prefix, Qt::CaseInsensitive))
                 continue;
             const QStringView digits = QStringView(key).sliced(prefix.size());
-            bool ok = false;
-            const int n = digits.toInt(&ok);
-            if (ok && n > highest && !digits.startsWith(QLatin1Char('+')))
-                highest = n;
+            const std::optional<int> n = wholeNumber(digits);
+            if (n && *n > highest && !digits.startsWith(QLatin1Char('+')))
+                highest = *n;
         }
     }
     return highest;

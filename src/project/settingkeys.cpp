@@ -1,5 +1,7 @@
 #include "settingkeys.h"
 
+#include "project/numbertext.h"
+
 #include <array>
 
 namespace vtm {
@@ -16,9 +18,15 @@ constexpr SettingKey choice(const char *key, int options, int PS::*field)
 {
     return {"Settings", key, ValueForm::Choice, options, field, nullptr, nullptr};
 }
-constexpr SettingKey number(const char *key, ValueForm form, int PS::*field)
+// The JPEG quality negated, from 100 to 0.
+constexpr SettingKey quality(const char *key, int PS::*field)
 {
-    return {"Settings", key, form, 0, field, nullptr, nullptr};
+    return {"Settings", key, ValueForm::Quality, 0, field, nullptr, nullptr, 0, false, -100, 0};
+}
+// Shown as "#RRGGBB".
+constexpr SettingKey colour(const char *key, int PS::*field)
+{
+    return {"Settings", key, ValueForm::Colour, 0, field, nullptr, nullptr, 7, false, 0, 0xFFFFFF};
 }
 constexpr SettingKey text(const char *section, const char *key, QString PS::*field)
 {
@@ -41,75 +49,75 @@ constexpr const char *F = "FTP";
 constexpr const char *J = "JavaScript";
 
 const std::array kKeys = {
-    text(S, "cboPattern", &PS::cboPattern),
-    flag(S, "chkBorder", &PS::chkBorder),
-    flag(S, "chkBtnPrev", &PS::chkBtnPrev),
-    flag(S, "chkBtnNext", &PS::chkBtnNext),
-    flag(S, "chkBtnIdx", &PS::chkBtnIdx),
-    flag(S, "chkConvertOPics", &PS::chkConvertOPics),
-    flag(S, "chkGenThumbnails", &PS::chkGenThumbnails),
-    flag(S, "chkGFX", &PS::chkGFX),
-    flag(S, "chkLinkPics", &PS::chkLinkPics),
-    flag(S, "chkLinkWeb", &PS::chkLinkWeb),
-    flag(S, "chkMetaRef", &PS::chkMetaRef),
-    flag(S, "chkNewWin", &PS::chkNewWin),
-    flag(S, "chkORelativity", &PS::chkORelativity),
-    flag(S, "chkPicInSite", &PS::chkPicInSite),
-    flag(S, "chkPicsOwnFolder", &PS::chkPicsOwnFolder),
-    flag(S, "chkRelativity", &PS::chkRelativity),
-    flag(S, "chkRelativityH2B", &PS::chkRelativityH2B),
-    flag(S, "chkThumbsOnly", &PS::chkThumbsOnly),
-    flag(S, "chkToolTips", &PS::chkToolTips),
-    flag(S, "chkShowFileName0", &PS::chkShowFileName0),
-    flag(S, "chkShowFileName1", &PS::chkShowFileName1),
-    flag(S, "chkUseJS", &PS::chkUseJS),
-    choice("optBG", 2, &PS::optBG),
+    text(S, "cboPattern", &PS::cboPattern).shown(),
+    flag(S, "chkBorder", &PS::chkBorder).shown(16),
+    flag(S, "chkBtnPrev", &PS::chkBtnPrev).shown(),
+    flag(S, "chkBtnNext", &PS::chkBtnNext).shown(),
+    flag(S, "chkBtnIdx", &PS::chkBtnIdx).shown(),
+    flag(S, "chkConvertOPics", &PS::chkConvertOPics).shown(42),
+    flag(S, "chkGenThumbnails", &PS::chkGenThumbnails).shown(13),
+    flag(S, "chkGFX", &PS::chkGFX).shown(3),
+    flag(S, "chkLinkPics", &PS::chkLinkPics).shown(34),
+    flag(S, "chkLinkWeb", &PS::chkLinkWeb).shown(17),
+    flag(S, "chkMetaRef", &PS::chkMetaRef).shown(19),
+    flag(S, "chkNewWin", &PS::chkNewWin).shown(28),
+    flag(S, "chkORelativity", &PS::chkORelativity).shown(45),
+    flag(S, "chkPicInSite", &PS::chkPicInSite).shown(33),
+    flag(S, "chkPicsOwnFolder", &PS::chkPicsOwnFolder).shown(12),
+    flag(S, "chkRelativity", &PS::chkRelativity).shown(9),
+    flag(S, "chkRelativityH2B", &PS::chkRelativityH2B).shown(54),
+    flag(S, "chkThumbsOnly", &PS::chkThumbsOnly).shown(15),
+    flag(S, "chkToolTips", &PS::chkToolTips).shown(30),
+    flag(S, "chkShowFileName0", &PS::chkShowFileName0).shownAs("chkShowFileName(0)", 31),
+    flag(S, "chkShowFileName1", &PS::chkShowFileName1).shownAs("chkShowFileName(1)", 32),
+    flag(S, "chkUseJS", &PS::chkUseJS).shown(29),
+    choice("optBG", 2, &PS::optBG).shown(24),
     SettingKey{S, "ShowWizard", ValueForm::Boolean, 0, nullptr, nullptr, &PS::ShowWizard},
-    choice("optGFXConverter", 3, &PS::optGFXConverter),
-    choice("optLanguage", 4, &PS::optLanguage),
-    choice("optPattern", 2, &PS::optPattern),
-    choice("optSize", 2, &PS::optSize),
-    number("OPicQuality", ValueForm::Quality, &PS::OPicQuality),
-    number("TNQuality", ValueForm::Quality, &PS::TNQuality),
-    text(S, "txtBaseName", &PS::txtBaseName),
-    text(S, "txtBtnIdx", &PS::txtBtnIdx),
-    text(S, "BGfx", &PS::BGfx),
-    text(S, "txtBtnNext", &PS::txtBtnNext),
-    text(S, "txtBtnPrev", &PS::txtBtnPrev),
-    text(S, "TextFont", &PS::TextFont),
-    text(S, "txtIrfanView", &PS::txtIrfanView),
-    text(S, "txtLinkWeb", &PS::txtLinkWeb),
-    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine),
-    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage),
-    numberText(S, "txtMetaRef", 4, &PS::txtMetaRef),
-    text(S, "txtPattern", &PS::txtPattern),
-    text(S, "SaveDir", &PS::SaveDir),
-    numberText(S, "txtSize0", 3, &PS::txtSize0),
-    numberText(S, "txtSize1", 3, &PS::txtSize1),
-    numberText(S, "txtSize2", 3, &PS::txtSize2),
-    numberText(S, "txtSize3", 4, &PS::txtSize3),
-    numberText(S, "txtSize4", 4, &PS::txtSize4),
-    number("newTextColor", ValueForm::Colour, &PS::newTextColor),
-    number("newBGColor", ValueForm::Colour, &PS::newBGColor),
-    text(S, "txtTitle", &PS::txtTitle),
-    text(S, "txtTNPrefix", &PS::txtTNPrefix),
+    choice("optGFXConverter", 3, &PS::optGFXConverter).shown(50),
+    choice("optLanguage", 4, &PS::optLanguage).shown(),
+    choice("optPattern", 2, &PS::optPattern).shown(35),
+    choice("optSize", 2, &PS::optSize).shown(),
+    quality("OPicQuality", &PS::OPicQuality).shownAs("txtOPicQuality", 14),
+    quality("TNQuality", &PS::TNQuality).shownAs("txtTNQuality", 14),
+    text(S, "txtBaseName", &PS::txtBaseName).shown(38),
+    text(S, "txtBtnIdx", &PS::txtBtnIdx).shown(),
+    text(S, "BGfx", &PS::BGfx).shownAs("txtBG", 25),
+    text(S, "txtBtnNext", &PS::txtBtnNext).shown(),
+    text(S, "txtBtnPrev", &PS::txtBtnPrev).shown(),
+    text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23),
+    text(S, "txtIrfanView", &PS::txtIrfanView).shown(53),
+    text(S, "txtLinkWeb", &PS::txtLinkWeb).shown(18),
+    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine).shown(11).digits(),
+    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage).shown(10).digits(),
+    numberText(S, "txtMetaRef", 4, &PS::txtMetaRef).shown(19),
+    text(S, "txtPattern", &PS::txtPattern).shown(37),
+    text(S, "SaveDir", &PS::SaveDir).shownAs("txtSaveDir"),
+    numberText(S, "txtSize0", 3, &PS::txtSize0).shownAs("txtSize(0)", 6).digits(true),
+    numberText(S, "txtSize1", 3, &PS::txtSize1).shownAs("txtSize(1)", 7).digits(true),
+    numberText(S, "txtSize2", 3, &PS::txtSize2).shownAs("txtSize(2)", 8).digits(true),
+    numberText(S, "txtSize3", 4, &PS::txtSize3).shownAs("txtSize(3)", 44).digits(true),
+    numberText(S, "txtSize4", 4, &PS::txtSize4).shownAs("txtSize(4)", 43).digits(true),
+    colour("newTextColor", &PS::newTextColor).shownAs("txtTextColor", 22),
+    colour("newBGColor", &PS::newBGColor).shownAs("txtBGColor", 22),
+    text(S, "txtTitle", &PS::txtTitle).shown(20),
+    text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39),
     choice("optDialog", 3, &PS::optDialog),
-    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)),
-    newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)),
-    newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)),
+    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(),
+    newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(),
+    newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),
     text(F, "ServerDir", &PS::ServerDir),
     text(F, "User", &PS::User),
 
-    flag(J, "chkAddressBox", &PS::chkAddressBox),
-    flag(J, "chkNavBar", &PS::chkNavBar),
-    flag(J, "chkResizable", &PS::chkResizable),
-    flag(J, "chkScrollBars", &PS::chkScrollBars),
-    flag(J, "chkStatusBar", &PS::chkStatusBar),
-    numberText(J, "PosX", 4, &PS::PosX),
-    numberText(J, "PosY", 4, &PS::PosY),
+    flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
+    flag(J, "chkNavBar", &PS::chkNavBar).shown(),
+    flag(J, "chkResizable", &PS::chkResizable).shown(),
+    flag(J, "chkScrollBars", &PS::chkScrollBars).shown(),
+    flag(J, "chkStatusBar", &PS::chkStatusBar).shown(),
+    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)"),
+    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)"),
 };
 
 static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);
@@ -121,9 +129,8 @@ bool inRange(const SettingKey &key, int v)
     case ValueForm::Choice:
         return v >= 0 && v < key.options;
     case ValueForm::Quality:
-        return v >= -100 && v <= 0;
     case ValueForm::Colour:
-        return v >= 0 && v <= 0xFFFFFF;
+        return v >= key.minimum && v <= key.maximum;
     case ValueForm::Boolean:
     case ValueForm::Text:
     case ValueForm::NumberText:
@@ -155,6 +162,40 @@ const SettingKey &settingKey(int ProjectSettings::*field)
     Q_UNREACHABLE();
 }
 
+const SettingKey &settingKey(bool ProjectSettings::*field)
+{
+    for (const SettingKey &key : kKeys)
+        if (key.boolean == field)
+            return key;
+    Q_UNREACHABLE();
+}
+
+QString widgetName(QString ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).widget);
+}
+
+QString widgetName(int ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).widget);
+}
+
+int settingHelpEntry(const QString &objectName)
+{
+    for (const SettingKey &key : kKeys) {
+        if (!key.widget || key.help < 0 || !objectName.startsWith(QLatin1String(key.widget)))
+            continue;
+        const QStringView rest = QStringView(objectName).mid(qstrlen(key.widget));
+        if (rest.isEmpty())
+            return key.help;
+        if (key.form == ValueForm::Choice)
+            for (int i = 0; i < key.options; ++i)
+                if (rest == QStringLiteral("(%1)").arg(i))
+                    return key.help + i;
+    }
+    return -1;
+}
+
 QString storedText(const ProjectSettings &settings, const SettingKey &key)
 {
     if (key.text)
@@ -184,10 +225,9 @@ void applyStoredText(ProjectSettings &settings, const SettingKey &key, const QSt
         }
         return;
     }
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (ok && inRange(key, v))
-        settings.*key.number = v;
+    const std::optional<int> v = wholeNumber(t);
+    if (v && inRange(key, *v))
+        settings.*key.number = *v;
 }
 
 } // namespace vtm

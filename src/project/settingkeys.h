@@ -19,7 +19,8 @@ enum class ValueForm {
     NumberText, // as it is; meant to hold a whole number of at most maxLength characters
 };
 
-// One key of the project file and the field it stands for; exactly one member pointer is set.
+// One key of the project file, the field it stands for and the widget that shows it; exactly one
+// member pointer is set. Everything the program knows about one setting lives in its row.
 struct SettingKey {
     const char *section;
     const char *key;
@@ -28,10 +29,40 @@ struct SettingKey {
     int ProjectSettings::*number;
     QString ProjectSettings::*text;
     bool ProjectSettings::*boolean;
-    int maxLength = 0; // number text: the most characters its field takes
+    int maxLength = 0; // number texts and colours: the most characters their field takes
     // A key newer than the old file format: written only when it differs from a new project's
     // value or the file holds it already, so that older projects keep their bytes.
     bool newer = false;
+    // Qualities and colours: the values the field holds.
+    int minimum = 0;
+    int maximum = 0;
+    // The objectName of the widget that shows the setting, null for none. A choice's option
+    // buttons are named "NAME(index)"; a quality's bar is the text's name with "scr" for "txt",
+    // a colour's swatch with "pic" for "txt".
+    const char *widget = nullptr;
+    // The entry of help.dat that explains the widget, -1 for none; option i of a choice has
+    // entry help + i.
+    int help = -1;
+    // Number texts: only digit keys type; and the size fields share one last accepted text.
+    bool digitKeysOnly = false;
+    bool sharesLastAccepted = false;
+
+    // Makers for the table's rows.
+    constexpr SettingKey shown(int helpEntry = -1) const { return shownAs(key, helpEntry); }
+    constexpr SettingKey shownAs(const char *objectName, int helpEntry = -1) const
+    {
+        SettingKey k = *this;
+        k.widget = objectName;
+        k.help = helpEntry;
+        return k;
+    }
+    constexpr SettingKey digits(bool shared = false) const
+    {
+        SettingKey k = *this;
+        k.digitKeysOnly = true;
+        k.sharesLastAccepted = shared;
+        return k;
+    }
 };
 
 inline constexpr int kSettingsSectionKeys = 56;
@@ -43,6 +74,15 @@ std::span<const SettingKey> settingKeys();
 // The row of a field; every field has one.
 const SettingKey &settingKey(QString ProjectSettings::*field);
 const SettingKey &settingKey(int ProjectSettings::*field);
+const SettingKey &settingKey(bool ProjectSettings::*field);
+
+// The objectName of the widget that shows the field's setting.
+QString widgetName(QString ProjectSettings::*field);
+QString widgetName(int ProjectSettings::*field);
+
+// The help entry of the setting widget named `objectName` (an option button included), or -1
+// when no setting is shown by that name or it has none.
+int settingHelpEntry(const QString &objectName);
 
 // The text a field is stored as.
 QString storedText(const ProjectSettings &settings, const SettingKey &key);

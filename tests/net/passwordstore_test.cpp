@@ -21,16 +21,8 @@ const QByteArray kOldProject = "[Settings]\r\ntxtBaseName=index\r\n"
 
 struct StoreInstalled {
     MemoryStore store;
-    StoreInstalled()
-    {
-        setSecretStore(&store);
-        keepPasswordsInSecretStore();
-    }
-    ~StoreInstalled()
-    {
-        setPasswordKeeper(nullptr);
-        setSecretStore(nullptr);
-    }
+    StoreInstalled() { keepPasswordsInSecretStore(store); }
+    ~StoreInstalled() { setPasswordKeeper(nullptr); }
 };
 
 } // namespace

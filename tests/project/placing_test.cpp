@@ -160,5 +160,28 @@ TEST(Placing, NumberTextTakesTheFormItsFieldHolds)
             << row.stored << " in " << row.maxLength;
 }
 
+// What every size, count and stored choice is read with: blanks and a sign pass, anything else
+// and numbers beyond int read as nothing.
+TEST(Placing, WholeNumberReadsOnlyAWholeNumber)
+{
+    const struct {
+        const char *text;
+        std::optional<int> value;
+    } rows[] = {
+        {"75", 75},
+        {" 12 ", 12},
+        {"+3", 3},
+        {"-4", -4},
+        {"007", 7},
+        {"", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1 2", {}},
+        {"12px", std::nullopt},
+        {"99999999999", {}},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(wholeNumber(QString::fromUtf8(row.text)), row.value) << row.text;
+}
+
 } // namespace
 } // namespace vtm

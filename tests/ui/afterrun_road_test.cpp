@@ -32,9 +32,8 @@ class AfterRunRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setSecretStore(&store);
         parts = assembleMainWindow(window);
-        connectAfterRunDialogs(window, *parts.generation);
+        connectAfterRunDialogs(window, *parts.generation, store);
         window.setPrompter(&prompter);
         window.setOpener(&opener);
         window.tabs()->setCurrentIndex(3);
@@ -51,11 +50,7 @@ protected:
             window.project().Pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
         }
     }
-    void TearDown() override
-    {
-        setPasswordKeeper(nullptr);
-        setSecretStore(nullptr);
-    }
+    void TearDown() override { setPasswordKeeper(nullptr); }
 
     // Clicks "Galerie erstellen"; `inDialog` runs while the follow-up dialog is open.
     void runAndAnswer(const std::function<void(QDialog &)> &inDialog)

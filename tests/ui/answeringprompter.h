@@ -24,22 +24,25 @@ public:
     }
 };
 
-// Drives the shared file dialog from a script: each use takes the next list of chosen files
-// (an empty list is a cancel) and is recorded.
+// Drives a file dialog from a script: each use takes the next list of chosen files (an empty
+// list is a cancel) and is recorded.
 class ScriptedFileDialog {
 public:
     QList<QStringList> choices;
     QList<FileDialog::Request> requests;
 
-    ScriptedFileDialog()
+    explicit ScriptedFileDialog(FileDialog &dialog) : m_dialog(dialog)
     {
-        FileDialog::instance().resetForTest();
-        FileDialog::instance().setBackend([this](const FileDialog::Request &r) {
+        dialog.resetForTest();
+        dialog.setBackend([this](const FileDialog::Request &r) {
             requests << r;
             return choices.isEmpty() ? QStringList() : choices.takeFirst();
         });
     }
-    ~ScriptedFileDialog() { FileDialog::instance().setBackend({}); }
+    ~ScriptedFileDialog() { m_dialog.setBackend({}); }
+
+private:
+    FileDialog &m_dialog;
 };
 
 } // namespace vtm::test

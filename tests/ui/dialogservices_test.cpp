@@ -28,8 +28,8 @@ namespace {
 
 TEST(FileDialogService, ResultsOfChoicesAndCancels)
 {
-    test::ScriptedFileDialog dialogs;
-    FileDialog &d = FileDialog::instance();
+    FileDialog d;
+    test::ScriptedFileDialog dialogs(d);
     d.Flag_AllowMultiselect = true;
 
     dialogs.choices << QStringList{"/bilder/a.jpg", "/bilder/b.jpg", "/bilder/c.jpg"};
@@ -94,9 +94,7 @@ void onNextDialog(std::function<void(QFileDialog *)> inspect)
 TEST(FileDialogService, RealDialogSavesWithExtensionAndLaterOpensPlainly)
 {
     test::TempProgramFolder folder;
-    FileDialog &d = FileDialog::instance();
-    d.resetForTest();
-    d.setBackend({});
+    FileDialog d;
     d.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     d.InitDir = folder.path();
     d.DefaultExt = QStringLiteral("vtmini");

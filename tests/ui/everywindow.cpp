@@ -1,4 +1,5 @@
 #include "everywindow.h"
+#include "project/projectdocument.h"
 
 #include "afterrunsupport.h"
 #include "net/uploadsession.h"
@@ -80,7 +81,9 @@ void visitMainWindow(const std::function<void(const WindowView &)> &visit, const
     window.setPrompter(&prompter);
     const DesktopParts parts = assembleMainWindow(window);
     window.fillTemplateList();
-    Project project = galleryProject(programFolder);
+    ProjectDocument document;
+    Project &project = document.project();
+    project = galleryProject(programFolder);
     project.ProjectFile = QStringLiteral("/home/anna/Dokumente/Urlaub in Südtirol.vtmini");
     project.Settings.chkGFX = 1; // the pictures lie in a folder of the test
     window.applyValues(project);
@@ -144,7 +147,9 @@ void visitMainWindow(const std::function<void(const WindowView &)> &visit, const
 
 void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, const QString &programFolder)
 {
-    Project project = galleryProject(programFolder);
+    ProjectDocument document;
+    Project &project = document.project();
+    project = galleryProject(programFolder);
     RecordingOpener opener;
     RecordingPrompter prompter;
     MemorySecretStore store;
@@ -157,18 +162,18 @@ void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, 
     EXPECT_TRUE(writeFile(upload, QByteArray(4'567'890, 'x')));
     outcome.uploadList << upload;
     {
-        FollowUpDialog dialog(project, outcome, opener, [](const QStringList &) {});
+        FollowUpDialog dialog(document, outcome, opener, [](const QStringList &) {});
         showAndSettle(&dialog);
         visit({QStringLiteral("folgedialog"), &dialog});
     }
     outcome.failedFiles << kGallery + QStringLiteral("/index_img/abendhuegel.jpg");
     {
-        FollowUpDialog dialog(project, outcome, opener, [](const QStringList &) {});
+        FollowUpDialog dialog(document, outcome, opener, [](const QStringList &) {});
         showAndSettle(&dialog);
         visit({QStringLiteral("folgedialog-fehler"), &dialog});
     }
     {
-        FtpAssistant assistant(project, outcome.uploadList, prompter, store);
+        FtpAssistant assistant(document, outcome.uploadList, prompter, store);
         showAndSettle(&assistant);
         visit({QStringLiteral("ftp-zugangsdaten"), &assistant});
         assistant.findChild<QPushButton *>(QStringLiteral("cmdNext"))->click();
@@ -182,7 +187,7 @@ void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, 
         visit({QStringLiteral("ftp-uebertragung"), &assistant});
     }
     {
-        JsSettingsDialog dialog(project);
+        JsSettingsDialog dialog(document);
         showAndSettle(&dialog);
         visit({QStringLiteral("popup-fenster"), &dialog});
     }

@@ -1,6 +1,7 @@
 #include "afterrunsupport.h"
 #include "generator/generationrun.h"
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "testsupport.h"
 #include "ui/afterrun/followupdialog.h"
 
@@ -36,7 +37,8 @@ RunOutcome outcome(const QStringList &failed = {})
 // A project saved with the given optDialog value ("" writes no key at all).
 struct SavedProject {
     QTemporaryDir dir;
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     explicit SavedProject(const QByteArray &stored)
     {
         project.ProjectFile = dir.filePath(QStringLiteral("Urlaub.vtmini"));
@@ -88,9 +90,9 @@ QRadioButton *option(FollowUpDialog &dialog, int i)
 
 TEST(FollowUpDialog, TextsOfACompleteRun)
 {
-    Project project;
+    ProjectDocument document;
     RecordingOpener opener;
-    FollowUpDialog dialog(project, outcome(), opener, nullptr);
+    FollowUpDialog dialog(document, outcome(), opener, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vignettarium"));
     EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
               QStringLiteral("Die Galerie wurde erfolgreich erstellt."));
@@ -116,7 +118,7 @@ TEST(FollowUpDialog, PreselectsTheChoiceOfTheSavedProjectFile)
         SavedProject saved(stored);
         saved.project.Settings.optDialog = 2; // unsaved in-memory choice: the file decides
         RecordingOpener opener;
-        FollowUpDialog dialog(saved.project, outcome(), opener, nullptr);
+        FollowUpDialog dialog(saved.document, outcome(), opener, nullptr);
         EXPECT_EQ(selected(dialog), expected);
         EXPECT_FALSE(saved.project.Modified);
     }
@@ -124,10 +126,11 @@ TEST(FollowUpDialog, PreselectsTheChoiceOfTheSavedProjectFile)
 
 TEST(FollowUpDialog, ANeverSavedProjectSelectsTheBrowser)
 {
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     project.Settings.optDialog = 1;
     RecordingOpener opener;
-    FollowUpDialog dialog(project, outcome(), opener, nullptr);
+    FollowUpDialog dialog(document, outcome(), opener, nullptr);
     EXPECT_EQ(selected(dialog), 0);
 }
 
@@ -149,7 +152,7 @@ TEST(FollowUpDialog, OkActsOnTheChoiceAndMarksModifiedOnlyWhenItChanged)
         saved.project.LoadingFinished = false; // the dialog marks the project modified even then
         RecordingOpener opener;
         QList<QStringList> ftpOpened;
-        FollowUpDialog dialog(saved.project, outcome(), opener,
+        FollowUpDialog dialog(saved.document, outcome(), opener,
                               [&](const QStringList &files) { ftpOpened << files; });
         dialog.show();
         option(dialog, c.chosen)->click();
@@ -167,7 +170,7 @@ TEST(FollowUpDialog, DoubleClickOnAnOptionActsAsOk)
     SavedProject saved("0");
     RecordingOpener opener;
     QList<QStringList> ftpOpened;
-    FollowUpDialog dialog(saved.project, outcome(), opener,
+    FollowUpDialog dialog(saved.document, outcome(), opener,
                           [&](const QStringList &files) { ftpOpened << files; });
     dialog.show();
     QTest::mouseDClick(option(dialog, 1), Qt::LeftButton);
@@ -184,7 +187,7 @@ TEST(FollowUpDialog, CancelAndEscapeOpenNothingAndChangeNothing)
         SavedProject saved("1");
         RecordingOpener opener;
         int ftpOpened = 0;
-        FollowUpDialog dialog(saved.project, outcome(), opener, [&](const QStringList &) { ++ftpOpened; });
+        FollowUpDialog dialog(saved.document, outcome(), opener, [&](const QStringList &) { ++ftpOpened; });
         dialog.show();
         option(dialog, 2)->click();
         if (escape)
@@ -204,9 +207,9 @@ TEST(FollowUpDialog, FailedFilesAreCountedAboveTheOptionsAndListed)
     const QStringList failed = {QStringLiteral("/home/anna/Web Galerie/index_img/kaputt.jpg"),
                                 QStringLiteral("/home/anna/Web Galerie/index_img/tn_kaputt.jpg")};
     for (const int n : {1, 2}) {
-        Project project;
+        ProjectDocument document;
         RecordingOpener opener;
-        FollowUpDialog dialog(project, outcome(failed.mid(0, n)), opener, nullptr);
+        FollowUpDialog dialog(document, outcome(failed.mid(0, n)), opener, nullptr);
         EXPECT_NE(dialog.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
                   QStringLiteral("Die Galerie wurde erfolgreich erstellt."));
         auto *count = dialog.findChild<QLabel *>(QStringLiteral("lblFailed"));
@@ -247,7 +250,7 @@ TEST(FollowUpDialog, FilesTheRunCouldNotWriteAreNotOfferedForUpload)
 // However long the gallery's path, it shows whole on one line: never broken after its first '/'.
 TEST(FollowUpDialog, ThePathStaysWholeOnOneLine)
 {
-    Project project;
+    ProjectDocument document;
     RecordingOpener opener;
     for (const QString &folder :
          {QStringLiteral("/web"), QStringLiteral("/home/anna/Bilder/Urlaub in Südtirol 2024/Galerie"),
@@ -255,7 +258,7 @@ TEST(FollowUpDialog, ThePathStaysWholeOnOneLine)
               "/home/anna/Bilder/Familie & Freunde/Hochzeit von Lena <und> Jonas/Galerie für alle")}) {
         RunOutcome o = outcome();
         o.firstIndexPage = folder + QStringLiteral("/index1.html");
-        FollowUpDialog dialog(project, o, opener, nullptr);
+        FollowUpDialog dialog(document, o, opener, nullptr);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         const auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblDialog"));

@@ -2,6 +2,7 @@
 #include "afterrunsupport.h"
 #include "net/ftpupload.h"
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "testsupport.h"
 #include "ui/afterrun/ftpassistant.h"
 
@@ -68,7 +69,8 @@ QString text(QWidget &w, const char *name)
 
 struct Fixture {
     Gallery gallery;
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     RecordingPrompter prompter;
     MemorySecretStore store;
     QList<QPair<QString, QString>> asked;
@@ -82,7 +84,7 @@ struct Fixture {
         project.Settings.ServerDir = folder;
         store.passwords[server.options().user + QLatin1Char('@') + server.address()] =
             server.options().password;
-        auto assistant = std::make_unique<FtpAssistant>(project, gallery.paths, prompter, store);
+        auto assistant = std::make_unique<FtpAssistant>(document, gallery.paths, prompter, store);
         assistant->setPasswordAsker([this](const QString &server, const QString &user) {
             asked << qMakePair(server, user);
             return answer;
@@ -117,10 +119,11 @@ void expectOnServer(const FtpTestServer &server, const QString &folder, const Ga
 
 TEST(FtpAssistant, StepsAndButtons)
 {
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     RecordingPrompter prompter;
     MemorySecretStore store;
-    FtpAssistant assistant(project, {}, prompter, store);
+    FtpAssistant assistant(document, {}, prompter, store);
     assistant.show();
     auto *next = child<QPushButton>(assistant, QStringLiteral("cmdNext"));
     auto *previous = child<QPushButton>(assistant, QStringLiteral("cmdPrevious"));
@@ -149,14 +152,15 @@ TEST(FtpAssistant, StepsAndButtons)
 
 TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
 {
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     project.Settings.Server = QStringLiteral("ftp.example.org");
     project.Settings.User = QStringLiteral("anna");
     project.Settings.ServerDir = QStringLiteral("/galerie");
     RecordingPrompter prompter;
     MemorySecretStore store;
     store.passwords[QStringLiteral("anna@ftp.example.org")] = QStringLiteral("aus dem Speicher");
-    FtpAssistant assistant(project, {}, prompter, store);
+    FtpAssistant assistant(document, {}, prompter, store);
     assistant.show();
     auto *pass = child<QLineEdit>(assistant, QStringLiteral("txtPass"));
     EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
@@ -340,10 +344,12 @@ TEST(FtpAssistant, OldProjectPasswordMovesIntoTheStore)
 
 TEST(FtpAssistant, DoesNotOpenWhileAGenerationRuns)
 {
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     project.GenerationRunning = true;
     RecordingPrompter prompter;
-    EXPECT_EQ(FtpAssistant::openFor(project, {}, prompter, nullptr), nullptr);
+    MemorySecretStore store;
+    EXPECT_EQ(FtpAssistant::openFor(document, {}, prompter, store, nullptr), nullptr);
 }
 
 TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)

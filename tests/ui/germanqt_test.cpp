@@ -110,9 +110,7 @@ QList<Shown> englishOfEveryStandardDialog(const QString &folder)
         note(dialog);
         dialog->reject();
     };
-    FileDialog &files = FileDialog::instance();
-    files.resetForTest();
-    files.setBackend({});
+    FileDialog files;
     files.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     files.InitDir = folder;
 
@@ -134,7 +132,7 @@ QList<Shown> englishOfEveryStandardDialog(const QString &folder)
     });
     files.ShowSave(nullptr);
 
-    FolderDialog &folders = FolderDialog::instance();
+    FolderDialog folders;
     folders.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
     folders.DefaultPath = folder;
     test::whenModalOpens<QDialog>(noteAndReject);
@@ -173,8 +171,6 @@ TEST(GermanQtTexts, NoStandardDialogShowsAnEnglishText)
     for (const Shown &window : german)
         EXPECT_TRUE(window.english.isEmpty()) << window.window.toStdString() << ": "
                                               << window.english.join(QStringLiteral(" | ")).toStdString();
-    FileDialog::instance().resetForTest();
-    FolderDialog::instance() = FolderDialog();
 }
 
 // The program's dates and sizes are German whatever the system speaks (the window tests run under
@@ -199,9 +195,7 @@ TEST(GermanQtTexts, FileDialogShowsDatesAndSizesInGerman)
                                      QFileDevice::FileModificationTime));
     }
     const test::GermanLocale german;
-    FileDialog &files = FileDialog::instance();
-    files.resetForTest();
-    files.setBackend({});
+    FileDialog files;
     files.Filter = FileDialog::pictureFilter();
     files.InitDir = fotos;
     QStringList shown; // name, size and date of each row

@@ -1,4 +1,5 @@
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "ui/afterrun/jssettingsdialog.h"
 
 #include <QCheckBox>
@@ -34,13 +35,14 @@ TEST(JsSettingsDialog, ShowsTheFieldsAndOkStoresEveryChangeAndMarksModified)
     // Each box alone on, then off again, so that a box wired to the wrong field shows.
     for (int box = 0; box < 5; ++box) {
         SCOPED_TRACE(kBoxes[box]);
-        Project project;
+        ProjectDocument document;
+        Project &project = document.project();
         for (int i = 0; i < 5; ++i)
             fieldOf(project.Settings, i) = i == box ? 1 : 0;
         project.Settings.PosX = QStringLiteral("12");
         project.Settings.PosY = QStringLiteral("345");
         project.LoadingFinished = false; // OK marks the project modified even then
-        JsSettingsDialog dialog(project);
+        JsSettingsDialog dialog(document);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("JavaScript-Einstellungen"));
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(child<QCheckBox>(dialog, kBoxes[i])->isChecked(), i == box) << kBoxes[i];
@@ -66,9 +68,10 @@ TEST(JsSettingsDialog, ShowsTheFieldsAndOkStoresEveryChangeAndMarksModified)
 
 TEST(JsSettingsDialog, OkWithoutChangesStillMarksModified)
 {
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     const ProjectSettings before = project.Settings;
-    JsSettingsDialog dialog(project);
+    JsSettingsDialog dialog(document);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -79,9 +82,10 @@ TEST(JsSettingsDialog, OkWithoutChangesStillMarksModified)
 TEST(JsSettingsDialog, CancelAndEscapeChangeNothing)
 {
     for (const bool escape : {false, true}) {
-        Project project;
+        ProjectDocument document;
+        Project &project = document.project();
         const ProjectSettings before = project.Settings;
-        JsSettingsDialog dialog(project);
+        JsSettingsDialog dialog(document);
         dialog.show();
         for (const char *name : kBoxes)
             QTest::mouseClick(child<QCheckBox>(dialog, name), Qt::LeftButton);

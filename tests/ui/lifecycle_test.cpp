@@ -88,8 +88,8 @@ protected:
 
     test::TempProgramFolder folder;
     test::AnsweringPrompter prompter;
-    test::ScriptedFileDialog dialogs;
     MainWindow window;
+    test::ScriptedFileDialog dialogs{window.fileDialog()};
     DesktopParts parts;
     int quits = 0;
 };

@@ -58,12 +58,11 @@ ProjectSettings allFlags(const QString &programFolder, int flag)
 
 class MainWindowApply : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The external converter choice may ask for its program; nobody answers here.
+    static void answerNoDialog(MainWindow &w)
     {
-        // The external converter choice may ask for its program; nobody answers here.
-        FileDialog::instance().setBackend([](const FileDialog::Request &) { return QStringList(); });
+        w.fileDialog().setBackend([](const FileDialog::Request &) { return QStringList(); });
     }
-    void TearDown() override { FileDialog::instance().setBackend({}); }
 
     Project project(const ProjectSettings &s) const
     {
@@ -100,11 +99,13 @@ TEST_F(MainWindowApply, EnabledStatesDependOnTheProjectOnly)
         {"slideshow", slideshow}};
     for (const auto &[name, target] : projects) {
         MainWindow fresh;
+        answerNoDialog(fresh);
         fresh.applyValues(project(target));
         const auto expected = snapshot(fresh);
         for (const auto &[beforeName, before] : projects) {
             SCOPED_TRACE(std::string(beforeName) + " then " + name);
             MainWindow w;
+            answerNoDialog(w);
             w.applyValues(project(before));
             w.applyValues(project(target));
             EXPECT_EQ(snapshot(w), expected);
@@ -116,6 +117,7 @@ TEST_F(MainWindowApply, EnabledStatesDependOnTheProjectOnly)
 TEST_F(MainWindowApply, NewProjectLeavesTheDocumentedStates)
 {
     MainWindow w;
+    answerNoDialog(w);
     w.applyValues(project(defaultSettings(folder.path())));
     const auto enabled = [&w](const char *name) {
         return !w.findChild<QWidget *>(QLatin1String(name))->testAttribute(Qt::WA_ForceDisabled);
@@ -137,6 +139,7 @@ TEST_F(MainWindowApply, NewProjectLeavesTheDocumentedStates)
 TEST_F(MainWindowApply, HooksRunInLoadOrder)
 {
     MainWindow w;
+    answerNoDialog(w);
     Project p = project(defaultSettings(folder.path()));
     p.Pictures = {newPictureEntry(QStringLiteral("/bilder"), QStringLiteral("a.jpg"))};
     p.Settings.chkGFX = 1;
@@ -172,6 +175,7 @@ TEST_F(MainWindowApply, HooksRunInLoadOrder)
 TEST_F(MainWindowApply, ValuesWithoutControlsAreKeptAndOddValuesMadeValid)
 {
     MainWindow w;
+    answerNoDialog(w);
     ProjectSettings s = defaultSettings(folder.path());
     s.Server = QStringLiteral("ftp.example.org");
     s.Pass = QStringLiteral("geheim");
@@ -206,6 +210,7 @@ TEST_F(MainWindowApply, StoredTemplateIsChosenOnlyWhenItsFileExists)
     writeFile(folder.file(QStringLiteral("vtmdesign/Blau.vtmdesign")), "<VIGNETTARIUM_SOURCE>");
     writeFile(folder.file(QStringLiteral("vtmdesign/alt/Tief.vtmdesign")), "<VIGNETTARIUM_SOURCE>");
     MainWindow w;
+    answerNoDialog(w);
     auto *list = w.findChild<QComboBox *>(QStringLiteral("cboPattern"));
     EXPECT_EQ(list->count(), 2) << "sub-folders are not searched";
     ProjectSettings s = defaultSettings(folder.path());
@@ -223,6 +228,7 @@ TEST_F(MainWindowApply, StoredTemplateIsChosenOnlyWhenItsFileExists)
 TEST_F(MainWindowApply, PlacedSettingsWinOverSettingsWrittenDirectly)
 {
     MainWindow w;
+    answerNoDialog(w);
     const ProjectSettings defaults = defaultSettings(folder.path());
     w.applyValues(project(defaults));
     ProjectSettings &s = w.project().Settings;

@@ -57,8 +57,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FileDialog::instance().resetForTest();
-        FileDialog::instance().setBackend([this](const FileDialog::Request &r) {
+        window = std::make_unique<MainWindow>();
+        window->fileDialog().setBackend([this](const FileDialog::Request &r) {
             fileRequests.append(r);
             if (fileAnswers.empty())
                 return QStringList();
@@ -66,23 +66,16 @@ protected:
             fileAnswers.pop_front();
             return a;
         });
-        FolderDialog::instance().setBackend([this](const FolderDialog::Request &r) {
+        window->folderDialog().setBackend([this](const FolderDialog::Request &r) {
             folderRequests.append(r);
             return folderAnswer;
         });
-        window = std::make_unique<MainWindow>();
         window->setPrompter(&prompter);
         window->setOpener(&opener);
         window->applyValues(newProject());
         window->show();
     }
-    void TearDown() override
-    {
-        window.reset();
-        FileDialog::instance().setBackend({});
-        FileDialog::instance().resetForTest();
-        FolderDialog::instance().setBackend({});
-    }
+    void TearDown() override { window.reset(); }
 
     Project newProject() const
     {

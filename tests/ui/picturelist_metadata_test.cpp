@@ -25,7 +25,7 @@ class PictureListMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        panel.setProject(&project);
+        panel.setDocument(&document);
         panel.setPrompter(&prompter);
         panel.resize(700, 450);
         panel.show();
@@ -51,7 +51,7 @@ protected:
         for (QChar c : letters)
             entries << newPictureEntry(dir.path(), QString(c) + QStringLiteral(".jpg"));
         panel.placeValues(0, entries);
-        project.Modified = false;
+        document.markSaved();
     }
     QString order() const
     {
@@ -70,7 +70,8 @@ protected:
     void pressUndo() { QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier); }
 
     QTemporaryDir dir;
-    Project project;
+    ProjectDocument document;
+    Project &project = document.project();
     test::AnsweringPrompter prompter;
     PictureListPanel panel;
 };

@@ -1,5 +1,6 @@
 #include "germanlocale.h"
 #include "modalwatch.h"
+#include "project/projectdocument.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -40,15 +41,14 @@ class PictureListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FileDialog::instance().resetForTest();
-        panel.setProject(&project);
+        panel.setDocument(&document);
+        panel.setFileDialog(&files);
         panel.setBeep([this] { ++beeps; });
         QObject::connect(&panel, &PictureListPanel::note, &panel,
                          [this](const QString &text) { notes << text; });
         panel.resize(700, 450);
         panel.show();
     }
-    void TearDown() override { FileDialog::instance().setBackend({}); }
 
     // Rows named by one letter each, e.g. "ABCDE", all in /bilder.
     void fill(const QString &letters)
@@ -119,7 +119,9 @@ protected:
         return on;
     }
 
-    Project project;
+    FileDialog files;
+    ProjectDocument document;
+    Project &project = document.project();
     PictureListPanel panel;
     int beeps = 0;
     QStringList notes; // of the status line
@@ -166,7 +168,7 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         panel.placeValues(c.chkGFX, {});
         project.Modified = false;
         FileDialog::Request seen{};
-        FileDialog::instance().setBackend([&](const FileDialog::Request &r) {
+        files.setBackend([&](const FileDialog::Request &r) {
             seen = r;
             return QStringList{"/bilder/a.jpg", "/bilder/b.jpg", "/bilder/c.jpg"};
         });
@@ -183,14 +185,14 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3 Grafiken ausgewählt."));
         EXPECT_TRUE(project.Modified);
         EXPECT_FALSE(fieldsEnabled()) << "adding changes neither selection nor fields";
-        EXPECT_EQ(FileDialog::instance().InitDir, QStringLiteral("/bilder"));
+        EXPECT_EQ(files.InitDir, QStringLiteral("/bilder"));
     }
 }
 
 TEST_F(PictureListTest, RootFolderDuplicatesAndCancel)
 {
     fill("");
-    auto &dialog = FileDialog::instance();
+    auto &dialog = files;
     dialog.setBackend([](const FileDialog::Request &) { return QStringList{"/bild.jpg"}; });
     panel.choosePictures();
     panel.choosePictures();
@@ -220,7 +222,7 @@ TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
     ASSERT_TRUE(test::writePicture(fotos + QStringLiteral("/b.jpg"), 8, 8));
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("anderswo/p.vtmini")), "[Settings]\r\n"));
     ASSERT_TRUE(QDir().mkpath(projekte));
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = files;
     dialog.setBackend({});
     auto *cmdDir = panel.findChild<QPushButton *>(QStringLiteral("cmdDir"));
     // Opens the picture dialog, notes where it starts, then types `choice` or cancels.
@@ -269,7 +271,7 @@ TEST_F(PictureListTest, DialogListsEveryReadableTypeInAnyCase)
     for (const QString &name : pictures)
         ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/") + name), "x"));
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/notiz.txt")), "x"));
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = files;
     dialog.setBackend({});
     dialog.InitDir = folder.file(QStringLiteral("fotos"));
     QStringList listed;

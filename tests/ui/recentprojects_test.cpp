@@ -68,8 +68,8 @@ protected:
 
     test::TempProgramFolder folder;
     test::AnsweringPrompter prompter;
-    test::ScriptedFileDialog dialogs;
     MainWindow window;
+    test::ScriptedFileDialog dialogs{window.fileDialog()};
     DesktopParts parts;
 };
 

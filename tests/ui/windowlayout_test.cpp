@@ -80,9 +80,7 @@ TEST(EveryWindow, Screenshots)
     test::visitEveryWindow([&save](const test::WindowView &view) { save(view.name, view.window); });
 
     // The standard dialogs, German throughout.
-    FileDialog &files = FileDialog::instance();
-    files.resetForTest();
-    files.setBackend({});
+    FileDialog files;
     files.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     files.InitDir = folder.path() + QStringLiteral("/vtmini");
     auto shoot = [&save](const QString &name) {
@@ -94,7 +92,7 @@ TEST(EveryWindow, Screenshots)
     };
     shoot(QStringLiteral("projekt-oeffnen"));
     files.ShowOpen(nullptr);
-    FolderDialog &folders = FolderDialog::instance();
+    FolderDialog folders;
     folders.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
     folders.DefaultPath = folder.path();
     shoot(QStringLiteral("verzeichnisauswahl"));

@@ -3,8 +3,11 @@
 #include "generator/generationrun.h"
 #include "net/secretstore.h"
 #include "project/inifile.h"
+#include "project/numbertext.h"
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/prompter.h"
+#include "project/settingkeys.h"
 #include "ui/afterrun/ftpassistant.h"
 #include "ui/afterrun/jssettingsdialog.h"
 #include "ui/mainwindow/generationcontroller.h"
@@ -60,45 +63,45 @@ static QString followUpText(const QString &firstPage, const QFontMetrics &metric
     return sentence + QLatin1Char('\n') + path + question;
 }
 
-void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
-                  DocumentOpener &opener, QWidget *parent)
+void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
+                  DocumentOpener &opener, SecretStore &store, QWidget *parent)
 {
     FollowUpDialog dialog(
-        project, runOutcomeFrom(report), opener,
-        [&project, &prompter, parent](const QStringList &uploadList) {
-            FtpAssistant::openFor(project, uploadList, prompter, parent);
+        document, runOutcomeFrom(report), opener,
+        [&document, &prompter, &store, parent](const QStringList &uploadList) {
+            FtpAssistant::openFor(document, uploadList, prompter, store, parent);
         },
         parent);
     dialog.exec();
 }
 
-void connectAfterRunDialogs(MainWindow &window, GenerationController &generation)
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation, SecretStore &store)
 {
-    generation.setCompletedHandler([&window](const GenerationReport &report) {
-        showFollowUp(window.project(), report, window.prompter(), window.opener(), &window);
+    generation.setCompletedHandler([&window, &store](const GenerationReport &report) {
+        showFollowUp(window.document(), report, window.prompter(), window.opener(), store, &window);
     });
-    window.setPopupSettingsHook([&window] { JsSettingsDialog(window.project(), &window).exec(); });
-    keepPasswordsInSecretStore();
+    window.setPopupSettingsHook([&window] { JsSettingsDialog(window.document(), &window).exec(); });
+    keepPasswordsInSecretStore(store);
 }
 
 int storedFollowUpChoice(const QString &projectFile)
 {
     if (projectFile.isEmpty())
         return 0;
-    const QString stored = readIniValue(projectFile, QStringLiteral("Settings"), QStringLiteral("optDialog"),
-                                        QStringLiteral("0"));
+    const SettingKey &key = settingKey(&ProjectSettings::optDialog);
+    const QString stored =
+        readIniValue(projectFile, QLatin1String(key.section), QLatin1String(key.key), QStringLiteral("0"));
     // The number at the start of the value, its fraction dropped; anything else counts as 0.
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
     const auto match = number.match(stored);
-    bool ok = false;
-    const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
-    return ok ? value : 0;
+    return match.hasMatch() ? wholeNumber(match.captured(1)).value_or(0) : 0;
 }
 
-FollowUpDialog::FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener,
+FollowUpDialog::FollowUpDialog(ProjectDocument &document, const RunOutcome &outcome, DocumentOpener &opener,
                                FtpOpener openFtp, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_project(project), m_outcome(outcome), m_opener(opener), m_openFtp(std::move(openFtp))
+      m_document(document), m_project(document.project()), m_outcome(outcome), m_opener(opener),
+      m_openFtp(std::move(openFtp))
 {
     setObjectName(QStringLiteral("frmDialog"));
     setWindowTitle(QStringLiteral("Vignettarium"));
@@ -191,7 +194,7 @@ void FollowUpDialog::accept()
         ++choice;
     if (m_project.Settings.optDialog != choice) {
         m_project.Settings.optDialog = choice;
-        m_project.Modified = true;
+        m_document.markModified();
     }
     QDialog::accept();
     if (choice == 0)

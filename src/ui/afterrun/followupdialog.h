@@ -9,10 +9,12 @@ class QRadioButton;
 
 namespace vtm {
 
+class ProjectDocument;
 struct Project;
 struct GenerationReport;
 class GenerationController;
 class MainWindow;
+class SecretStore;
 class DocumentOpener;
 class Prompter;
 
@@ -30,13 +32,13 @@ RunOutcome runOutcomeFrom(const GenerationReport &report);
 
 // After a completed run: the follow-up dialog modal over `parent`, then the browser or the FTP
 // assistant as chosen.
-void showFollowUp(Project &project, const GenerationReport &report, Prompter &prompter,
-                  DocumentOpener &opener, QWidget *parent);
+void showFollowUp(ProjectDocument &document, const GenerationReport &report, Prompter &prompter,
+                  DocumentOpener &opener, SecretStore &store, QWidget *parent);
 
 // Connects the dialogs that follow the window's actions: the popup settings dialog to the
-// "chkUseJS" rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
+// chkUseJS rule, the follow-up dialog to the end of a completed run; project saves hand the FTP
 // password to the secret store.
-void connectAfterRunDialogs(MainWindow &window, GenerationController &generation);
+void connectAfterRunDialogs(MainWindow &window, GenerationController &generation, SecretStore &store);
 
 // The remembered choice as the saved project file holds it ([Settings] optDialog, whole-number
 // part); 0 for a project without a file.
@@ -49,8 +51,8 @@ class FollowUpDialog : public QDialog {
 public:
     using FtpOpener = std::function<void(const QStringList &uploadList)>;
 
-    FollowUpDialog(Project &project, const RunOutcome &outcome, DocumentOpener &opener, FtpOpener openFtp,
-                   QWidget *parent = nullptr);
+    FollowUpDialog(ProjectDocument &document, const RunOutcome &outcome, DocumentOpener &opener,
+                   FtpOpener openFtp, QWidget *parent = nullptr);
 
     void accept() override;
 
@@ -60,7 +62,8 @@ protected:
 private:
     void showFailedFiles();
 
-    Project &m_project;
+    ProjectDocument &m_document;
+    Project &m_project; // m_document's project
     RunOutcome m_outcome;
     DocumentOpener &m_opener;
     FtpOpener m_openFtp;

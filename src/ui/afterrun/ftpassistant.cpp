@@ -7,6 +7,7 @@
 #include "net/secretstore.h"
 #include "net/uploadsession.h"
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
 #include "ui/widgets/numberfield.h"
@@ -58,11 +59,11 @@ QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColo
 
 } // namespace
 
-FtpAssistant::FtpAssistant(Project &project, const QStringList &uploadList, Prompter &prompter,
+FtpAssistant::FtpAssistant(ProjectDocument &document, const QStringList &uploadList, Prompter &prompter,
                            SecretStore &store, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_project(project), m_files(uploadList), m_prompter(prompter), m_store(store),
-      m_session(new UploadSession(this))
+      m_document(document), m_project(document.project()), m_files(uploadList), m_prompter(prompter),
+      m_store(store), m_session(new UploadSession(this))
 {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("FTP-Assistent"));
@@ -105,12 +106,12 @@ FtpAssistant::~FtpAssistant()
         QApplication::restoreOverrideCursor();
 }
 
-FtpAssistant *FtpAssistant::openFor(Project &project, const QStringList &uploadList, Prompter &prompter,
-                                    QWidget *parent)
+FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList &uploadList,
+                                    Prompter &prompter, SecretStore &store, QWidget *parent)
 {
-    if (project.GenerationRunning)
+    if (document.project().GenerationRunning)
         return nullptr;
-    auto *assistant = new FtpAssistant(project, uploadList, prompter, secretStore(), parent);
+    auto *assistant = new FtpAssistant(document, uploadList, prompter, store, parent);
     assistant->setAttribute(Qt::WA_DeleteOnClose);
     assistant->setWindowModality(Qt::ApplicationModal);
     assistant->show();
@@ -125,7 +126,7 @@ QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
         if (text != *field) {
             *field = text;
-            m_project.Modified = true;
+            m_document.markModified();
         }
     });
     return edit;
@@ -343,7 +344,7 @@ void FtpAssistant::startUpload()
     if (!password.isEmpty() && m_store.writePassword(server, user, password) &&
         !m_project.Settings.Pass.isEmpty()) {
         m_project.Settings.Pass.clear();
-        m_project.Modified = true; // so that the next save empties an old file's Pass
+        m_document.markModified(); // so that the next save empties an old file's Pass
     }
 
     m_start->setEnabled(false);

@@ -17,6 +17,7 @@ class QStackedWidget;
 
 namespace vtm {
 
+class ProjectDocument;
 struct Project;
 class Prompter;
 class SecretStore;
@@ -31,13 +32,13 @@ public:
     // Asks for the password when none is known; nullopt when the user declines.
     using PasswordAsker = std::function<std::optional<QString>(const QString &server, const QString &user)>;
 
-    FtpAssistant(Project &project, const QStringList &uploadList, Prompter &prompter, SecretStore &store,
-                 QWidget *parent = nullptr);
+    FtpAssistant(ProjectDocument &document, const QStringList &uploadList, Prompter &prompter,
+                 SecretStore &store, QWidget *parent = nullptr);
     ~FtpAssistant() override;
 
     // Opens the assistant modal over `parent` and returns at once; nothing while a run is going on.
-    static FtpAssistant *openFor(Project &project, const QStringList &uploadList, Prompter &prompter,
-                                 QWidget *parent);
+    static FtpAssistant *openFor(ProjectDocument &document, const QStringList &uploadList, Prompter &prompter,
+                                 SecretStore &store, QWidget *parent);
 
     void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
     // A certificate to trust for the server (a server with its own certificate authority).
@@ -66,7 +67,8 @@ private:
     void onFinished(const UploadResult &result);
     void showTotal(qint64 doneInCurrentFile);
 
-    Project &m_project;
+    ProjectDocument &m_document;
+    Project &m_project; // m_document's project
     QStringList m_files;
     Prompter &m_prompter;
     SecretStore &m_store;

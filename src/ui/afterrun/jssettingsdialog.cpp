@@ -1,6 +1,7 @@
 #include "ui/afterrun/jssettingsdialog.h"
 
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/settingkeys.h"
 
 #include <QCheckBox>
@@ -15,19 +16,21 @@ namespace vtm {
 
 namespace {
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, int value)
+using PS = ProjectSettings;
+
+QCheckBox *checkBox(QWidget *parent, int ProjectSettings::*setting, const QString &text,
+                    const ProjectSettings &settings)
 {
     auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(value != 0);
+    box->setObjectName(widgetName(setting));
+    box->setChecked(settings.*setting != 0);
     return box;
 }
 
-QLineEdit *positionField(QWidget *parent, const char *name, QString ProjectSettings::*setting,
-                         const ProjectSettings &settings)
+QLineEdit *positionField(QWidget *parent, QString ProjectSettings::*setting, const ProjectSettings &settings)
 {
     auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
+    field->setObjectName(widgetName(setting));
     field->setMaxLength(settingKey(setting).maxLength);
     field->setText(settings.*setting);
     return field;
@@ -35,36 +38,34 @@ QLineEdit *positionField(QWidget *parent, const char *name, QString ProjectSetti
 
 } // namespace
 
-JsSettingsDialog::JsSettingsDialog(Project &project, QWidget *parent)
+JsSettingsDialog::JsSettingsDialog(ProjectDocument &document, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_project(project)
+      m_document(document), m_project(document.project())
 {
     setObjectName(QStringLiteral("frmJSSettings"));
     setWindowTitle(QStringLiteral("JavaScript-Einstellungen"));
     setModal(true);
-    const ProjectSettings &s = project.Settings;
+    const ProjectSettings &s = m_project.Settings;
 
     auto *layout = new QVBoxLayout(this);
     auto *intro =
         new QLabel(QStringLiteral("Legen Sie hier die Eigenschaften der JavaScript-Fenster fest:"), this);
     intro->setObjectName(QStringLiteral("lblMain(0)"));
     layout->addWidget(intro);
-    m_statusBar =
-        checkBox(this, "chkStatusBar", QStringLiteral("Statusleiste des Browsers anzeigen"), s.chkStatusBar);
-    m_navBar = checkBox(this, "chkNavBar", QStringLiteral("Navigationsschaltflächen des Browsers anzeigen"),
-                        s.chkNavBar);
-    m_addressBox = checkBox(this, "chkAddressBox", QStringLiteral("Adresseingabefeld des Browsers anzeigen"),
-                            s.chkAddressBox);
-    m_scrollBars = checkBox(this, "chkScrollBars", QStringLiteral("Scrollbalke(n) des Browsers zulassen"),
-                            s.chkScrollBars);
-    m_resizable =
-        checkBox(this, "chkResizable", QStringLiteral("Fenster in Grösse veränderbar"), s.chkResizable);
+    m_statusBar = checkBox(this, &PS::chkStatusBar, QStringLiteral("Statusleiste des Browsers anzeigen"), s);
+    m_navBar =
+        checkBox(this, &PS::chkNavBar, QStringLiteral("Navigationsschaltflächen des Browsers anzeigen"), s);
+    m_addressBox =
+        checkBox(this, &PS::chkAddressBox, QStringLiteral("Adresseingabefeld des Browsers anzeigen"), s);
+    m_scrollBars =
+        checkBox(this, &PS::chkScrollBars, QStringLiteral("Scrollbalke(n) des Browsers zulassen"), s);
+    m_resizable = checkBox(this, &PS::chkResizable, QStringLiteral("Fenster in Grösse veränderbar"), s);
     for (QCheckBox *box : {m_statusBar, m_navBar, m_addressBox, m_scrollBars, m_resizable})
         layout->addWidget(box);
 
     auto *positions = new QFormLayout;
-    m_posX = positionField(this, "txtJSPos(0)", &ProjectSettings::PosX, s);
-    m_posY = positionField(this, "txtJSPos(1)", &ProjectSettings::PosY, s);
+    m_posX = positionField(this, &PS::PosX, s);
+    m_posY = positionField(this, &PS::PosY, s);
     auto *labelX = new QLabel(QStringLiteral("X-Position:"), this);
     labelX->setObjectName(QStringLiteral("lblMain(1)"));
     labelX->setBuddy(m_posX);
@@ -90,7 +91,7 @@ JsSettingsDialog::JsSettingsDialog(Project &project, QWidget *parent)
 void JsSettingsDialog::accept()
 {
     // OK marks the project modified even while it is being loaded, and even without a change.
-    m_project.Modified = true;
+    m_document.markModified();
     ProjectSettings &s = m_project.Settings;
     s.chkStatusBar = m_statusBar->isChecked() ? 1 : 0;
     s.chkNavBar = m_navBar->isChecked() ? 1 : 0;

@@ -7,6 +7,7 @@ class QLineEdit;
 
 namespace vtm {
 
+class ProjectDocument;
 struct Project;
 
 // The popup window settings (frmJSSettings): OK stores the values into the project's
@@ -14,12 +15,13 @@ struct Project;
 class JsSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    JsSettingsDialog(Project &project, QWidget *parent = nullptr);
+    JsSettingsDialog(ProjectDocument &document, QWidget *parent = nullptr);
 
     void accept() override;
 
 private:
-    Project &m_project;
+    ProjectDocument &m_document;
+    Project &m_project; // m_document's project
     QCheckBox *m_statusBar, *m_navBar, *m_addressBox, *m_scrollBars, *m_resizable;
     QLineEdit *m_posX, *m_posY;
 };

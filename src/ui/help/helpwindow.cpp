@@ -3,6 +3,7 @@
 #include "imaging/picturetypes.h"
 #include "project/programfolder.h"
 #include "project/prompter.h"
+#include "project/settingkeys.h"
 #include "project/textdecode.h"
 
 #include <QApplication>
@@ -20,81 +21,16 @@ namespace {
 const QHash<QString, int> &entryTable()
 {
     static const QHash<QString, int> table = [] {
+        // The entries of the settings' own widgets are in the settings table.
         const std::pair<const char *, int> pairs[] = {
-            {"cmdDir", 0},
-            {"lstGFX", 1},
-            {"lblCountPics", 2},
-            {"chkGFX", 3},
-            {"imgPreview", 4},
-            {"Frame3", 5},
-            {"txtSize(0)", 6},
-            {"lblChoose(3)", 6},
-            {"txtSize(1)", 7},
-            {"lblChoose(4)", 7},
-            {"txtSize(2)", 8},
-            {"lblChoose(5)", 8},
-            {"chkRelativity", 9},
-            {"txtMaxPicsPerPage", 10},
-            {"lblChoose(8)", 10},
-            {"txtMaxPicsPerLine", 11},
-            {"lblChoose(10)", 11},
-            {"chkPicsOwnFolder", 12},
-            {"chkGenThumbnails", 13},
-            {"txtTNQuality", 14},
-            {"lblChoose(15)", 14},
-            {"txtOPicQuality", 14},
-            {"lblChoose(23)", 14},
-            {"chkThumbsOnly", 15},
-            {"chkBorder", 16},
-            {"chkLinkWeb", 17},
-            {"txtLinkWeb", 18},
-            {"chkMetaRef", 19},
-            {"txtMetaRef", 19},
-            {"txtTitle", 20},
-            {"picTextColor", 21},
-            {"lblChoose(17)", 21},
-            {"txtTextColor", 22},
-            {"txtBGColor", 22},
-            {"txtFont", 23},
-            {"lblChoose(18)", 23},
-            {"picBGColor", 24},
-            {"optBG(0)", 24},
-            {"optBG(1)", 25},
-            {"txtBG", 25},
-            {"cmdBG", 25},
-            {"Frame15", 26},
-            {"Frame18", 27},
-            {"chkNewWin", 28},
-            {"chkUseJS", 29},
-            {"chkToolTips", 30},
-            {"chkShowFileName(0)", 31},
-            {"chkShowFileName(1)", 32},
-            {"chkPicInSite", 33},
-            {"chkLinkPics", 34},
-            {"optPattern(0)", 35},
-            {"optPattern(1)", 36},
-            {"txtPattern", 37},
-            {"cmdPattern", 37},
-            {"txtBaseName", 38},
-            {"lblChoose(21)", 38},
-            {"txtTNPrefix", 39},
-            {"lblChoose(19)", 39},
-            {"Frame10", 40},
-            {"cmdCreateGal", 41},
-            {"chkConvertOPics", 42},
-            {"txtSize(4)", 43},
-            {"lblChoose(25)", 43},
-            {"txtSize(3)", 44},
-            {"lblChoose(24)", 44},
-            {"chkORelativity", 45},
-            {"txtPicProp(0)", 46},
-            {"txtPicProp(1)", 47},
+            {"cmdDir", 0},         {"lstGFX", 1},         {"lblCountPics", 2},   {"imgPreview", 4},
+            {"Frame3", 5},         {"lblChoose(3)", 6},   {"lblChoose(4)", 7},   {"lblChoose(5)", 8},
+            {"lblChoose(8)", 10},  {"lblChoose(10)", 11}, {"lblChoose(15)", 14}, {"lblChoose(23)", 14},
+            {"picTextColor", 21},  {"lblChoose(17)", 21}, {"lblChoose(18)", 23}, {"picBGColor", 24},
+            {"cmdBG", 25},         {"Frame15", 26},       {"Frame18", 27},       {"cmdPattern", 37},
+            {"lblChoose(21)", 38}, {"lblChoose(19)", 39}, {"Frame10", 40},       {"cmdCreateGal", 41},
+            {"lblChoose(25)", 43}, {"lblChoose(24)", 44}, {"txtPicProp(0)", 46}, {"txtPicProp(1)", 47},
             {"Frame9", 49},
-            {"optGFXConverter(0)", 50},
-            {"optGFXConverter(1)", 51},
-            {"optGFXConverter(2)", 52},
-            {"txtIrfanView", 53},
-            {"chkRelativityH2B", 54},
         };
         QHash<QString, int> result;
         for (const auto &[name, entry] : pairs)
@@ -116,7 +52,8 @@ bool isNamedControl(const QWidget *widget)
 
 int helpEntryFor(const QString &objectName)
 {
-    return entryTable().value(objectName, -1);
+    const int setting = settingHelpEntry(objectName);
+    return setting >= 0 ? setting : entryTable().value(objectName, -1);
 }
 
 QString helpEntryText(const QString &helpFile, int entry)

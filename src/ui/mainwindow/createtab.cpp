@@ -62,22 +62,18 @@ CreateTab::CreateTab(QWidget *parent) : QWidget(parent)
 QWidget *CreateTab::buildTemplate()
 {
     auto *box = group(this, name("fraPattern"), QStringLiteral("Designvorlage verwenden:"));
-    optPattern = new QButtonGroup(this);
-    optPattern->setObjectName(name("optPattern"));
+    optPattern = options(this, widgetName(&PS::optPattern));
     cboPattern = new QComboBox(box);
-    cboPattern->setObjectName(name("cboPattern"));
+    cboPattern->setObjectName(widgetName(&PS::cboPattern));
     cboPattern->setEditable(false);
-    txtPattern = edit(box, name("txtPattern"));
+    txtPattern = edit(box, widgetName(&PS::txtPattern));
     txtPattern->setReadOnly(true);
     cmdPattern = browseButton(box, name("cmdPattern"));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
-    grid->addWidget(radio(optPattern, box, name("optPattern(0)"), QStringLiteral("Vignettarium-Vorlage:"), 0),
-                    0, 0, 1, 3);
+    grid->addWidget(radio(optPattern, box, QStringLiteral("Vignettarium-Vorlage:"), 0), 0, 0, 1, 3);
     grid->addWidget(cboPattern, 1, 1, 1, 2);
-    grid->addWidget(
-        radio(optPattern, box, name("optPattern(1)"), QStringLiteral("Eigene Vorlage auswählen:"), 1), 2, 0,
-        1, 3);
+    grid->addWidget(radio(optPattern, box, QStringLiteral("Eigene Vorlage auswählen:"), 1), 2, 0, 1, 3);
     grid->addWidget(txtPattern, 3, 1);
     grid->addWidget(cmdPattern, 3, 2);
     grid->setColumnStretch(1, 1);
@@ -87,8 +83,8 @@ QWidget *CreateTab::buildTemplate()
 QWidget *CreateTab::buildNames()
 {
     auto *box = group(this, name("fraNames"));
-    txtBaseName = edit(box, name("txtBaseName"));
-    txtTNPrefix = edit(box, name("txtTNPrefix"));
+    txtBaseName = edit(box, widgetName(&PS::txtBaseName));
+    txtTNPrefix = edit(box, widgetName(&PS::txtTNPrefix));
     lblBaseName =
         label(box, name("lblChoose(21)"), QStringLiteral("Basisname für Galerieelemente:"), txtBaseName);
     lblTNPrefix =
@@ -104,21 +100,17 @@ QWidget *CreateTab::buildNames()
 QWidget *CreateTab::buildConverter()
 {
     auto *box = group(this, name("Frame9"), QStringLiteral("Grafikumwandlung:"));
-    optGFXConverter = new QButtonGroup(this);
-    optGFXConverter->setObjectName(name("optGFXConverter"));
-    txtIrfanView = edit(box, name("txtIrfanView"));
+    optGFXConverter = options(this, widgetName(&PS::optGFXConverter));
+    txtIrfanView = edit(box, widgetName(&PS::txtIrfanView));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
+    grid->addWidget(radio(optGFXConverter, box, QStringLiteral("Vignettarium (Standard)"), 0), 0, 0, 1, 2);
     grid->addWidget(
-        radio(optGFXConverter, box, name("optGFXConverter(0)"), QStringLiteral("Vignettarium (Standard)"), 0),
-        0, 0, 1, 2);
-    grid->addWidget(radio(optGFXConverter, box, name("optGFXConverter(1)"),
-                          QStringLiteral("IrfanView (langsamer, aber höhere Qualität):"), 1),
-                    1, 0, 1, 2);
+        radio(optGFXConverter, box, QStringLiteral("IrfanView (langsamer, aber höhere Qualität):"), 1), 1, 0,
+        1, 2);
     grid->addWidget(txtIrfanView, 2, 1);
-    grid->addWidget(radio(optGFXConverter, box, name("optGFXConverter(2)"),
-                          QStringLiteral("Keine (nur HTML-Seiten erstellen)"), 2),
-                    3, 0, 1, 2);
+    grid->addWidget(radio(optGFXConverter, box, QStringLiteral("Keine (nur HTML-Seiten erstellen)"), 2), 3, 0,
+                    1, 2);
     grid->setRowStretch(4, 1);
     return box;
 }
@@ -126,7 +118,7 @@ QWidget *CreateTab::buildConverter()
 QWidget *CreateTab::buildTarget()
 {
     auto *box = group(this, name("Frame10"));
-    txtSaveDir = edit(box, name("txtSaveDir"));
+    txtSaveDir = edit(box, widgetName(&PS::SaveDir));
     cmdSaveDir = button(box, name("cmdSaveDir"), QStringLiteral("Ändern..."));
     lblSaveDir = label(box, name("lblChoose(13)"),
                        QStringLiteral("Verzeichnis, in dem die Galerie erstellt werden soll:"), txtSaveDir);
@@ -142,11 +134,10 @@ QWidget *CreateTab::buildTarget()
 QWidget *CreateTab::buildMetadata()
 {
     auto *box = group(this, name("fraMetadata"), QStringLiteral("Veröffentlichte Bilder:"));
-    chkRemoveGPS = new QCheckBox(QStringLiteral("GPS-Daten aus veröffentlichten Bildern entfernen"), box);
-    chkRemoveGPS->setObjectName(name("chkRemoveGPS"));
-    chkWriteAuthor =
-        new QCheckBox(QStringLiteral("Urheber und Copyright in konvertierte Bilder übernehmen"), box);
-    chkWriteAuthor->setObjectName(name("chkWriteAuthor"));
+    chkRemoveGPS = check(box, widgetName(&PS::chkRemoveGPS),
+                         QStringLiteral("GPS-Daten aus veröffentlichten Bildern entfernen"));
+    chkWriteAuthor = check(box, widgetName(&PS::chkWriteAuthor),
+                           QStringLiteral("Urheber und Copyright in konvertierte Bilder übernehmen"));
     auto *column = new QVBoxLayout(box);
     column->addWidget(chkRemoveGPS);
     column->addWidget(chkWriteAuthor);

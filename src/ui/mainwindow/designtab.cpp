@@ -65,16 +65,16 @@ static ColorSwatch *swatch(QWidget *parent, const QString &objectName)
 QWidget *DesignTab::buildPage()
 {
     auto *frame = new QWidget(this);
-    txtTitle = edit(frame, name("txtTitle"));
+    txtTitle = edit(frame, widgetName(&PS::txtTitle));
     auto *titleRow = new QGridLayout(frame);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->addWidget(label(frame, name("lblTitle"), QStringLiteral("Seitentitel:"), txtTitle), 0, 0);
     titleRow->addWidget(txtTitle, 0, 1, 1, 3);
 
     auto *box = group(frame, name("fraText"), QStringLiteral("Text:"));
-    picTextColor = swatch(box, name("picTextColor"));
-    txtTextColor = edit(box, name("txtTextColor"), 7);
-    txtFont = edit(box, name("txtFont"));
+    txtTextColor = edit(box, widgetName(&PS::newTextColor));
+    picTextColor = swatch(box, partnerName(txtTextColor->objectName(), QLatin1String("pic")));
+    txtFont = edit(box, widgetName(&PS::TextFont));
     auto *grid = new QGridLayout(box);
     grid->addWidget(label(box, name("lblChoose(17)"), QStringLiteral("Farbe:"), txtTextColor), 0, 0);
     grid->addWidget(picTextColor, 0, 1);
@@ -89,17 +89,16 @@ QWidget *DesignTab::buildPage()
 QWidget *DesignTab::buildBackground()
 {
     auto *box = group(this, name("fraBackground"), QStringLiteral("Hintergrund:"));
-    optBG = new QButtonGroup(this);
-    optBG->setObjectName(name("optBG"));
-    picBGColor = swatch(box, name("picBGColor"));
-    txtBGColor = edit(box, name("txtBGColor"), 7);
-    txtBG = edit(box, name("txtBG"));
+    optBG = options(this, widgetName(&PS::optBG));
+    txtBGColor = edit(box, widgetName(&PS::newBGColor));
+    picBGColor = swatch(box, partnerName(txtBGColor->objectName(), QLatin1String("pic")));
+    txtBG = edit(box, widgetName(&PS::BGfx));
     cmdBG = browseButton(box, name("cmdBG"));
     auto *grid = new QGridLayout(box);
-    grid->addWidget(radio(optBG, box, name("optBG(0)"), QStringLiteral("Farbe:"), 0), 0, 0);
+    grid->addWidget(radio(optBG, box, QStringLiteral("Farbe:"), 0), 0, 0);
     grid->addWidget(picBGColor, 0, 1);
     grid->addWidget(txtBGColor, 0, 2);
-    grid->addWidget(radio(optBG, box, name("optBG(1)"), QStringLiteral("Grafik:"), 1), 1, 0);
+    grid->addWidget(radio(optBG, box, QStringLiteral("Grafik:"), 1), 1, 0);
     auto *file = new QHBoxLayout;
     file->addWidget(txtBG, 1);
     file->addWidget(cmdBG);
@@ -111,8 +110,7 @@ QWidget *DesignTab::buildBackground()
 QWidget *DesignTab::buildLanguage()
 {
     auto *box = group(this, name("Frame15"));
-    optLanguage = new QButtonGroup(this);
-    optLanguage->setObjectName(name("optLanguage"));
+    optLanguage = options(this, widgetName(&PS::optLanguage));
     auto *grid = new QGridLayout(box);
     auto *heading = label(
         box, name("lblLanguage"),
@@ -122,8 +120,7 @@ QWidget *DesignTab::buildLanguage()
     const QString captions[4] = {QStringLiteral("Deutsch"), QStringLiteral("Englisch"),
                                  QStringLiteral("Spanisch"), QStringLiteral("Französisch")};
     for (int i = 0; i < 4; ++i)
-        grid->addWidget(radio(optLanguage, box, QStringLiteral("optLanguage(%1)").arg(i), captions[i], i),
-                        1 + i / 2, i % 2);
+        grid->addWidget(radio(optLanguage, box, captions[i], i), 1 + i / 2, i % 2);
     return box;
 }
 
@@ -132,20 +129,20 @@ QWidget *DesignTab::buildButtons()
     auto *box = group(this, name("Frame18"));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
-    const auto row = [&](int at, const char *chk, const char *txt, const char *cmd, const QString &caption,
+    const auto row = [&](int at, int PS::*chk, QString PS::*txt, const char *cmd, const QString &caption,
                          TriStateCheckBox *&c, QLineEdit *&t, QPushButton *&b) {
-        c = check(box, name(chk), caption);
-        t = edit(box, name(txt));
+        c = check(box, widgetName(chk), caption);
+        t = edit(box, widgetName(txt));
         b = browseButton(box, name(cmd));
         grid->addWidget(c, at * 2, 0, 1, 3);
         grid->addWidget(t, at * 2 + 1, 1);
         grid->addWidget(b, at * 2 + 1, 2);
     };
-    row(0, "chkBtnPrev", "txtBtnPrev", "cmdBtnPrev",
+    row(0, &PS::chkBtnPrev, &PS::txtBtnPrev, "cmdBtnPrev",
         QStringLiteral("Grafik für \"Vorheriges Bild\" verwenden:"), chkBtnPrev, txtBtnPrev, cmdBtnPrev);
-    row(1, "chkBtnNext", "txtBtnNext", "cmdBtnNext",
+    row(1, &PS::chkBtnNext, &PS::txtBtnNext, "cmdBtnNext",
         QStringLiteral("Grafik für \"Nächstes Bild\" verwenden:"), chkBtnNext, txtBtnNext, cmdBtnNext);
-    row(2, "chkBtnIdx", "txtBtnIdx", "cmdBtnIdx",
+    row(2, &PS::chkBtnIdx, &PS::txtBtnIdx, "cmdBtnIdx",
         QStringLiteral("Grafik für \"Zurück zur Übersicht\" verwenden:"), chkBtnIdx, txtBtnIdx, cmdBtnIdx);
     grid->setColumnStretch(1, 1);
     return box;
@@ -154,15 +151,18 @@ QWidget *DesignTab::buildButtons()
 QWidget *DesignTab::buildLinks()
 {
     auto *box = group(this, name("fraLinks"));
-    chkNewWin = check(box, name("chkNewWin"), QStringLiteral("Verlinkte Bilder in eigenem Fenster öffnen"));
-    chkUseJS = check(box, name("chkUseJS"), QStringLiteral("JavaScript-generierte Fenster verwenden"));
-    chkToolTips = check(box, name("chkToolTips"), QStringLiteral("Dateinamen als Bildtitel setzen"));
+    chkNewWin =
+        check(box, widgetName(&PS::chkNewWin), QStringLiteral("Verlinkte Bilder in eigenem Fenster öffnen"));
+    chkUseJS =
+        check(box, widgetName(&PS::chkUseJS), QStringLiteral("JavaScript-generierte Fenster verwenden"));
+    chkToolTips = check(box, widgetName(&PS::chkToolTips), QStringLiteral("Dateinamen als Bildtitel setzen"));
     chkShowFileName[0] =
-        check(box, name("chkShowFileName(0)"), QStringLiteral("Dateinamen unter Bildern anzeigen"));
+        check(box, widgetName(&PS::chkShowFileName0), QStringLiteral("Dateinamen unter Bildern anzeigen"));
     chkShowFileName[1] =
-        check(box, name("chkShowFileName(1)"), QStringLiteral("Dateinamenerweiterung entfernen"));
-    chkPicInSite = check(box, name("chkPicInSite"), QStringLiteral("Bilder auf eigener HTML-Seite anzeigen"));
-    chkLinkPics = check(box, name("chkLinkPics"), QStringLiteral("Bilder untereinander verlinken"));
+        check(box, widgetName(&PS::chkShowFileName1), QStringLiteral("Dateinamenerweiterung entfernen"));
+    chkPicInSite =
+        check(box, widgetName(&PS::chkPicInSite), QStringLiteral("Bilder auf eigener HTML-Seite anzeigen"));
+    chkLinkPics = check(box, widgetName(&PS::chkLinkPics), QStringLiteral("Bilder untereinander verlinken"));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
     int row = 0;

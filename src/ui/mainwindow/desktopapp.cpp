@@ -18,12 +18,11 @@ DesktopParts assembleMainWindow(MainWindow &window)
     parts.pictures = new PictureListPanel(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(parts.pictures);
-    parts.pictures->setProject(&window.project());
+    parts.pictures->setDocument(&window.document());
+    parts.pictures->setFileDialog(&window.fileDialog());
     QObject::connect(&window, &MainWindow::pictureListApplied, parts.pictures, [&window, parts] {
         parts.pictures->placeValues(window.project().Settings.chkGFX, window.project().Pictures);
     });
-    QObject::connect(parts.pictures, &PictureListPanel::projectModified, &window,
-                     [&window] { Q_EMIT window.modified(); });
     QObject::connect(parts.pictures, &PictureListPanel::note, &window, &MainWindow::showNote);
 
     parts.lifecycle = new ProjectLifecycle(window);

@@ -2,6 +2,7 @@
 
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
+#include "project/settingkeys.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QCheckBox>
@@ -222,8 +223,9 @@ void GenerationController::endOfRunReset()
 
 void GenerationController::focusEmptyNameField()
 {
-    for (const char *name : {"txtBaseName", "txtTNPrefix"}) {
-        auto *field = m_window.findChild<QLineEdit *>(QLatin1String(name));
+    for (const QString &name :
+         {widgetName(&ProjectSettings::txtBaseName), widgetName(&ProjectSettings::txtTNPrefix)}) {
+        auto *field = m_window.findChild<QLineEdit *>(name);
         if (field && field->text().isEmpty()) {
             field->setFocus(Qt::OtherFocusReason);
             return;

@@ -7,6 +7,7 @@
 #include "project/version.h"
 #include "ui/help/helpmenu.h"
 #include "ui/mainwindow/tabs.h"
+#include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
 
 #include <QAction>
@@ -29,10 +30,12 @@ namespace vtm {
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_rules(std::make_unique<SettingsRules>()),
+      m_fileDialog(std::make_unique<FileDialog>()), m_folderDialog(std::make_unique<FolderDialog>()),
       m_ownPrompter(std::make_unique<MessageBoxPrompter>(this)),
       m_ownOpener(std::make_unique<DesktopOpener>())
 {
     setObjectName(QStringLiteral("frmMain"));
+    connect(&m_document, &ProjectDocument::changed, this, &MainWindow::modified);
     // Fixed border with a minimize button and no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -130,7 +133,7 @@ void MainWindow::buildTabs()
 
 void MainWindow::onTabChanged(int index)
 {
-    if (!presentationCheckPasses(m_project.Settings) && index != 1)
+    if (!presentationCheckPasses(project().Settings) && index != 1)
         m_prompter->error(presentationCheckMessage());
     enableFrameOf(index);
 }
@@ -180,10 +183,7 @@ void MainWindow::setGenerationControlsEnabled(bool enabled)
 
 void MainWindow::markModified()
 {
-    if (!m_project.LoadingFinished)
-        return;
-    m_project.Modified = true;
-    Q_EMIT modified();
+    m_document.markEdited();
 }
 
 void MainWindow::showNote(const QString &note)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/prompter.h"
+#include "project/settingsrules.h"
 
 #include <QMainWindow>
 
@@ -26,9 +28,10 @@ namespace vtm {
 class ColorPicker;
 class CreateTab;
 class DesignTab;
+class FileDialog;
+class FolderDialog;
 class PresentationTab;
-class SettingsRules;
-class TriStateCheckBox;
+class SettingsBinder;
 
 // The main window "frmMain": header, menu bar, the tab control "SSTab1" with its four tabs,
 // and every settings control of the tabs "Präsentation", "Design" and "Erstellen" together with
@@ -41,8 +44,8 @@ class TriStateCheckBox;
 //   it with the list's widgets. During applyValues() the signal pictureListApplied() is emitted
 //   at the place of the picture list in the load order; project().Pictures and
 //   project().Settings.chkGFX then hold the new values.
-//   User edits of the list call markModified() (or set project().Modified directly where
-//   Modified does not depend on LoadingFinished).
+//   User edits of the list go to document(): markEdited(), or markModified() where Modified
+//   does not depend on LoadingFinished.
 // - Menus: the QActions in actions() are inert until connected. During applyValues() the check
 //   mark of ml_ShowWizard is set to the opposite of the setting and the action is triggered, so
 //   connect to QAction::triggered(bool) to switch the assistant on or off.
@@ -51,7 +54,7 @@ class TriStateCheckBox;
 //   setGenerationControlsEnabled(false) disables the tab bar and every control of "Erstellen"
 //   but the generate button, which cancels the run. The page colours, background picture and
 //   font face come from runTexts() as typed, not from the settings.
-// - Popup window settings: setPopupSettingsHook() is called when the user checks "chkUseJS".
+// - Popup window settings: setPopupSettingsHook() is called when the user checks chkUseJS.
 // - Closing: setCloseHandler() decides whether a close by the user may go on.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -59,15 +62,17 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Project &project() { return m_project; }
-    const Project &project() const { return m_project; }
+    // The open project; its Modified state changes only through document().
+    Project &project() { return m_document.project(); }
+    const Project &project() const { return m_document.project(); }
+    ProjectDocument &document() { return m_document; }
 
     // Places settings, pictures and ProjectFile of `values` into the window in the fixed load
     // order, so that every control's rule runs even where the value equals the one shown.
     // LoadingFinished is false meanwhile; afterwards it is true and Modified is cleared.
     void applyValues(const Project &values);
 
-    // Sets Modified when LoadingFinished is true and emits modified().
+    // An edit in the window: sets Modified when LoadingFinished is true (ProjectDocument::markEdited).
     void markModified();
 
     // The texts that the generation run uses for the pages; taken from the colour texts as typed.
@@ -101,7 +106,7 @@ public:
     QLabel *progressPlaceholder() const;
     void setGenerationControlsEnabled(bool enabled);
 
-    // Lists the program's design templates in "cboPattern" (the constructor does it once).
+    // Lists the program's design templates in cboPattern (the constructor does it once).
     void fillTemplateList();
 
     // Services; the window does not own what is set here. Defaults: message boxes, desktop.
@@ -109,6 +114,10 @@ public:
     Prompter &prompter() const { return *m_prompter; }
     void setOpener(DocumentOpener *opener);
     DocumentOpener &opener() const { return *m_opener; }
+    // The open/save and folder dialogs the window shares with its parts; tests script them
+    // through their backends.
+    FileDialog &fileDialog() const { return *m_fileDialog; }
+    FolderDialog &folderDialog() const { return *m_folderDialog; }
 
     using Hook = std::function<void()>;
     void setPopupSettingsHook(Hook hook) { m_popupSettingsHook = std::move(hook); }
@@ -121,6 +130,7 @@ public:
     void showNote(const QString &note);
 
 Q_SIGNALS:
+    // The project took a change (ProjectDocument::changed).
     void modified();
     void pictureListApplied();
     void valuesApplied();
@@ -138,19 +148,9 @@ private:
 
     // Rules (mainwindow_rules.cpp)
     void connectRules();
-    void connectBoxesAndOptions();
-    void connectTexts();
     void connectButtons();
-    QList<std::pair<QLineEdit *, QString ProjectSettings::*>> textSettings() const;
-    // Check boxes that stand for a flag alone, with no rule between them and other controls.
-    QList<std::pair<QCheckBox *, int ProjectSettings::*>> flagSettings() const;
-    void settingsFromControls();
-    void boxChanged(int box, int value);
-    void optionChosen(int group, int index);
-    void mirrorRules();
+    QList<std::pair<SettingsRules::Control, QWidget *>> ruleControls() const;
     void runEffects();
-    void qualityChanged(QLineEdit *text, int value, int ProjectSettings::*field);
-    void textColorChanged(bool background);
     void showColorPicker(int usage);
     void colorPicked(int value, int usage);
     void chooseImage(QLineEdit *field, const QString &initDir);
@@ -158,7 +158,7 @@ private:
     void chooseSaveDir();
     void chooseConverterProgram();
 
-    Project m_project;
+    ProjectDocument m_document;
     Actions m_actions;
     QMenu *m_projectMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
@@ -168,12 +168,11 @@ private:
     DesignTab *m_design = nullptr;
     CreateTab *m_create = nullptr;
     std::unique_ptr<SettingsRules> m_rules;
-    QList<TriStateCheckBox *> m_boxWidgets;   // by SettingsRules::Box
-    QList<QButtonGroup *> m_groupWidgets;     // by SettingsRules::Group
-    QList<QList<QWidget *>> m_controlWidgets; // by SettingsRules::Control
-    bool m_mirroring = false;
+    SettingsBinder *m_binder = nullptr;
     ColorPicker *m_colorPicker = nullptr;
 
+    std::unique_ptr<FileDialog> m_fileDialog;
+    std::unique_ptr<FolderDialog> m_folderDialog;
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<DocumentOpener> m_ownOpener;
     Prompter *m_prompter = nullptr;

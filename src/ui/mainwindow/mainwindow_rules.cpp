@@ -1,16 +1,16 @@
-// The rules between the settings controls: the widgets feed every change to SettingsRules and
-// mirror what it holds; texts write their settings; the buttons run their dialogs.
+// The rules between the settings controls: the binder ties the widgets to their settings and to
+// SettingsRules; the window runs what the rules ask and the buttons' dialogs.
 
 #include "generator/designtemplate.h"
 #include "project/colour.h"
 #include "project/programfolder.h"
 #include "project/settingsrules.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/settingsbinder.h"
 #include "ui/mainwindow/tabs.h"
 #include "ui/widgets/colorpicker.h"
 #include "ui/widgets/colorswatch.h"
 #include "ui/widgets/filedialog.h"
-#include "ui/widgets/numberfield.h"
 #include "ui/widgets/tristatecheckbox.h"
 
 #include <QButtonGroup>
@@ -25,7 +25,6 @@
 
 namespace vtm {
 
-using B = SettingsRules::Box;
 using C = SettingsRules::Control;
 using G = SettingsRules::Group;
 
@@ -66,115 +65,62 @@ bool fileContains(const QString &path, const QByteArray &needle)
 
 void MainWindow::connectRules()
 {
-    connectBoxesAndOptions();
-    connectTexts();
+    m_binder = new SettingsBinder(project(), *m_rules, this);
+    m_binder->bind({m_presentation, m_design, m_create});
+    m_binder->setRuleControls(ruleControls());
+    connect(m_binder, &SettingsBinder::edited, this, &MainWindow::markModified);
+    connect(m_binder, &SettingsBinder::rulesRan, this, &MainWindow::runEffects);
     connectButtons();
-    mirrorRules();
+    m_binder->mirrorRules();
 }
 
-void MainWindow::connectBoxesAndOptions()
+QList<std::pair<C, QWidget *>> MainWindow::ruleControls() const
 {
     PresentationTab *p = m_presentation;
     DesignTab *d = m_design;
     CreateTab *c = m_create;
-    m_boxWidgets = {p->chkRelativity,    p->chkRelativityH2B,   p->chkORelativity,     p->chkConvertOPics,
-                    p->chkGenThumbnails, p->chkThumbsOnly,      p->chkPicsOwnFolder,   p->chkBorder,
-                    p->chkLinkWeb,       p->chkMetaRef,         d->chkNewWin,          d->chkUseJS,
-                    d->chkToolTips,      d->chkShowFileName[0], d->chkShowFileName[1], d->chkPicInSite,
-                    d->chkLinkPics,      d->chkBtnPrev,         d->chkBtnNext,         d->chkBtnIdx};
-    m_groupWidgets = {p->optSize, d->optBG, c->optPattern, c->optGFXConverter, d->optLanguage};
-    m_controlWidgets = {{p->txtSize[0]},
-                        {p->txtSize[1]},
-                        {p->txtSize[2]},
-                        {p->txtSize[3]},
-                        {p->txtSize[4]},
-                        {p->lblSize[0]},
-                        {p->lblSize[1]},
-                        {p->lblSize[2]},
-                        {p->lblSize[3]},
-                        {p->lblSize[4]},
-                        {p->chkRelativity},
-                        {p->chkRelativityH2B},
-                        {p->chkORelativity},
-                        {p->lblOPicQuality},
-                        {p->txtOPicQuality},
-                        {p->scrOPicQuality},
-                        {p->lblTNQuality},
-                        {p->txtTNQuality},
-                        {p->scrTNQuality},
-                        {p->chkThumbsOnly, p->chkThumbs2x},
-                        {p->chkLinkWeb},
-                        {p->txtLinkWeb},
-                        {p->txtMetaRef},
-                        {d->chkUseJS},
-                        {d->chkPicInSite},
-                        {d->chkLinkPics},
-                        {d->chkShowFileName[1]},
-                        {d->txtBtnPrev},
-                        {d->cmdBtnPrev},
-                        {d->txtBtnNext},
-                        {d->cmdBtnNext},
-                        {d->txtBtnIdx},
-                        {d->cmdBtnIdx},
-                        {c->cboPattern},
-                        {c->txtPattern},
-                        {c->cmdPattern},
-                        {d->picBGColor},
-                        {d->txtBGColor},
-                        {d->txtBG},
-                        {d->cmdBG},
-                        {c->txtIrfanView}};
-    Q_ASSERT(m_controlWidgets.size() == static_cast<int>(C::Count));
-
-    for (int i = 0; i < m_boxWidgets.size(); ++i)
-        connect(m_boxWidgets[i], &QCheckBox::stateChanged, this,
-                [this, i](int state) { boxChanged(i, TriStateCheckBox::valueOf(Qt::CheckState(state))); });
-    for (int g = 0; g < m_groupWidgets.size(); ++g)
-        connect(m_groupWidgets[g], &QButtonGroup::idToggled, this, [this, g](int id, bool checked) {
-            if (checked)
-                optionChosen(g, id);
-        });
-}
-
-void MainWindow::boxChanged(int box, int value)
-{
-    if (m_mirroring)
-        return;
-    m_rules->setLoadingFinished(m_project.LoadingFinished);
-    m_rules->setBox(B(box), value);
-    mirrorRules();
-    runEffects();
-}
-
-void MainWindow::optionChosen(int group, int index)
-{
-    if (m_mirroring)
-        return;
-    m_rules->setLoadingFinished(m_project.LoadingFinished);
-    m_rules->chooseOption(G(group), index);
-    mirrorRules();
-    runEffects();
-}
-
-void MainWindow::mirrorRules()
-{
-    m_mirroring = true;
-    for (int i = 0; i < m_boxWidgets.size(); ++i) {
-        const int value = m_rules->box(B(i));
-        m_boxWidgets[i]->setValue(value);
-        if (value != 2)
-            m_project.Settings.*SettingsRules::field(B(i)) = value;
-    }
-    for (int g = 0; g < m_groupWidgets.size(); ++g) {
-        const int index = m_rules->option(G(g));
-        if (QAbstractButton *button = m_groupWidgets[g]->button(index))
-            button->setChecked(true);
-        m_project.Settings.*SettingsRules::field(G(g)) = index;
-    }
-    for (int i = 0; i < m_controlWidgets.size(); ++i)
-        for (QWidget *w : m_controlWidgets[i])
-            w->setEnabled(m_rules->enabled(C(i)));
-    m_mirroring = false;
+    return {{C::TxtSize0, p->txtSize[0]},
+            {C::TxtSize1, p->txtSize[1]},
+            {C::TxtSize2, p->txtSize[2]},
+            {C::TxtSize3, p->txtSize[3]},
+            {C::TxtSize4, p->txtSize[4]},
+            {C::LblSize0, p->lblSize[0]},
+            {C::LblSize1, p->lblSize[1]},
+            {C::LblSize2, p->lblSize[2]},
+            {C::LblSize3, p->lblSize[3]},
+            {C::LblSize4, p->lblSize[4]},
+            {C::ChkRelativity, p->chkRelativity},
+            {C::ChkRelativityH2B, p->chkRelativityH2B},
+            {C::ChkORelativity, p->chkORelativity},
+            {C::LblOPicQuality, p->lblOPicQuality},
+            {C::TxtOPicQuality, p->txtOPicQuality},
+            {C::ScrOPicQuality, p->scrOPicQuality},
+            {C::LblTNQuality, p->lblTNQuality},
+            {C::TxtTNQuality, p->txtTNQuality},
+            {C::ScrTNQuality, p->scrTNQuality},
+            {C::ChkThumbsOnly, p->chkThumbsOnly},
+            {C::ChkThumbsOnly, p->chkThumbs2x},
+            {C::ChkLinkWeb, p->chkLinkWeb},
+            {C::TxtLinkWeb, p->txtLinkWeb},
+            {C::TxtMetaRef, p->txtMetaRef},
+            {C::ChkUseJS, d->chkUseJS},
+            {C::ChkPicInSite, d->chkPicInSite},
+            {C::ChkLinkPics, d->chkLinkPics},
+            {C::ChkShowFileName1, d->chkShowFileName[1]},
+            {C::TxtBtnPrev, d->txtBtnPrev},
+            {C::CmdBtnPrev, d->cmdBtnPrev},
+            {C::TxtBtnNext, d->txtBtnNext},
+            {C::CmdBtnNext, d->cmdBtnNext},
+            {C::TxtBtnIdx, d->txtBtnIdx},
+            {C::CmdBtnIdx, d->cmdBtnIdx},
+            {C::CboPattern, c->cboPattern},
+            {C::TxtPattern, c->txtPattern},
+            {C::CmdPattern, c->cmdPattern},
+            {C::PicBGColor, d->picBGColor},
+            {C::TxtBGColor, d->txtBGColor},
+            {C::TxtBG, d->txtBG},
+            {C::CmdBG, d->cmdBG},
+            {C::TxtIrfanView, c->txtIrfanView}};
 }
 
 void MainWindow::runEffects()
@@ -186,115 +132,6 @@ void MainWindow::runEffects()
         m_popupSettingsHook();
     if (effects.chooseConverterProgram && !QFileInfo(m_create->txtIrfanView->text()).isFile())
         chooseConverterProgram();
-}
-
-void MainWindow::connectTexts()
-{
-    PresentationTab *p = m_presentation;
-    DesignTab *d = m_design;
-    CreateTab *c = m_create;
-
-    // Every text writes its setting; the number fields through their rule.
-    for (const auto &[field, setting] : textSettings())
-        connect(field, &QLineEdit::textChanged, this, [this, field = field, setting = setting] {
-            m_project.Settings.*setting = field->text();
-            markModified();
-        });
-    // The five size fields share one last accepted text; the other number fields keep their own.
-    auto *sizes = new NumberFieldGroup(this);
-    for (QLineEdit *field : p->txtSize) {
-        sizes->add(field);
-        allowDigitKeysOnly(field);
-    }
-    for (QLineEdit *field : {p->txtMaxPicsPerPage, p->txtMaxPicsPerLine, p->txtMetaRef})
-        (new NumberFieldGroup(this))->add(field);
-    allowDigitKeysOnly(p->txtMaxPicsPerPage);
-    allowDigitKeysOnly(p->txtMaxPicsPerLine);
-
-    for (const auto &[box, setting] : flagSettings())
-        connect(box, &QCheckBox::toggled, this, [this, setting = setting](bool on) {
-            m_project.Settings.*setting = on ? 1 : 0;
-            markModified();
-        });
-
-    connect(d->txtTextColor, &QLineEdit::textChanged, this, [this] { textColorChanged(false); });
-    connect(d->txtBGColor, &QLineEdit::textChanged, this, [this] { textColorChanged(true); });
-    connect(c->cboPattern, &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        m_project.Settings.cboPattern = text;
-        markModified();
-    });
-    connect(p->scrTNQuality, &QScrollBar::valueChanged, this,
-            [this](int v) { qualityChanged(m_presentation->txtTNQuality, v, &ProjectSettings::TNQuality); });
-    connect(p->scrOPicQuality, &QScrollBar::valueChanged, this, [this](int v) {
-        qualityChanged(m_presentation->txtOPicQuality, v, &ProjectSettings::OPicQuality);
-    });
-}
-
-QList<std::pair<QLineEdit *, QString ProjectSettings::*>> MainWindow::textSettings() const
-{
-    PresentationTab *p = m_presentation;
-    DesignTab *d = m_design;
-    CreateTab *c = m_create;
-    return {{p->txtSize[0], &ProjectSettings::txtSize0},
-            {p->txtSize[1], &ProjectSettings::txtSize1},
-            {p->txtSize[2], &ProjectSettings::txtSize2},
-            {p->txtSize[3], &ProjectSettings::txtSize3},
-            {p->txtSize[4], &ProjectSettings::txtSize4},
-            {p->txtMaxPicsPerPage, &ProjectSettings::txtMaxPicsPerPage},
-            {p->txtMaxPicsPerLine, &ProjectSettings::txtMaxPicsPerLine},
-            {p->txtMetaRef, &ProjectSettings::txtMetaRef},
-            {p->txtLinkWeb, &ProjectSettings::txtLinkWeb},
-            {d->txtTitle, &ProjectSettings::txtTitle},
-            {d->txtFont, &ProjectSettings::TextFont},
-            {d->txtBG, &ProjectSettings::BGfx},
-            {d->txtBtnPrev, &ProjectSettings::txtBtnPrev},
-            {d->txtBtnNext, &ProjectSettings::txtBtnNext},
-            {d->txtBtnIdx, &ProjectSettings::txtBtnIdx},
-            {c->txtPattern, &ProjectSettings::txtPattern},
-            {c->txtBaseName, &ProjectSettings::txtBaseName},
-            {c->txtTNPrefix, &ProjectSettings::txtTNPrefix},
-            {c->txtIrfanView, &ProjectSettings::txtIrfanView},
-            {c->txtSaveDir, &ProjectSettings::SaveDir}};
-}
-
-QList<std::pair<QCheckBox *, int ProjectSettings::*>> MainWindow::flagSettings() const
-{
-    return {{m_create->chkRemoveGPS, &ProjectSettings::chkRemoveGPS},
-            {m_create->chkWriteAuthor, &ProjectSettings::chkWriteAuthor}};
-}
-
-// The controls are what the user sees; after a project is placed the settings say the same,
-// also where a control already showed a placed value and so reported no change.
-void MainWindow::settingsFromControls()
-{
-    ProjectSettings &s = m_project.Settings;
-    for (const auto &[field, setting] : textSettings())
-        s.*setting = field->text();
-    for (const auto &[box, setting] : flagSettings())
-        s.*setting = box->isChecked() ? 1 : 0;
-    s.newTextColor = colourValue(m_design->txtTextColor->text());
-    s.newBGColor = colourValue(m_design->txtBGColor->text());
-    s.TNQuality = m_presentation->scrTNQuality->value();
-    s.OPicQuality = m_presentation->scrOPicQuality->value();
-    s.cboPattern = m_create->cboPattern->currentText();
-}
-
-void MainWindow::qualityChanged(QLineEdit *text, int value, int ProjectSettings::*field)
-{
-    m_project.Settings.*field = value;
-    text->setText(QString::number(-value));
-    if (text->isVisible() && text->isEnabled())
-        text->setFocus(Qt::OtherFocusReason);
-    markModified();
-}
-
-void MainWindow::textColorChanged(bool background)
-{
-    QLineEdit *text = background ? m_design->txtBGColor : m_design->txtTextColor;
-    const int value = colourValue(text->text());
-    (background ? m_design->picBGColor : m_design->picTextColor)->setColorValue(value);
-    (background ? m_project.Settings.newBGColor : m_project.Settings.newTextColor) = value;
-    markModified();
 }
 
 MainWindow::RunTexts MainWindow::runTexts() const
@@ -330,11 +167,6 @@ void MainWindow::colorPicked(int value, int usage)
 
 void MainWindow::connectButtons()
 {
-    PresentationTab *p = m_presentation;
-    connect(p->chkThumbs2x, &QCheckBox::toggled, this, [this](bool on) {
-        m_project.Settings.chkThumbs2x = on ? 1 : 0;
-        markModified();
-    });
     DesignTab *d = m_design;
     connect(d->picTextColor, &ColorSwatch::clicked, this, [this] { showColorPicker(1); });
     connect(d->picBGColor, &ColorSwatch::clicked, this, [this] { showColorPicker(0); });
@@ -351,7 +183,7 @@ void MainWindow::connectButtons()
 
 void MainWindow::chooseImage(QLineEdit *field, const QString &initDir)
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -364,7 +196,7 @@ void MainWindow::chooseImage(QLineEdit *field, const QString &initDir)
 
 void MainWindow::chooseTemplate()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -393,7 +225,7 @@ void MainWindow::chooseTemplate()
 
 void MainWindow::chooseSaveDir()
 {
-    FolderDialog &dialog = FolderDialog::instance();
+    FolderDialog &dialog = *m_folderDialog;
     dialog.Caption = QStringLiteral("Verzeichnisauswahl Galerie");
     dialog.DefaultPath = m_create->txtSaveDir->text();
     const QString folder = dialog.BrowseForFolder(
@@ -406,7 +238,7 @@ void MainWindow::chooseSaveDir()
 
 void MainWindow::chooseConverterProgram()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;

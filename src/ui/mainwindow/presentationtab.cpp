@@ -21,11 +21,10 @@ static const QString kMetaRefBlanks = QString(17, QLatin1Char(' '));
 
 // A quality scroll bar runs from -100 at the top to 0 at the bottom; it sits beside its text
 // like a spinner, so the arrow up raises the quality.
-static QScrollBar *qualityBar(QWidget *parent, const QString &objectName, const QLineEdit *beside)
+static QScrollBar *qualityBar(QWidget *parent, const QLineEdit *beside)
 {
     auto *bar = new QScrollBar(Qt::Vertical, parent);
-    bar->setObjectName(objectName);
-    bar->setRange(-100, 0);
+    bar->setObjectName(partnerName(beside->objectName(), QLatin1String("scr")));
     bar->setSingleStep(1);
     bar->setPageStep(10);
     bar->setFixedHeight(beside->sizeHint().height());
@@ -59,28 +58,27 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
 QWidget *PresentationTab::buildThumbnailSize()
 {
     auto *box = group(this, name("Frame3"), QStringLiteral("Grösse der Vorschaubilder:"));
-    optSize = new QButtonGroup(this);
-    optSize->setObjectName(name("optSize"));
-    txtSize[0] = edit(box, name("txtSize(0)"), maxLength(&PS::txtSize0));
-    txtSize[1] = edit(box, name("txtSize(1)"), maxLength(&PS::txtSize1));
-    txtSize[2] = edit(box, name("txtSize(2)"), maxLength(&PS::txtSize2));
+    optSize = options(this, widgetName(&PS::optSize));
+    txtSize[0] = edit(box, widgetName(&PS::txtSize0));
+    txtSize[1] = edit(box, widgetName(&PS::txtSize1));
+    txtSize[2] = edit(box, widgetName(&PS::txtSize2));
     lblSize[0] = label(box, name("lblChoose(3)"), QStringLiteral("Höhe:"), txtSize[0]);
     lblSize[1] = label(box, name("lblChoose(4)"), QStringLiteral("Breite:"), txtSize[1]);
     lblSize[2] = label(box, name("lblChoose(5)"), QStringLiteral("Prozent:"), txtSize[2]);
-    chkRelativity = check(box, name("chkRelativity"), QStringLiteral("Breite relativ zur Höhe"));
-    chkRelativityH2B = check(box, name("chkRelativityH2B"), QStringLiteral("Höhe relativ zur Breite"));
+    chkRelativity = check(box, widgetName(&PS::chkRelativity), QStringLiteral("Breite relativ zur Höhe"));
+    chkRelativityH2B =
+        check(box, widgetName(&PS::chkRelativityH2B), QStringLiteral("Höhe relativ zur Breite"));
 
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
-    grid->addWidget(radio(optSize, box, name("optSize(0)"), QStringLiteral("Pixel"), 0), 0, 0, 1, 6);
+    grid->addWidget(radio(optSize, box, QStringLiteral("Pixel"), 0), 0, 0, 1, 6);
     grid->addWidget(lblSize[0], 1, 1);
     grid->addWidget(txtSize[0], 1, 2);
     grid->addWidget(lblSize[1], 1, 3);
     grid->addWidget(txtSize[1], 1, 4);
     grid->addWidget(chkRelativity, 2, 1, 1, 5);
     grid->addWidget(chkRelativityH2B, 3, 1, 1, 5);
-    grid->addWidget(radio(optSize, box, name("optSize(1)"), QStringLiteral("Prozent des Originals"), 1), 4, 0,
-                    1, 6);
+    grid->addWidget(radio(optSize, box, QStringLiteral("Prozent des Originals"), 1), 4, 0, 1, 6);
     grid->addWidget(lblSize[2], 5, 1);
     grid->addWidget(txtSize[2], 5, 2);
     grid->setColumnStretch(5, 1);
@@ -90,11 +88,12 @@ QWidget *PresentationTab::buildThumbnailSize()
 QWidget *PresentationTab::buildLayout()
 {
     auto *box = group(this, name("fraLayout"), QStringLiteral("Aufteilung der Vorschaubilder:"));
-    txtMaxPicsPerPage = edit(box, name("txtMaxPicsPerPage"), maxLength(&PS::txtMaxPicsPerPage));
-    txtMaxPicsPerLine = edit(box, name("txtMaxPicsPerLine"), maxLength(&PS::txtMaxPicsPerLine));
-    chkPicsOwnFolder =
-        check(box, name("chkPicsOwnFolder"), QStringLiteral("(Vorschau-) Bilder von HTML-Seiten trennen"));
-    chkBorder = check(box, name("chkBorder"), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
+    txtMaxPicsPerPage = edit(box, widgetName(&PS::txtMaxPicsPerPage));
+    txtMaxPicsPerLine = edit(box, widgetName(&PS::txtMaxPicsPerLine));
+    chkPicsOwnFolder = check(box, widgetName(&PS::chkPicsOwnFolder),
+                             QStringLiteral("(Vorschau-) Bilder von HTML-Seiten trennen"));
+    chkBorder =
+        check(box, widgetName(&PS::chkBorder), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
     auto *grid = new QGridLayout(box);
     grid->addWidget(label(box, name("lblChoose(8)"),
                           QStringLiteral("Maximale Anzahl Vorschaubilder pro Seite:"), txtMaxPicsPerPage),
@@ -113,17 +112,17 @@ QWidget *PresentationTab::buildLayout()
 QWidget *PresentationTab::buildThumbnailFiles()
 {
     auto *box = group(this, name("fraThumbnails"));
-    chkGenThumbnails =
-        check(box, name("chkGenThumbnails"), QStringLiteral("Eigenständige Vorschaubilder generieren"));
-    txtTNQuality = readOnlyEdit(box, name("txtTNQuality"), 3);
-    scrTNQuality = qualityBar(box, name("scrTNQuality"), txtTNQuality);
+    chkGenThumbnails = check(box, widgetName(&PS::chkGenThumbnails),
+                             QStringLiteral("Eigenständige Vorschaubilder generieren"));
+    txtTNQuality = readOnlyEdit(box, widgetName(&PS::TNQuality), 3);
+    scrTNQuality = qualityBar(box, txtTNQuality);
     lblTNQuality =
         label(box, name("lblChoose(15)"), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
-    chkThumbsOnly = check(box, name("chkThumbsOnly"),
+    chkThumbsOnly = check(box, widgetName(&PS::chkThumbsOnly),
                           QStringLiteral("Nur Vorschaugalerie ohne Originalbilder erstellen"));
     chkThumbs2x =
         new QCheckBox(QStringLiteral("Zusätzlich in doppelter Grösse (für hochauflösende Bildschirme)"), box);
-    chkThumbs2x->setObjectName(name("chkThumbs2x"));
+    chkThumbs2x->setObjectName(widgetName(&PS::chkThumbs2x));
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
     grid->addWidget(chkGenThumbnails, 0, 0, 1, 4);
@@ -143,14 +142,14 @@ QWidget *PresentationTab::buildOriginals()
 {
     auto *box = group(this, name("fraOriginals"));
     chkConvertOPics =
-        check(box, name("chkConvertOPics"), QStringLiteral("Originalbilder ebenfalls konvertieren"));
-    txtSize[4] = edit(box, name("txtSize(4)"), maxLength(&PS::txtSize4));
-    txtSize[3] = edit(box, name("txtSize(3)"), maxLength(&PS::txtSize3));
+        check(box, widgetName(&PS::chkConvertOPics), QStringLiteral("Originalbilder ebenfalls konvertieren"));
+    txtSize[4] = edit(box, widgetName(&PS::txtSize4));
+    txtSize[3] = edit(box, widgetName(&PS::txtSize3));
     lblSize[4] = label(box, name("lblChoose(25)"), QStringLiteral("Höhe:"), txtSize[4]);
     lblSize[3] = label(box, name("lblChoose(24)"), QStringLiteral("Breite:"), txtSize[3]);
-    chkORelativity = check(box, name("chkORelativity"), QStringLiteral("Breite relativ zur Höhe"));
-    txtOPicQuality = readOnlyEdit(box, name("txtOPicQuality"), 3);
-    scrOPicQuality = qualityBar(box, name("scrOPicQuality"), txtOPicQuality);
+    chkORelativity = check(box, widgetName(&PS::chkORelativity), QStringLiteral("Breite relativ zur Höhe"));
+    txtOPicQuality = readOnlyEdit(box, widgetName(&PS::OPicQuality), 3);
+    scrOPicQuality = qualityBar(box, txtOPicQuality);
     lblOPicQuality = label(box, name("lblChoose(23)"), QStringLiteral("Bildqualität (0-100):"));
 
     auto *grid = new QGridLayout(box);
@@ -174,12 +173,12 @@ QWidget *PresentationTab::buildOriginals()
 QWidget *PresentationTab::buildLinks()
 {
     auto *box = group(this, name("fraWeb"));
-    chkLinkWeb =
-        check(box, name("chkLinkWeb"), QStringLiteral("Originalbilder mit folgender Adresse verlinken:"));
-    txtLinkWeb = edit(box, name("txtLinkWeb"));
-    chkMetaRef = check(box, name("chkMetaRef"),
+    chkLinkWeb = check(box, widgetName(&PS::chkLinkWeb),
+                       QStringLiteral("Originalbilder mit folgender Adresse verlinken:"));
+    txtLinkWeb = edit(box, widgetName(&PS::txtLinkWeb));
+    chkMetaRef = check(box, widgetName(&PS::chkMetaRef),
                        kMetaRefLead + kMetaRefBlanks + QStringLiteral("Sekunden weiterschalten"));
-    txtMetaRef = edit(box, name("txtMetaRef"), maxLength(&PS::txtMetaRef));
+    txtMetaRef = edit(box, widgetName(&PS::txtMetaRef));
     // The seconds field stands over the blanks of the box's caption.
     chkMetaRef->setMinimumHeight(txtMetaRef->sizeHint().height());
     chkMetaRef->installEventFilter(this);

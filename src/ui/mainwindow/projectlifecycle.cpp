@@ -91,7 +91,7 @@ void ProjectLifecycle::updateTitle()
 
 QString ProjectLifecycle::askProjectFile(bool save)
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = m_window.fileDialog();
     dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
     dialog.InitDir = vtminiFolder(programFolder());
     dialog.FileName.clear();
@@ -126,7 +126,7 @@ bool ProjectLifecycle::saveInPlace()
         m_window.prompter().error(error);
         return false;
     }
-    project.Modified = false;
+    m_window.document().markSaved();
     updateTitle();
     Q_EMIT projectSaved();
     return true;
@@ -159,21 +159,21 @@ bool ProjectLifecycle::askToSaveChanges()
 
 bool ProjectLifecycle::newProject()
 {
-    if (m_window.project().Modified && !askToSaveChanges())
+    if (m_window.document().isModified() && !askToSaveChanges())
         return false;
     Project fresh;
     fresh.Settings = defaultSettings(programFolder(), m_window.project().Settings.cboPattern);
     fresh.Settings.ShowWizard = true;
     fresh.ProjectFile.clear();
     m_window.applyValues(fresh);
-    m_window.project().Modified = false;
+    m_window.document().markSaved();
     updateTitle();
     return true;
 }
 
 bool ProjectLifecycle::openProjectFile(const QString &file)
 {
-    if (m_window.project().Modified && !askToSaveChanges())
+    if (m_window.document().isModified() && !askToSaveChanges())
         return false;
     load(file);
     return true;
@@ -181,7 +181,7 @@ bool ProjectLifecycle::openProjectFile(const QString &file)
 
 bool ProjectLifecycle::openProject()
 {
-    if (m_window.project().Modified && !askToSaveChanges())
+    if (m_window.document().isModified() && !askToSaveChanges())
         return false;
     const QString chosen = askProjectFile(false);
     if (chosen.isEmpty())
@@ -213,7 +213,7 @@ bool ProjectLifecycle::saveProjectAs()
 
 bool ProjectLifecycle::quit()
 {
-    if (m_window.project().Modified && !askToSaveChanges())
+    if (m_window.document().isModified() && !askToSaveChanges())
         return false;
     m_quitter();
     return true;

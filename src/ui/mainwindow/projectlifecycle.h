@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/help/helpwindow.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -13,7 +15,7 @@ namespace vtm {
 class MainWindow;
 
 // Width of the assistant window that stands to the right of the main window.
-inline constexpr int kAssistantWidth = 171;
+inline constexpr int kAssistantWidth = kHelpWindowSize.width();
 
 // Where the main window goes: centred on `screen`, moved left when the assistant window would not
 // fit between its right edge and the screen's.

@@ -24,22 +24,27 @@ inline QString name(const char *n)
 
 using PS = ProjectSettings;
 
-// The most characters a number text's field takes, from the settings table.
-inline int maxLength(QString PS::*field)
+// A quality's bar and a colour's swatch are named after the text they stand beside: scrTNQuality
+// beside txtTNQuality.
+inline QString partnerName(const QString &textName, QLatin1String prefix)
 {
-    return settingKey(field).maxLength;
+    return prefix + textName.mid(3);
 }
 
-inline QLineEdit *edit(QWidget *parent, const QString &objectName, int maxLength = 0)
+// Takes `maxLength` characters and is just wide enough for them.
+inline void limitLength(QLineEdit *e, int maxLength)
+{
+    e->setMaxLength(maxLength);
+    // Room for the allowed digits and one more, so nothing is clipped at any scale.
+    const QString widest(maxLength + 1, QLatin1Char('0'));
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
+}
+
+// The setting's limits come from the settings table when the window binds the field.
+inline QLineEdit *edit(QWidget *parent, const QString &objectName)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(objectName);
-    if (maxLength > 0) {
-        e->setMaxLength(maxLength);
-        // Room for the allowed digits and one more, so nothing is clipped at any scale.
-        const QString widest(maxLength + 1, QLatin1Char('0'));
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
-    }
     selectAllOnFocus(e);
     return e;
 }
@@ -70,11 +75,18 @@ inline QLabel *label(QWidget *parent, const QString &objectName, const QString &
     return l;
 }
 
-inline QRadioButton *radio(QButtonGroup *group, QWidget *parent, const QString &objectName,
-                           const QString &caption, int id)
+inline QButtonGroup *options(QObject *parent, const QString &objectName)
+{
+    auto *g = new QButtonGroup(parent);
+    g->setObjectName(objectName);
+    return g;
+}
+
+// Named "GROUP(id)" after its group.
+inline QRadioButton *radio(QButtonGroup *group, QWidget *parent, const QString &caption, int id)
 {
     auto *r = new QRadioButton(caption, parent);
-    r->setObjectName(objectName);
+    r->setObjectName(QStringLiteral("%1(%2)").arg(group->objectName()).arg(id));
     group->addButton(r, id);
     return r;
 }

@@ -24,6 +24,10 @@ QIcon IconLoader::icon(const QString &path)
         return {};
     m_waiting.insert(path);
     m_pool.start([this, path] {
+        {
+            const QMutexLocker lock(&m_runningLock);
+            m_running.insert(path);
+        }
         const QImage image = PreviewLoader::loadFitted(path, [](QSize upright) {
             return upright.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         });
@@ -31,6 +35,10 @@ QIcon IconLoader::icon(const QString &path)
             this,
             [this, path, image] {
                 m_waiting.remove(path);
+                {
+                    const QMutexLocker lock(&m_runningLock);
+                    m_running.remove(path);
+                }
                 ++m_decoded;
                 // Pixmaps belong to the window's thread.
                 auto *pixmap = new QPixmap(QPixmap::fromImage(image));
@@ -45,8 +53,10 @@ QIcon IconLoader::icon(const QString &path)
 void IconLoader::dropWaiting()
 {
     m_pool.clear();
-    // A task already begun still delivers; the others are asked for again when shown.
-    m_waiting.clear();
+    // A task already begun still delivers, so asking for it again would decode it twice; the
+    // others are asked for again when shown.
+    const QMutexLocker lock(&m_runningLock);
+    m_waiting = m_running;
 }
 
 } // namespace vtm

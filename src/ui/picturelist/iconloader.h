@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QIcon>
+#include <QMutex>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -33,7 +34,9 @@ Q_SIGNALS:
 private:
     QThreadPool m_pool;
     QCache<QString, QPixmap> m_cache; // a null pixmap: the file cannot be read
-    QSet<QString> m_waiting;
+    QSet<QString> m_waiting;          // asked for and not delivered yet
+    QMutex m_runningLock;
+    QSet<QString> m_running; // begun on the worker: these deliver even when dropped
     int m_decoded = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/picturelist/picturelistpanel.h"
 
+#include "imaging/picturetypes.h"
+#include "imaging/sizes.h"
+#include "project/settingkeys.h"
 #include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/previewloader.h"
@@ -35,9 +38,6 @@ namespace vtm {
 
 namespace {
 
-constexpr int kPreviewWidth = 211;
-constexpr int kPreviewHeight = 219;
-
 // Runs `body` with `LoadingFinished` false and restores the previous value afterwards.
 template <typename F> void withLoadingPaused(Project *project, F body)
 {
@@ -69,7 +69,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_captionsOnAdd = new QCheckBox(QStringLiteral("Titel und Zusatz aus Metadaten übernehmen"), this);
     m_captionsOnAdd->setObjectName(QStringLiteral("chkCaptionsOnAdd"));
     m_chkGFX = new QCheckBox(QStringLiteral("Nur Dateinamen anzeigen"), this);
-    m_chkGFX->setObjectName(QStringLiteral("chkGFX"));
+    m_chkGFX->setObjectName(widgetName(&ProjectSettings::chkGFX));
     m_count = new QLabel(QStringLiteral("0 Grafiken ausgewählt."), this);
     m_count->setObjectName(QStringLiteral("lblCountPics"));
     m_count->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -100,7 +100,7 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_previewBox = new QFrame(this);
     m_previewBox->setObjectName(QStringLiteral("picPreview"));
     m_previewBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_previewBox->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_previewBox->setFixedSize(kPreviewBoxSize);
     m_preview = new QLabel(m_previewBox);
     m_preview->setObjectName(QStringLiteral("imgPreview"));
     m_preview->setScaledContents(true);
@@ -201,9 +201,10 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
 
 PictureListPanel::~PictureListPanel() = default;
 
-void PictureListPanel::setProject(Project *project)
+void PictureListPanel::setDocument(ProjectDocument *document)
 {
-    m_project = project;
+    m_document = document;
+    m_project = &document->project();
 }
 
 void PictureListPanel::setBeep(std::function<void()> beep)
@@ -310,10 +311,10 @@ void PictureListPanel::clearPreview()
 
 void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
 {
-    if (onlyWhenLoadingFinished && !m_project->LoadingFinished)
-        return;
-    m_project->Modified = true;
-    Q_EMIT projectModified();
+    if (onlyWhenLoadingFinished)
+        m_document->markEdited();
+    else
+        m_document->markModified();
 }
 
 void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)
@@ -334,7 +335,7 @@ void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictur
 
 void PictureListPanel::choosePictures()
 {
-    FileDialog &dialog = FileDialog::instance();
+    FileDialog &dialog = *m_fileDialog;
     dialog.Filter = FileDialog::pictureFilter();
     dialog.FileName.clear();
     dialog.Flag_Explorer = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project.h"
+#include "project/projectdocument.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace vtm {
 
+class FileDialog;
 class IconLoader;
 class PictureAdder;
 class PreviewLoader;
@@ -35,8 +36,11 @@ public:
     explicit PictureListPanel(QWidget *parent = nullptr);
     ~PictureListPanel() override;
 
-    // The project whose `Pictures` the panel edits; it must outlive the panel or be replaced.
-    void setProject(Project *project);
+    // The project whose `Pictures` the panel edits and marks modified; it must outlive the panel
+    // or be replaced.
+    void setDocument(ProjectDocument *document);
+    // The open dialog of "Auswählen..."; it must outlive the panel.
+    void setFileDialog(FileDialog *dialog) { m_fileDialog = dialog; }
 
     // Loading a project: the switch, an emptied list, the pictures in stored order, the count.
     void placeValues(int chkGFX, const QList<PictureEntry> &pictures);
@@ -80,8 +84,6 @@ public:
     void updateContextMenu();
 
 Q_SIGNALS:
-    // The project was changed by an edit of the list (`Modified` is already set).
-    void projectModified();
     // Something the user should know but need not answer, for the status line.
     void note(const QString &text);
     // A preview load ended: shown, or the file could not be read (the old preview stays).
@@ -125,7 +127,9 @@ private:
     QAction *m_captions;
     QAction *m_sortDate;
 
-    Project *m_project = nullptr;
+    ProjectDocument *m_document = nullptr;
+    FileDialog *m_fileDialog = nullptr;
+    Project *m_project = nullptr; // m_document's project
     std::function<void()> m_beep;
     bool m_systemWrite = false;
 

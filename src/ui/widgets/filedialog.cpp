@@ -50,12 +50,6 @@ void showGermanFileColumns(QFileDialog &dialog)
 
 } // namespace
 
-FileDialog &FileDialog::instance()
-{
-    static FileDialog dialog;
-    return dialog;
-}
-
 QStringList FileDialog::nameFilters(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -173,12 +167,6 @@ void FileDialog::resetForTest()
     Backend keep = std::move(m_backend);
     *this = FileDialog();
     m_backend = std::move(keep);
-}
-
-FolderDialog &FolderDialog::instance()
-{
-    static FolderDialog dialog;
-    return dialog;
 }
 
 // Qt's folder dialog has no room for an instruction, so it is laid into a dialog of ours

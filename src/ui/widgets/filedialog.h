@@ -9,8 +9,8 @@ class QWidget;
 
 namespace vtm {
 
-// The one shared open/save dialog. Its settings keep their values from one use to the next;
-// each caller sets what it needs, then reads the results.
+// The open/save dialog a window shares with its parts. Its settings keep their values from one
+// use to the next; each caller sets what it needs, then reads the results.
 class FileDialog {
 public:
     enum class Kind { Open, Save };
@@ -25,8 +25,6 @@ public:
         bool fileMustExist, allowMultiselect, overwritePrompt;
     };
     using Backend = std::function<QStringList(const Request &)>;
-
-    static FileDialog &instance();
 
     // Settings
     QString DialogTitle;
@@ -71,7 +69,6 @@ public:
         QString caption, instruction, defaultPath;
     };
     using Backend = std::function<QString(const Request &)>;
-    static FolderDialog &instance();
     QString Caption;
     QString DefaultPath;
     QString BrowseForFolder(QWidget *owner, const QString &instruction);
