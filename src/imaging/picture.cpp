@@ -71,7 +71,8 @@ std::optional<PictureHeader> readJpegHeader(QFile &file, QByteArray head, const 
 
 // The size is the first chunk of every PNG; Qt's reader wants to see the chunks up to the pixel
 // data before it tells it.
-std::optional<PictureHeader> readPngHeader(const QByteArray &head, const QString &path, QString *error)
+std::optional<PictureHeader> readPngHeader(QFile &file, const QByteArray &head, const QString &path,
+                                           QString *error)
 {
     const auto *p = reinterpret_cast<const uchar *>(head.constData());
     if (head.size() < 8 + 8 + 13 || std::memcmp(p + 8, "\0\0\0\x0dIHDR", 8) != 0) {
@@ -87,6 +88,24 @@ std::optional<PictureHeader> readPngHeader(const QByteArray &head, const QString
                                        "ungültig.")
                             .arg(path));
         return std::nullopt;
+    }
+    // A chunk that claims more bytes than the file holds makes the PNG library allocate and clear
+    // that much before it notices: a file of a few kilobytes could cost gigabytes.
+    const qint64 size = file.size();
+    for (qint64 at = 8; at + 8 <= size;) {
+        uchar chunk[8];
+        if (!file.seek(at) || file.read(reinterpret_cast<char *>(chunk), 8) != 8)
+            break;
+        const qint64 length = qFromBigEndian<quint32>(chunk);
+        if (length > size - at - 12) {
+            setError(error, QStringLiteral("Die Grafik \"%1\" ist beschädigt: ein Abschnitt der Datei ist "
+                                           "länger als die Datei selbst.")
+                                .arg(path));
+            return std::nullopt;
+        }
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
     }
     return PictureHeader{"png", QSize(int(width), int(height)), 1};
 }
@@ -137,7 +156,7 @@ std::optional<PictureHeader> readPictureHeader(const QString &path, QString *err
         head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
     const bool png = head.startsWith("\x89PNG\r\n\x1a\n");
     std::optional<PictureHeader> header = jpeg  ? readJpegHeader(file, head, path, error)
-                                          : png ? readPngHeader(head, path, error)
+                                          : png ? readPngHeader(file, head, path, error)
                                                 : readOtherHeader(file, path, error);
     if (!header)
         return std::nullopt;

@@ -92,6 +92,9 @@ TEST(BadInput, RefusedWithAReasonAndNothingWritten)
         {"riesig.png", pngClaiming(100000, 100000), false, "zu groß"},
         {"riesig.jpg", jpegClaiming(65000, 65000), false, "zu groß"},
         {"ohne-daten.png", pngClaiming(200, 100), true, "beschädigt"},
+        // A text chunk that claims 1.4 GB: the PNG library would clear that much before it looks.
+        {"luegt.png", pngClaiming(13, 7) + QByteArray("\x55\x42\x00\x00zTXtRaw profile", 19), false,
+         "länger als die Datei"},
         {"muell.jpg", garbage, false, "beschädigt"},
         {"ohne-rahmen.jpg", noFrame, false, "beschädigt"},
     };
