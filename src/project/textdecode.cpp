@@ -113,10 +113,14 @@ QString fromUtf16(QByteArrayView bytes, bool bigEndian)
 {
     QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
     QString text = decoder.decode(bytes);
-    // As the UTF-8 reader does, so that a text reads the same after a round through UTF-8.
-    for (QChar &c : text) {
-        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
-            c = QChar::ReplacementCharacter;
+    // As the UTF-8 reader does, so that a text reads the same after a round through UTF-8. The
+    // decoder passes a lone surrogate through, which UTF-8 cannot hold.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            text[i] = QChar::ReplacementCharacter;
     }
     return text;
 }

@@ -116,6 +116,23 @@ TEST(PageCodec, Utf8StaysUtf8AndOtherBytesAreWindows1252)
     EXPECT_EQ(encodePage(fromOld.text, PageEncoding::Windows1252), old);
 }
 
+// A UTF-16 design is written as UTF-8: what UTF-8 cannot hold (a lone surrogate) or a reader
+// refuses (U+FFFE) is U+FFFD already when read, so the page reads back as it was filled.
+TEST(PageCodec, Utf16DesignsReadBackTheSameAfterUtf8)
+{
+    for (const bool bigEndian : {false, true}) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const char16_t unit : {u'a', char16_t(0xDDE7), u'b', char16_t(0xD83D), char16_t(0xDE00),
+                                    char16_t(0xD800), char16_t(0xFFFE), u'c'}) {
+            const char hi = char(unit >> 8), lo = char(unit & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        const DecodedText decoded = decodeTemplate(bytes);
+        EXPECT_EQ(decoded.text, QStringLiteral("a\uFFFDb😀\uFFFD\uFFFDc")) << bigEndian;
+        EXPECT_EQ(decodeTemplate(encodePage(decoded.text, decoded.encoding)).text, decoded.text) << bigEndian;
+    }
+}
+
 TEST(PageCodec, CharactersWindows1252CannotHoldBecomeReferences)
 {
     EXPECT_EQ(encodePage(QStringLiteral("Ω und 😀 und é"), PageEncoding::Windows1252),
