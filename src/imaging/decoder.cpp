@@ -59,16 +59,9 @@ std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
             QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    QByteArray head;
-    for (;;) {
-        const QByteArray more = file.read(std::max<qint64>(head.size(), 64 * 1024));
-        head += more;
-        const JpegHeader jh = parseJpegHeader(head, true);
-        if (jh.status == JpegHeader::Status::Complete)
-            return jh;
-        if (jh.status != JpegHeader::Status::NeedMore || more.isEmpty())
-            break;
-    }
+    const JpegHeader jh = parseJpegHeader(readJpegHead(file, true), true);
+    if (jh.status == JpegHeader::Status::Complete)
+        return jh;
     setError(error, damaged(path, QStringLiteral("fehlerhafter Dateikopf")));
     return std::nullopt;
 }
