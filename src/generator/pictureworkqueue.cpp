@@ -10,9 +10,16 @@
 #include <new>
 
 namespace vtm {
+namespace {
+
+// How far a smaller picture may be taken ahead of a large one.
+constexpr std::size_t kLookAhead = 8;
+
+} // namespace
 
 PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
     : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),
+      m_started(m_tasks.size(), 0), m_needs(m_tasks.size(), -1),
       m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
@@ -53,14 +60,30 @@ void PictureWorkQueue::workLoop()
     for (;;) {
         std::unique_lock admission(m_admission);
         std::size_t index = 0;
+        qint64 running = 0;
         {
             std::lock_guard lock(m_mutex);
+            while (m_next < m_tasks.size() && m_started[m_next])
+                ++m_next;
             if (m_stopping || m_next >= m_tasks.size())
                 return;
-            index = m_next++;
+            index = m_next;
+            running = m_inUse;
         }
+        // Two large pictures at once would double the peak while smaller ones wait behind them.
+        const qint64 share = m_budget / 8;
+        if (running > 0 && running + need(index) > share) {
+            const std::size_t end = std::min(m_tasks.size(), index + kLookAhead);
+            for (std::size_t j = index + 1; j < end; ++j) {
+                if (!m_started[j] && running + need(j) <= share) {
+                    index = j;
+                    break;
+                }
+            }
+        }
+        m_started[index] = 1;
         const PictureTask &task = m_tasks[index];
-        const qint64 need = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+        const qint64 need = this->need(index);
         {
             // A picture above the budget waits until nothing else runs, then runs alone.
             std::unique_lock lock(m_mutex);
@@ -81,6 +104,15 @@ void PictureWorkQueue::workLoop()
         }
         m_changed.notify_all();
     }
+}
+
+qint64 PictureWorkQueue::need(std::size_t index)
+{
+    if (m_needs[index] < 0) {
+        const PictureTask &task = m_tasks[index];
+        m_needs[index] = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+    }
+    return m_needs[index];
 }
 
 PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMemory &memory)
