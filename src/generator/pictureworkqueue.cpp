@@ -71,15 +71,11 @@ void PictureWorkQueue::workLoop()
             running = m_inUse;
         }
         // Two large pictures at once would double the peak while smaller ones wait behind them.
-        const qint64 share = m_budget / 8;
-        if (running > 0 && running + need(index) > share) {
-            const std::size_t end = std::min(m_tasks.size(), index + kLookAhead);
-            for (std::size_t j = index + 1; j < end; ++j) {
-                if (!m_started[j] && running + need(j) <= share) {
+        if (running > 0 && running + need(index) > m_budget / 8) {
+            const std::size_t first = index, end = std::min(m_tasks.size(), first + kLookAhead);
+            for (std::size_t j = first + 1; j < end; ++j)
+                if (!m_started[j] && need(j) < need(index))
                     index = j;
-                    break;
-                }
-            }
         }
         m_started[index] = 1;
         const PictureTask &task = m_tasks[index];

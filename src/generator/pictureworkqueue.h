@@ -41,8 +41,8 @@ inline constexpr int kDefaultMemoryBudgetMb = 600;
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
 // keeps from one picture to the next. Tasks start in their order; a task starts only while the
 // memory its picture needs (read from the header) fits into the budget beside the ones running.
-// Where it would take more than a quarter of the budget beside them, one of the next few tasks
-// that stays within that quarter goes first, so that large pictures seldom run together.
+// Where it would take more than an eighth of the budget beside them, the smallest of the next
+// few tasks goes first, so that large pictures seldom run together.
 // Results are taken in any order, mostly the order of the tasks. Stopping skips the tasks not
 // yet begun.
 class PictureWorkQueue {

@@ -58,6 +58,35 @@ TEST(PictureWorkQueue, PicturesAboveTheBudgetRunAloneAndAllAreMade)
     }
 }
 
+// Two large pictures first, then small ones: the second large one waits while small ones run
+// beside the first, so the two never need their memory at once, and every picture is made.
+TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
+{
+    Pictures large;
+    makeProgressivePictures(large, 2);
+    QTemporaryDir dir;
+    std::vector<PictureTask> tasks = large.tasks;
+    for (int i = 0; i < 6; ++i) {
+        const QString source = dir.filePath(QStringLiteral("klein%1.jpg").arg(i));
+        ASSERT_TRUE(test::writePicture(source, 300, 200));
+        tasks.push_back({source,
+                         {{dir.filePath(QStringLiteral("tn_klein%1.jpg").arg(i)),
+                           [](QSize) { return QSize(30, 20); }, 85}},
+                         {}});
+    }
+    qint64 smallest = large.largestNeed;
+    for (const PictureTask &t : large.tasks)
+        smallest = std::min(smallest, conversionMemoryNeed(t.source, t.targets));
+    // A budget that admits both large ones at once, but whose share for pictures running
+    // together they exceed.
+    const int budgetMb = int((2 * large.largestNeed) >> 20) + 2;
+    ASSERT_LT(qint64(budgetMb) << 20, 8 * smallest);
+    PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
+    for (int i = 0; i < int(tasks.size()); ++i)
+        EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
+    EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest);
+}
+
 // Stopping skips what has not begun; the results asked for afterwards do not wait.
 TEST(PictureWorkQueue, StopSkipsWhatHasNotBegun)
 {
