@@ -80,12 +80,18 @@ void PictureWorkQueue::workLoop()
         m_started[index] = 1;
         const PictureTask &task = m_tasks[index];
         const qint64 need = this->need(index);
+        const bool large = need > m_budget / 4;
         {
-            // A picture above the budget waits until nothing else runs, then runs alone.
+            // A picture above the budget waits until nothing else runs, then runs alone; a large
+            // one waits for the large one running.
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_inUse == 0 || m_inUse + need <= m_budget; });
+            m_changed.wait(lock, [&] {
+                return m_stopping || m_inUse == 0 ||
+                       (m_inUse + need <= m_budget && !(large && m_largeRunning > 0));
+            });
             if (m_stopping)
                 return;
+            m_largeRunning += large ? 1 : 0;
             m_inUse += need;
             m_peak = std::max(m_peak, m_inUse);
         }
@@ -95,6 +101,7 @@ void PictureWorkQueue::workLoop()
         {
             std::lock_guard lock(m_mutex);
             m_inUse -= need;
+            m_largeRunning -= large ? 1 : 0;
             m_results[index] = std::move(result);
             m_done[index] = 1;
         }

@@ -40,7 +40,8 @@ inline constexpr int kDefaultMemoryBudgetMb = 600;
 
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
 // keeps from one picture to the next. Tasks start in their order; a task starts only while the
-// memory its picture needs (read from the header) fits into the budget beside the ones running.
+// memory its picture needs (read from the header) fits into the budget beside the ones running,
+// and a large one (above a quarter of the budget) only while no other large one runs.
 // Where it would take more than an eighth of the budget beside them, the smallest of the next
 // few tasks goes first, so that large pictures seldom run together.
 // Results are taken in any order, mostly the order of the tasks. Stopping skips the tasks not
@@ -76,6 +77,7 @@ private:
     const qint64 m_budget;
     std::size_t m_next = 0;
     qint64 m_inUse = 0;
+    int m_largeRunning = 0;
     qint64 m_peak = 0;
     bool m_stopping = false;
     mutable std::mutex m_mutex;

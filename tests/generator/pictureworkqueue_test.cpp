@@ -77,14 +77,16 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     qint64 smallest = large.largestNeed;
     for (const PictureTask &t : large.tasks)
         smallest = std::min(smallest, conversionMemoryNeed(t.source, t.targets));
-    // A budget that admits both large ones at once, but whose share for pictures running
-    // together they exceed.
-    const int budgetMb = int((2 * large.largestNeed) >> 20) + 2;
-    ASSERT_LT(qint64(budgetMb) << 20, 8 * smallest);
-    PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
-    for (int i = 0; i < int(tasks.size()); ++i)
-        EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
-    EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest);
+    // Budgets that admit both large ones at once: one where each takes more than a quarter of it,
+    // one where together they take more than an eighth.
+    for (const qint64 budget : {2 * large.largestNeed + (2 << 20), 8 * large.largestNeed}) {
+        const int budgetMb = int(budget >> 20) + 1;
+        ASSERT_LT(qint64(budgetMb) << 20, 16 * smallest);
+        PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
+        for (int i = 0; i < int(tasks.size()); ++i)
+            EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
+        EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest) << budgetMb;
+    }
 }
 
 // Stopping skips what has not begun; the results asked for afterwards do not wait.
