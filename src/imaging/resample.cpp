@@ -306,7 +306,7 @@ bool BoxRows::start(QSize source, int factor, RowSink &next, ScratchBuffer &memo
     m_factor = factor;
     m_out = boxShrunkSize(source, factor);
     m_y = m_block = 0;
-    m_sums.assign(size_t(m_out.width()) * 3, 0u);
+    m_sums.assign(size_t(source.width()) * 3, 0u);
     m_row = memory.reserve(std::size_t(paddedRowBytes(source.width())));
     return m_row != nullptr;
 }
@@ -321,27 +321,25 @@ void BoxRows::rowDone()
     };
     if (m_block >= m_out.height())
         return;
-    for (int ox = 0; ox < m_out.width(); ++ox) {
-        const int x1 = end(ox, m_out.width(), width);
-        quint32 r = 0, g = 0, b = 0;
-        for (int x = ox * factor; x < x1; ++x) {
-            r += m_row[3 * x];
-            g += m_row[3 * x + 1];
-            b += m_row[3 * x + 2];
-        }
-        m_sums[3 * size_t(ox)] += r;
-        m_sums[3 * size_t(ox) + 1] += g;
-        m_sums[3 * size_t(ox) + 2] += b;
-    }
+    // Rows add up column by column (a loop the compiler vectorises); the columns of a block are
+    // summed once per output row.
+    quint32 *columns = m_sums.data();
+    for (int i = 0; i < width * 3; ++i)
+        columns[i] += m_row[i];
     ++m_y;
     const int y0 = m_block * factor;
     if (m_y < end(m_block, m_out.height(), m_source.height()))
         return;
     uchar *target = m_next->nextRow();
     for (int ox = 0; ox < m_out.width(); ++ox) {
-        const quint32 n = quint32((end(ox, m_out.width(), width) - ox * factor) * (m_y - y0));
-        for (int c = 0; c < 3; ++c)
-            target[3 * ox + c] = uchar((m_sums[3 * size_t(ox) + size_t(c)] + n / 2) / n);
+        const int x0 = ox * factor, x1 = end(ox, m_out.width(), width);
+        const quint32 n = quint32((x1 - x0) * (m_y - y0));
+        for (int c = 0; c < 3; ++c) {
+            quint32 sum = 0;
+            for (int x = x0; x < x1; ++x)
+                sum += columns[3 * x + c];
+            target[3 * ox + c] = uchar((sum + n / 2) / n);
+        }
     }
     m_next->rowDone();
     std::fill(m_sums.begin(), m_sums.end(), 0u);

@@ -60,7 +60,7 @@ public:
 private:
     RowSink *m_next = nullptr;
     uchar *m_row = nullptr;
-    std::vector<quint32> m_sums;
+    std::vector<quint32> m_sums; // per source column and channel, over the rows of a block
     QSize m_source, m_out;
     int m_factor = 1;
     int m_y = 0;     // source rows so far
