@@ -80,6 +80,7 @@ int main(int argc, char **argv)
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             ConversionMemory memory; // kept across pictures, as the gallery's workers do
+            memory.splitStageTimes = true;
             for (int i = next++; i < files.size(); i = next++) {
                 const QString name = QFileInfo(files[i]).fileName();
                 std::vector<ConversionTarget> targets{

@@ -10,9 +10,16 @@
 #include <new>
 
 namespace vtm {
+namespace {
+
+// How far a smaller picture may be taken ahead of a large one.
+constexpr std::size_t kLookAhead = 8;
+
+} // namespace
 
 PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
     : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),
+      m_started(m_tasks.size(), 0), m_needs(m_tasks.size(), -1),
       m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
@@ -53,20 +60,38 @@ void PictureWorkQueue::workLoop()
     for (;;) {
         std::unique_lock admission(m_admission);
         std::size_t index = 0;
+        qint64 running = 0;
         {
             std::lock_guard lock(m_mutex);
+            while (m_next < m_tasks.size() && m_started[m_next])
+                ++m_next;
             if (m_stopping || m_next >= m_tasks.size())
                 return;
-            index = m_next++;
+            index = m_next;
+            running = m_inUse;
         }
+        // Two large pictures at once would double the peak while smaller ones wait behind them.
+        if (running > 0 && running + need(index) > m_budget / 8) {
+            const std::size_t first = index, end = std::min(m_tasks.size(), first + kLookAhead);
+            for (std::size_t j = first + 1; j < end; ++j)
+                if (!m_started[j] && need(j) < need(index))
+                    index = j;
+        }
+        m_started[index] = 1;
         const PictureTask &task = m_tasks[index];
-        const qint64 need = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+        const qint64 need = this->need(index);
+        const bool large = need > m_budget / 4;
         {
-            // A picture above the budget waits until nothing else runs, then runs alone.
+            // A picture above the budget waits until nothing else runs, then runs alone; a large
+            // one waits for the large one running.
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_inUse == 0 || m_inUse + need <= m_budget; });
+            m_changed.wait(lock, [&] {
+                return m_stopping || m_inUse == 0 ||
+                       (m_inUse + need <= m_budget && !(large && m_largeRunning > 0));
+            });
             if (m_stopping)
                 return;
+            m_largeRunning += large ? 1 : 0;
             m_inUse += need;
             m_peak = std::max(m_peak, m_inUse);
         }
@@ -76,11 +101,21 @@ void PictureWorkQueue::workLoop()
         {
             std::lock_guard lock(m_mutex);
             m_inUse -= need;
+            m_largeRunning -= large ? 1 : 0;
             m_results[index] = std::move(result);
             m_done[index] = 1;
         }
         m_changed.notify_all();
     }
+}
+
+qint64 PictureWorkQueue::need(std::size_t index)
+{
+    if (m_needs[index] < 0) {
+        const PictureTask &task = m_tasks[index];
+        m_needs[index] = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
+    }
+    return m_needs[index];
 }
 
 PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMemory &memory)

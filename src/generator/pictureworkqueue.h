@@ -40,7 +40,10 @@ inline constexpr int kDefaultMemoryBudgetMb = 600;
 
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
 // keeps from one picture to the next. Tasks start in their order; a task starts only while the
-// memory its picture needs (read from the header) fits into the budget beside the ones running.
+// memory its picture needs (read from the header) fits into the budget beside the ones running,
+// and a large one (above a quarter of the budget) only while no other large one runs.
+// Where it would take more than an eighth of the budget beside them, the smallest of the next
+// few tasks goes first, so that large pictures seldom run together.
 // Results are taken in any order, mostly the order of the tasks. Stopping skips the tasks not
 // yet begun.
 class PictureWorkQueue {
@@ -63,13 +66,18 @@ private:
     PictureResult work(const PictureTask &task, ConversionMemory &memory);
     // The same, with running out of memory reported as the picture's failure.
     PictureResult workOrFail(const PictureTask &task, ConversionMemory &memory);
+    // The memory task i needs, read once; with m_admission held.
+    qint64 need(std::size_t index);
 
     std::vector<PictureTask> m_tasks;
     std::vector<PictureResult> m_results;
     std::vector<char> m_done;
+    std::vector<char> m_started; // with m_admission held
+    std::vector<qint64> m_needs; // -1 until read; with m_admission held
     const qint64 m_budget;
     std::size_t m_next = 0;
     qint64 m_inUse = 0;
+    int m_largeRunning = 0;
     qint64 m_peak = 0;
     bool m_stopping = false;
     mutable std::mutex m_mutex;

@@ -6,7 +6,9 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace vtm {
 namespace {
@@ -23,6 +25,7 @@ struct PlannedTarget {
     std::size_t index; // in the caller's list
     QSize size;        // in stored orientation
     QImage resized;    // before colour conversion and turning upright
+    int from = -1;     // the earlier target it is made from; -1: made while decoding
 };
 
 struct Plan {
@@ -64,17 +67,119 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// Resizes `from` to `out`, first averaging whole blocks where it is more than twice as large.
-bool shrink(const QImage &from, QImage &out, ConversionMemory &memory)
+// The stages that make one target from the rows of a larger picture: an exact block average
+// first where it is more than twice as large, then the Lanczos filter.
+class TargetRows {
+public:
+    bool start(QSize from, QImage &out, TargetMemory &memory)
+    {
+        const int factor = boxFactor(from, out.size());
+        m_boxed = factor > 1;
+        if (!m_resize.start(m_boxed ? boxShrunkSize(from, factor) : from, out, memory.window))
+            return false;
+        return !m_boxed || m_box.start(from, factor, m_resize, memory.boxed);
+    }
+    RowSink &input() { return m_boxed ? static_cast<RowSink &>(m_box) : m_resize; }
+    bool complete() const { return m_resize.complete(); }
+
+private:
+    BoxRows m_box;
+    RowResizer m_resize;
+    bool m_boxed = false;
+};
+
+// Hands the decoded rows to every target made while decoding; the others are made afterwards
+// from a larger target's result, where that keeps the quality and saves work.
+class DecodingTargets final : public PictureRows {
+public:
+    DecodingTargets(Plan &plan, ConversionMemory &memory, qint64 *resizeNs)
+        : m_plan(plan), m_memory(memory), m_resizeNs(resizeNs)
+    {
+    }
+
+    bool begin(QSize size) override
+    {
+        decoded = size;
+        m_chains.clear();
+        m_chains.reserve(m_plan.targets.size());
+        for (std::size_t n = 0; n < m_plan.targets.size(); ++n) {
+            PlannedTarget &p = m_plan.targets[n];
+            p.from = -1;
+            int width = size.width();
+            for (std::size_t k = 0; k < n; ++k) {
+                const PlannedTarget &done = m_plan.targets[k];
+                if (!done.resized.isNull() && done.size.width() >= p.size.width() * kReuseMargin &&
+                    done.size.height() >= p.size.height() * kReuseMargin && done.size.width() < width) {
+                    p.from = int(k);
+                    width = done.size.width();
+                }
+            }
+            p.resized = rgbImageIn(m_memory.targets[n].resized, p.size);
+            if (p.resized.isNull())
+                continue;
+            if (p.from < 0) {
+                m_chains.emplace_back(std::make_unique<TargetRows>());
+                if (!m_chains.back()->start(size, p.resized, m_memory.targets[n])) {
+                    m_chains.pop_back();
+                    p.resized = QImage();
+                }
+            }
+        }
+        // A single target takes the decoder's rows straight into its own memory.
+        m_row = nullptr;
+        if (m_chains.size() != 1)
+            m_row = m_memory.decoded.reserve(std::size_t(paddedRowBytes(size.width())));
+        return m_chains.size() == 1 || m_row;
+    }
+
+    uchar *nextRow() override { return m_chains.size() == 1 ? m_chains.front()->input().nextRow() : m_row; }
+
+    void rowDone() override
+    {
+        const qint64 start = m_resizeNs ? threadCpuNs() : 0;
+        if (m_chains.size() == 1) {
+            m_chains.front()->input().rowDone();
+        } else {
+            const std::size_t bytes = std::size_t(decoded.width()) * 3;
+            for (const auto &chain : m_chains) {
+                RowSink &in = chain->input();
+                std::memcpy(in.nextRow(), m_row, bytes);
+                in.rowDone();
+            }
+        }
+        if (m_resizeNs)
+            *m_resizeNs += threadCpuNs() - start;
+    }
+
+    // Every target made while decoding got all its rows.
+    bool complete() const
+    {
+        return std::all_of(m_chains.begin(), m_chains.end(), [](const auto &c) { return c->complete(); });
+    }
+
+    QSize decoded;
+
+private:
+    Plan &m_plan;
+    ConversionMemory &m_memory;
+    qint64 *m_resizeNs;
+    std::vector<std::unique_ptr<TargetRows>> m_chains;
+    uchar *m_row = nullptr;
+};
+
+// Makes `out` from a whole earlier result.
+bool shrink(const QImage &from, QImage &out, TargetMemory &memory)
 {
-    const int factor = boxFactor(from.size(), out.size());
-    if (factor <= 1)
-        return resizeInto(from, out, memory.row);
-    QImage boxed = rgbImageIn(memory.boxed, boxShrunkSize(from.size(), factor));
-    if (boxed.isNull())
+    TargetRows rows;
+    if (from.isNull() || !rows.start(from.size(), out, memory))
         return false;
-    boxShrink(from, factor, boxed);
-    return resizeInto(boxed, out, memory.row);
+    RowSink &in = rows.input();
+    const std::size_t bytes = std::size_t(from.width()) * 3;
+    for (int y = 0; y < from.height(); ++y) {
+        std::memcpy(in.nextRow(), from.constScanLine(y), bytes);
+        in.rowDone();
+    }
+    return rows.complete();
 }
 
 } // namespace
@@ -102,40 +207,42 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     Plan plan = planTargets(*header, targets);
     std::vector<QString> &errors = plan.errors;
 
-    std::optional<DecodedPicture> picture;
+    if (memory.targets.size() < plan.targets.size())
+        memory.targets.resize(plan.targets.size());
+    qint64 streamedResizeNs = 0;
+    DecodingTargets decoding(plan, memory, memory.splitStageTimes ? &streamedResizeNs : nullptr);
+    QColorSpace colorSpace;
     if (!plan.targets.empty()) {
-        picture = decodePicture(source, *header, plan.minimum, memory.decoded, &report.error, jpegDecoder);
+        const bool read = decodePictureRows(source, *header, plan.minimum, decoding, &colorSpace,
+                                            &report.error, jpegDecoder);
         lap(report.cost.decodeNs);
-        if (!picture)
+        report.cost.decodeNs -= streamedResizeNs;
+        report.cost.resizeNs += streamedResizeNs;
+        if (read && !decoding.complete())
+            report.error =
+                QStringLiteral("Die Grafik \"%1\" ist beschädigt und kann nicht gelesen werden.").arg(source);
+        if (!read || !decoding.complete())
             return report; // nothing is written for a picture that cannot be read
-        report.cost.decodedPixels = qint64(picture->image.width()) * picture->image.height();
+        report.cost.decodedPixels = qint64(decoding.decoded.width()) * decoding.decoded.height();
     }
     report.decoded = true;
     report.error.clear();
     report.sourceSize = header->uprightSize();
 
-    if (memory.resized.size() < plan.targets.size())
-        memory.resized.resize(plan.targets.size());
     for (std::size_t n = 0; n < plan.targets.size(); ++n) {
         PlannedTarget &p = plan.targets[n];
-        const QImage *from = &picture->image;
-        for (std::size_t k = 0; k < n; ++k) {
-            const QImage &done = plan.targets[k].resized;
-            if (!done.isNull() && done.width() >= p.size.width() * kReuseMargin &&
-                done.height() >= p.size.height() * kReuseMargin && done.width() < from->width())
-                from = &done;
-        }
         const QString &path = targets[p.index].path;
-        p.resized = from->size() == p.size ? *from : rgbImageIn(memory.resized[n], p.size);
-        if (p.resized.isNull() || (from->size() != p.size && !shrink(*from, p.resized, memory))) {
+        if (!p.resized.isNull() && p.from >= 0 &&
+            !shrink(plan.targets[std::size_t(p.from)].resized, p.resized, memory.targets[n]))
             p.resized = QImage();
+        if (p.resized.isNull()) {
             errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
             continue;
         }
         QImage image =
             p.resized; // converted on a copy of its own, so smaller targets start from the original colours
-        if (picture->colorSpace.isValid()) {
-            image.setColorSpace(picture->colorSpace);
+        if (colorSpace.isValid()) {
+            image.setColorSpace(colorSpace);
             image.convertToColorSpace(QColorSpace::SRgb);
         }
         image = orientUpright(image, header->orientation);
@@ -162,12 +269,11 @@ qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionT
     const Plan plan = planTargets(*header, targets);
     if (plan.targets.empty())
         return 0;
-    const int d = header->format == "jpeg" ? jpegReduction(header->storedSize, plan.minimum) : 1;
-    const QSize decoded((header->storedSize.width() + d - 1) / d, (header->storedSize.height() + d - 1) / d);
-    qint64 bytes = qint64(paddedRowBytes(decoded.width())) * decoded.height();
+    // JPEG rows go to the targets as they are decoded; other readers hold the picture whole.
+    qint64 bytes = 0;
     if (header->format != "jpeg")
         bytes +=
-            qint64(decoded.width()) * decoded.height() * 8; // the reader's own image, up to 16 bits a channel
+            qint64(header->storedSize.width()) * header->storedSize.height() * 8; // up to 16 bits a channel
     else if (header->progressive)
         bytes += header->coefficientBlocks * 64 * 2;
     for (const PlannedTarget &t : plan.targets)

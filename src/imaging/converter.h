@@ -28,13 +28,21 @@ struct ConversionCost {
     qint64 encodeNs = 0;      // JPEG encoding and writing the file
 };
 
+// The memory of one target, kept across pictures.
+struct TargetMemory {
+    ScratchBuffer resized; // the result
+    ScratchBuffer window;  // the rows the filter works on
+    ScratchBuffer boxed;   // one row of the block average before it
+};
+
 // The memory one worker keeps across the pictures it converts.
 struct ConversionMemory {
-    ScratchBuffer decoded;
-    ScratchBuffer boxed;
-    ScratchBuffer row;
+    ScratchBuffer decoded; // one decoded row, when several targets take it
     ScratchBuffer encoded;
-    std::vector<ScratchBuffer> resized; // one per target, largest first
+    std::vector<TargetMemory> targets; // one per target, largest first
+    // Resizing while decoding is told apart from decoding in the cost, at the price of reading
+    // the thread's clock for every row: for benchmarks.
+    bool splitStageTimes = false;
 };
 
 struct ConversionReport {
@@ -60,7 +68,8 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
                                 JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
 // About how many bytes converting the picture takes at its peak: what the JPEG decoder holds
-// (every coefficient, for progressive files), the decoded pixels and the targets. Read from the
+// (every coefficient, for progressive files), the whole picture as other readers hold it, and
+// the targets. Read from the
 // header only; 0 when the header cannot be read (the conversion then fails at once).
 qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets);
 

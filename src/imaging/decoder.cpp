@@ -59,71 +59,61 @@ std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
             QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    QByteArray head;
-    for (;;) {
-        const QByteArray more = file.read(std::max<qint64>(head.size(), 64 * 1024));
-        head += more;
-        const JpegHeader jh = parseJpegHeader(head, true);
-        if (jh.status == JpegHeader::Status::Complete)
-            return jh;
-        if (jh.status != JpegHeader::Status::NeedMore || more.isEmpty())
-            break;
-    }
+    const JpegHeader jh = parseJpegHeader(readJpegHead(file, true), true);
+    if (jh.status == JpegHeader::Status::Complete)
+        return jh;
     setError(error, damaged(path, QStringLiteral("fehlerhafter Dateikopf")));
     return std::nullopt;
 }
 
-std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureHeader &header, QSize minimum,
-                                         ScratchBuffer &memory, QString *error)
+bool decodeJpeg(const QString &path, const PictureHeader &header, QSize minimum, PictureRows &rows,
+                QColorSpace *colorSpace, QString *error)
 {
     const std::optional<JpegHeader> jh = readJpegSegments(path, error);
     if (!jh)
-        return std::nullopt;
-    JpegStreamResult decoded =
-        decodeJpegFile(path, jpegReduction(header.storedSize, minimum), jh->adobeMarker, memory);
+        return false;
+    const JpegStreamResult decoded =
+        decodeJpegFile(path, jpegReduction(header.storedSize, minimum), jh->adobeMarker, rows);
     switch (decoded.status) {
     case JpegStreamResult::Status::Decoded:
         break;
     case JpegStreamResult::Status::CannotOpen:
         setError(error, QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(path));
-        return std::nullopt;
+        return false;
     case JpegStreamResult::Status::Damaged:
         setError(error, damaged(path, decoded.detail));
-        return std::nullopt;
+        return false;
     case JpegStreamResult::Status::Truncated:
         setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet mitten "
                                        "in den Bilddaten.")
                             .arg(path));
-        return std::nullopt;
+        return false;
     case JpegStreamResult::Status::OutOfMemory:
         setError(error, outOfMemory(path));
-        return std::nullopt;
+        return false;
     }
     const bool cmyk = jh->components == 4;
-    DecodedPicture out{header, std::move(decoded.image), {}};
-    if (!cmyk && !jh->iccProfile.isEmpty())
-        out.colorSpace = nonSrgb(QColorSpace::fromIccProfile(jh->iccProfile));
-    return out;
+    if (colorSpace && !cmyk && !jh->iccProfile.isEmpty())
+        *colorSpace = nonSrgb(QColorSpace::fromIccProfile(jh->iccProfile));
+    return true;
 }
 
-// Copies a picture Qt decoded into the worker's memory as RGB888. JPEG has no transparency:
-// transparent parts are laid on white, not on black. Row by row, so that a large picture is
-// not held a third time.
-std::optional<DecodedPicture> fromQImage(const QString &path, const PictureHeader &header, QImage image,
-                                         ScratchBuffer &memory, QString *error)
+// Hands on the rows of a picture Qt decoded, as RGB888. JPEG has no transparency: transparent
+// parts are laid on white, not on black.
+bool fromQImage(const QString &path, QImage image, PictureRows &rows, QColorSpace *colorSpace, QString *error)
 {
-    const QColorSpace colorSpace = nonSrgb(image.colorSpace());
+    if (colorSpace)
+        *colorSpace = nonSrgb(image.colorSpace());
     if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    DecodedPicture out{header, rgbImageIn(memory, image.size()), colorSpace};
-    if (image.isNull() || out.image.isNull()) {
+    if (image.isNull() || !rows.begin(image.size())) {
         setError(error, outOfMemory(path));
-        return std::nullopt;
+        return false;
     }
     const bool alpha = image.hasAlphaChannel();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *d = out.image.scanLine(y);
+        uchar *d = rows.nextRow();
         for (int x = 0; x < image.width(); ++x, d += 3) {
             const QRgb c = line[x];
             const int a = alpha ? qAlpha(c) : 255;
@@ -132,12 +122,13 @@ std::optional<DecodedPicture> fromQImage(const QString &path, const PictureHeade
             d[1] = blend(qGreen(c));
             d[2] = blend(qBlue(c));
         }
+        rows.rowDone();
     }
-    return out;
+    return true;
 }
 
-std::optional<DecodedPicture> decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimum,
-                                           ScratchBuffer &memory, QString *error)
+bool decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimum, PictureRows &rows,
+                  QColorSpace *colorSpace, QString *error)
 {
     // Qt's JPEG reader scales by 1/2, 1/4 or 1/8 and resizes to the asked size afterwards.
     const int d = jpegReduction(header.storedSize, minimum);
@@ -149,13 +140,12 @@ std::optional<DecodedPicture> decodeQtJpeg(const QString &path, const PictureHea
     QImage image = reader.read();
     if (image.isNull()) {
         setError(error, damaged(path, reader.errorString()));
-        return std::nullopt;
+        return false;
     }
-    return fromQImage(path, header, std::move(image), memory, error);
+    return fromQImage(path, std::move(image), rows, colorSpace, error);
 }
 
-std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHeader &header,
-                                           ScratchBuffer &memory, QString *error)
+bool decodeWithQt(const QString &path, PictureRows &rows, QColorSpace *colorSpace, QString *error)
 {
     admitLargePictures();
     QImageReader reader(path);
@@ -164,10 +154,30 @@ std::optional<DecodedPicture> decodeWithQt(const QString &path, const PictureHea
     QImage image = reader.read();
     if (image.isNull()) {
         setError(error, damaged(path, reader.errorString()));
-        return std::nullopt;
+        return false;
     }
-    return fromQImage(path, header, std::move(image), memory, error);
+    return fromQImage(path, std::move(image), rows, colorSpace, error);
 }
+
+// The whole picture in the caller's memory.
+class WholePicture final : public PictureRows {
+public:
+    explicit WholePicture(ScratchBuffer &memory) : m_memory(memory) {}
+    bool begin(QSize size) override
+    {
+        image = rgbImageIn(m_memory, size);
+        return !image.isNull();
+    }
+    uchar *nextRow() override { return image.scanLine(m_y); }
+    void rowDone() override { ++m_y; }
+    bool complete() const { return !image.isNull() && m_y == image.height(); }
+
+    QImage image;
+
+private:
+    ScratchBuffer &m_memory;
+    int m_y = 0;
+};
 
 } // namespace
 
@@ -184,15 +194,32 @@ int jpegReduction(QSize stored, QSize minimum)
     return best;
 }
 
+bool decodePictureRows(const QString &path, const PictureHeader &header, QSize minimumStoredSize,
+                       PictureRows &rows, QColorSpace *colorSpace, QString *error, JpegDecoder jpegDecoder)
+{
+    if (colorSpace)
+        *colorSpace = QColorSpace();
+    if (header.format != "jpeg")
+        return decodeWithQt(path, rows, colorSpace, error);
+    if (jpegDecoder == JpegDecoder::QtReader)
+        return decodeQtJpeg(path, header, minimumStoredSize, rows, colorSpace, error);
+    return decodeJpeg(path, header, minimumStoredSize, rows, colorSpace, error);
+}
+
 std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHeader &header,
                                             QSize minimumStoredSize, ScratchBuffer &memory, QString *error,
                                             JpegDecoder jpegDecoder)
 {
-    if (header.format != "jpeg")
-        return decodeWithQt(path, header, memory, error);
-    if (jpegDecoder == JpegDecoder::QtReader)
-        return decodeQtJpeg(path, header, minimumStoredSize, memory, error);
-    return decodeJpeg(path, header, minimumStoredSize, memory, error);
+    WholePicture whole(memory);
+    DecodedPicture out{header, {}, {}};
+    if (!decodePictureRows(path, header, minimumStoredSize, whole, &out.colorSpace, error, jpegDecoder))
+        return std::nullopt;
+    if (!whole.complete()) {
+        setError(error, damaged(path, QStringLiteral("zu wenige Bildzeilen")));
+        return std::nullopt;
+    }
+    out.image = std::move(whole.image);
+    return out;
 }
 
 QImage orientUpright(const QImage &image, int orientation)

@@ -28,6 +28,15 @@ enum class JpegDecoder {
 // up, still covers `minimum`.
 int jpegReduction(QSize stored, QSize minimum);
 
+// Decodes the picture whose header was read before and hands its rows to `rows`, in the stored
+// orientation, top to bottom; JPEG files as they are decoded, so that the picture is never whole
+// in memory. Reduced as decodePicture() says. `colorSpace` gets the embedded profile when it is
+// not sRGB, else an invalid one. False with a German reason in `error` when the picture cannot be
+// read (rows already handed on are then worthless).
+bool decodePictureRows(const QString &path, const PictureHeader &header, QSize minimumStoredSize,
+                       PictureRows &rows, QColorSpace *colorSpace, QString *error,
+                       JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
+
 // Decodes the picture whose header was read before. JPEG files are reduced while decoding
 // (DCT scaling) to the smallest scale that is still at least `minimumStoredSize` in each
 // direction, sized in the stored orientation; other formats are decoded whole. The pixels live

@@ -1,5 +1,7 @@
 #include "jpegheader.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -195,6 +197,54 @@ JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan)
             h.adobeMarker = true;
         }
         pos += length;
+    }
+}
+
+QByteArray readJpegHead(QIODevice &device, bool untilFirstScan)
+{
+    QByteArray kept = device.read(2);
+    if (kept.size() < 2 || uchar(kept[0]) != 0xFF || uchar(kept[1]) != 0xD8)
+        return kept; // the parser tells what is wrong
+    bool haveExif = false;
+    for (;;) {
+        char c = 0;
+        if (!device.getChar(&c))
+            return kept;
+        kept.append(c);
+        if (uchar(c) != 0xFF)
+            return kept;
+        uchar marker = 0xFF;
+        while (marker == 0xFF) { // fill bytes
+            if (!device.getChar(&c))
+                return kept;
+            marker = uchar(c);
+        }
+        kept.append(char(marker));
+        if (isStandalone(marker))
+            continue;
+        if (marker == 0xD9 || marker == 0x00)
+            return kept;
+        const QByteArray lengthBytes = device.read(2);
+        kept += lengthBytes;
+        if (lengthBytes.size() < 2 || marker == 0xDA)
+            return kept;
+        const int length = read16(reinterpret_cast<const uchar *>(lengthBytes.constData()), true);
+        if (length < 2)
+            return kept;
+        // An APP1 block counts only when it is the first Exif one: look at its start first.
+        QByteArray payload = device.read(marker == 0xE1 ? std::min(length - 2, 6) : 0);
+        const bool exif = marker == 0xE1 && !haveExif && payload == QByteArray("Exif\0\0", 6);
+        if (exif || isFrameMarker(marker) || marker == 0xE2 || marker == 0xEE) {
+            payload += device.read(length - 2 - payload.size());
+            kept += payload;
+            if (payload.size() < length - 2 || (isFrameMarker(marker) && !untilFirstScan))
+                return kept;
+            haveExif = haveExif || exif;
+        } else {
+            kept.chop(4); // the whole segment is left out
+            if (!device.seek(device.pos() + (length - 2 - payload.size())))
+                return kept;
+        }
     }
 }
 

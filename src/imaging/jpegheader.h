@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QSize>
 
+class QIODevice;
+
 namespace vtm {
 
 // What the segments before a JPEG's first scan tell: size, orientation, colour profile.
@@ -27,6 +29,12 @@ struct JpegHeader {
 // `untilFirstScan` false it stops at the frame header, which is enough for size and orientation
 // (cameras and editors put the Exif block before it).
 JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan);
+
+// Reads the segments of a JPEG file from its start as far as parseJpegHeader() needs them (with
+// the same `untilFirstScan`), leaving out whole the segments it does not look at: the metadata
+// before the frame header can be megabytes (XMP, previews), and only a few bytes of it tell
+// anything here. The device is left somewhere after them.
+QByteArray readJpegHead(QIODevice &device, bool untilFirstScan);
 
 // The orientation tag of an Exif APP1 payload (starting with "Exif\0\0"); 1 when absent or invalid.
 int exifOrientation(const char *payload, qsizetype size);

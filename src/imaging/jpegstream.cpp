@@ -65,8 +65,8 @@ void cmykRowToRgb(const uchar *s, int width, bool inverted, uchar *d)
     }
 }
 
-bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, ScratchBuffer &memory, QImage &out,
-                ErrorManager &err, bool &outOfMemory)
+bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows &rows, ErrorManager &err,
+                bool &outOfMemory)
 {
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress{};
@@ -93,8 +93,7 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, ScratchBuffe
         info.do_fancy_upsampling = FALSE;
     }
     jpeg_start_decompress(&info);
-    out = rgbImageIn(memory, QSize(int(info.output_width), int(info.output_height)));
-    if (out.isNull()) {
+    if (!rows.begin(QSize(int(info.output_width), int(info.output_height)))) {
         outOfMemory = true;
         jpeg_destroy_decompress(&info);
         return false;
@@ -103,12 +102,13 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, ScratchBuffe
                                                           info.output_width * 4, 1)
                               : nullptr;
     while (info.output_scanline < info.output_height) {
-        uchar *line = out.scanLine(int(info.output_scanline));
+        uchar *line = rows.nextRow();
         JSAMPROW row = cmyk ? cmykRow[0] : line;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
         if (cmyk)
             cmykRowToRgb(cmykRow[0], int(info.output_width), adobeInverted, line);
+        rows.rowDone();
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -117,7 +117,7 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, ScratchBuffe
 
 } // namespace
 
-JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted, ScratchBuffer &memory)
+JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted, PictureRows &rows)
 {
     JpegStreamResult result;
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
@@ -128,17 +128,14 @@ JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeIn
     }
     ErrorManager err;
     bool outOfMemory = false;
-    if (!decodeInto(file.get(), reduction, adobeInverted, memory, result.image, err, outOfMemory)) {
-        result.image = QImage();
+    if (!decodeInto(file.get(), reduction, adobeInverted, rows, err, outOfMemory)) {
         result.status =
             outOfMemory ? JpegStreamResult::Status::OutOfMemory : JpegStreamResult::Status::Damaged;
         result.detail = QString::fromLocal8Bit(err.message);
         return result;
     }
-    if (err.truncated) {
-        result.image = QImage();
+    if (err.truncated)
         result.status = JpegStreamResult::Status::Truncated;
-    }
     return result;
 }
 

@@ -10,15 +10,13 @@ namespace vtm {
 struct JpegStreamResult {
     enum class Status { Decoded, CannotOpen, Damaged, Truncated, OutOfMemory };
     Status status = Status::Decoded;
-    QImage image;   // RGB888 in the caller's memory, rows padded (see rgbImageIn)
     QString detail; // the decoder's own words when damaged
 };
 
 // Decodes a JPEG file as it is read, reduced by 1/`reduction` (1, 2, 4 or 8) while decoding,
-// straight into `memory`: the file is never held whole. Grey and YCbCr pictures come out as RGB,
-// CMYK ones converted naively (`adobeInverted`: stored inverted, as Photoshop writes them).
-// A file cut off inside the pixel data is refused rather than shown half grey.
-JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted,
-                                ScratchBuffer &memory);
+// handing each row to `rows` as it is decoded: neither the file nor the picture is held whole. Grey and YCbCr
+// pictures come out as RGB, CMYK ones converted naively (`adobeInverted`: stored inverted, as Photoshop
+// writes them). A file cut off inside the pixel data is refused rather than shown half grey.
+JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted, PictureRows &rows);
 
 } // namespace vtm

@@ -43,30 +43,25 @@ int orientationOf(QImageIOHandler::Transformations t)
 }
 
 // JPEG headers can carry large metadata segments before the frame header; read on until found.
-std::optional<PictureHeader> readJpegHeader(QFile &file, QByteArray head, const QString &path, QString *error)
+std::optional<PictureHeader> readJpegHeader(QFile &file, const QString &path, QString *error)
 {
-    for (;;) {
-        const JpegHeader h = parseJpegHeader(head, false);
-        switch (h.status) {
-        case JpegHeader::Status::Complete:
-            return PictureHeader{"jpeg", h.size, h.orientation, h.progressive, h.coefficientBlocks};
-        case JpegHeader::Status::NeedMore:
-            if (file.atEnd()) {
-                setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet, "
-                                               "bevor ihre Abmessungen kommen.")
-                                    .arg(path));
-                return std::nullopt;
-            }
-            head += file.read(std::max<qint64>(head.size(), 64 * 1024));
-            break;
-        case JpegHeader::Status::NotJpeg:
-        case JpegHeader::Status::Malformed:
-            setError(error, QStringLiteral("Die Grafik \"%1\" ist beschädigt: ihre Abmessungen lassen "
-                                           "sich nicht lesen.")
-                                .arg(path));
-            return std::nullopt;
-        }
+    const JpegHeader h = file.seek(0) ? parseJpegHeader(readJpegHead(file, false), false) : JpegHeader{};
+    switch (h.status) {
+    case JpegHeader::Status::Complete:
+        return PictureHeader{"jpeg", h.size, h.orientation, h.progressive, h.coefficientBlocks};
+    case JpegHeader::Status::NeedMore:
+        setError(error, QStringLiteral("Die Grafik \"%1\" ist unvollständig: die Datei endet, "
+                                       "bevor ihre Abmessungen kommen.")
+                            .arg(path));
+        return std::nullopt;
+    case JpegHeader::Status::NotJpeg:
+    case JpegHeader::Status::Malformed:
+        break;
     }
+    setError(error, QStringLiteral("Die Grafik \"%1\" ist beschädigt: ihre Abmessungen lassen "
+                                   "sich nicht lesen.")
+                        .arg(path));
+    return std::nullopt;
 }
 
 // The size is the first chunk of every PNG; Qt's reader wants to see the chunks up to the pixel
@@ -155,7 +150,7 @@ std::optional<PictureHeader> readPictureHeader(const QString &path, QString *err
     const bool jpeg =
         head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
     const bool png = head.startsWith("\x89PNG\r\n\x1a\n");
-    std::optional<PictureHeader> header = jpeg  ? readJpegHeader(file, head, path, error)
+    std::optional<PictureHeader> header = jpeg  ? readJpegHeader(file, path, error)
                                           : png ? readPngHeader(file, head, path, error)
                                                 : readOtherHeader(file, path, error);
     if (!header)

@@ -12,7 +12,20 @@
 #endif
 
 namespace vtm {
+
+// Source range and weights of every output position along one axis. Every position has the
+// same number of taps, a multiple of four; the taps past a position's own count weigh nothing,
+// so the vector loops need no tail.
+struct detail::FilterAxis {
+    int taps = 0;
+    std::vector<int> first;      // first source index for each output index
+    std::vector<int> count;      // source pixels that weigh something
+    std::vector<qint16> weights; // `taps` weights for each output index
+};
+
 namespace {
+
+using Axis = detail::FilterAxis;
 
 // Lanczos with three lobes: sharp without the ringing of wider windows. When shrinking, the
 // kernel is stretched over the source pixels that one output pixel covers, so nothing aliases.
@@ -30,16 +43,6 @@ double lanczos(double x)
     const double px = std::numbers::pi * x;
     return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
-
-// Source range and weights of every output position along one axis. Every position has the
-// same number of taps, a multiple of four; the taps past a position's own count weigh nothing,
-// so the vector loops need no tail.
-struct Axis {
-    int taps = 0;
-    std::vector<int> first;      // first source index for each output index
-    std::vector<int> count;      // source pixels that weigh something
-    std::vector<qint16> weights; // `taps` weights for each output index
-};
 
 Axis makeAxis(int sourceLength, int outLength)
 {
@@ -85,18 +88,14 @@ inline uchar clamp8(int v)
     return uchar(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// One output row of the vertical pass: `bytes` bytes from the rows the axis names for it.
-void verticalScalar(const QImage &src, const Axis &axis, int y, int bytes, uchar *out)
+// One output row of the vertical pass: `bytes` bytes from the rows the axis names for it, given
+// in `rows` (an even number of them; those past its count weigh nothing).
+void verticalScalar(const uchar *const *rows, const qint16 *w, int count, int bytes, uchar *out)
 {
-    const qint16 *w = &axis.weights[size_t(y) * size_t(axis.taps)];
-    const int first = axis.first[size_t(y)], count = axis.count[size_t(y)];
-    std::vector<const uchar *> rows(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k)
-        rows[size_t(k)] = src.constScanLine(first + k);
     for (int i = 0; i < bytes; ++i) {
         int acc = 0;
         for (int k = 0; k < count; ++k)
-            acc += w[k] * rows[size_t(k)][i];
+            acc += w[k] * rows[k][i];
         out[i] = clamp8(acc);
     }
 }
@@ -120,23 +119,17 @@ void horizontalScalar(const uchar *row, const Axis &axis, int outWidth, uchar *o
 
 #ifdef VTM_HAVE_AVX2_PATH
 // 32 bytes at a time, two rows per 16-bit multiply-add; the rows are padded for the last step.
-__attribute__((target("avx2"))) void verticalAvx2(const QImage &src, const Axis &axis, int y, int bytes,
-                                                  uchar *out)
+__attribute__((target("avx2"))) void verticalAvx2(const uchar *const *rows, const qint16 *w, int count,
+                                                  int bytes, uchar *out)
 {
-    const qint16 *w = &axis.weights[size_t(y) * size_t(axis.taps)];
-    const int first = axis.first[size_t(y)];
-    const int pairs = (axis.count[size_t(y)] + 1) / 2;
-    const int lastRow = src.height() - 1;
+    const int pairs = (count + 1) / 2;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi32(kHalf);
     for (int i = 0; i < bytes; i += 32) {
         __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
         for (int k = 0; k < pairs; ++k) {
-            const uchar *r0 = src.constScanLine(first + 2 * k);
-            const uchar *r1 =
-                src.constScanLine(std::min(first + 2 * k + 1, lastRow)); // weight 0 past the end
-            const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r0 + i));
-            const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r1 + i));
+            const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[2 * k] + i));
+            const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[2 * k + 1] + i));
             const __m256i wk = _mm256_set1_epi32(int(quint16(w[2 * k])) | (int(w[2 * k + 1]) << 16));
             const __m256i lo = _mm256_unpacklo_epi8(p0, p1);
             const __m256i hi = _mm256_unpackhi_epi8(p0, p1);
@@ -193,51 +186,105 @@ bool haveAvx2()
 
 } // namespace
 
-bool resizeInto(const QImage &source, QImage &out, ScratchBuffer &row, VectorUnits units)
+RowResizer::RowResizer() = default;
+RowResizer::~RowResizer() = default;
+
+bool RowResizer::start(QSize source, QImage &out, ScratchBuffer &window, VectorUnits units)
 {
-    const int srcWidth = source.width();
-    const int bytes = srcWidth * 3;
+    m_out = &out;
+    m_width = source.width();
+    m_received = m_written = 0;
     const bool rowsChange = source.height() != out.height();
-    const bool columnsChange = srcWidth != out.width();
-    uchar *temp = nullptr;
-    if (rowsChange && columnsChange) {
-        temp = row.reserve(size_t(paddedRowBytes(srcWidth)));
-        if (!temp)
-            return false;
-    }
-    const Axis vertical = rowsChange ? makeAxis(source.height(), out.height()) : Axis{};
-    const Axis horizontal = columnsChange ? makeAxis(srcWidth, out.width()) : Axis{};
-    bool vector = false;
+    const bool columnsChange = source.width() != out.width();
+    m_vertical = rowsChange ? std::make_unique<Axis>(makeAxis(source.height(), out.height())) : nullptr;
+    m_horizontal = columnsChange ? std::make_unique<Axis>(makeAxis(source.width(), out.width())) : nullptr;
+    // The filter's rows, and one more for the vertical pass's result before the horizontal one.
+    m_slots = rowsChange ? m_vertical->taps : 1;
+    m_stride = paddedRowBytes(source.width());
+    m_window = window.reserve(std::size_t(m_stride) * std::size_t(m_slots + 1));
+    m_rows.assign(size_t(m_slots) + 1, nullptr);
+    m_vector = false;
 #ifdef VTM_HAVE_AVX2_PATH
-    vector = units == VectorUnits::Auto && haveAvx2();
+    m_vector = units == VectorUnits::Auto && haveAvx2();
 #else
     Q_UNUSED(units);
 #endif
-    for (int y = 0; y < out.height(); ++y) {
-        uchar *target = out.scanLine(y);
-        const uchar *middle = source.constScanLine(y);
-        if (rowsChange) {
-            uchar *into = columnsChange ? temp : target;
-#ifdef VTM_HAVE_AVX2_PATH
-            if (vector)
-                verticalAvx2(source, vertical, y, bytes, into);
-            else
-#endif
-                verticalScalar(source, vertical, y, bytes, into);
-            middle = into;
-        }
-        if (columnsChange) {
-#ifdef VTM_HAVE_AVX2_PATH
-            if (vector)
-                horizontalAvx2(middle, horizontal, out.width(), target);
-            else
-#endif
-                horizontalScalar(middle, horizontal, out.width(), target);
-        } else if (!rowsChange) {
-            std::memcpy(target, middle, size_t(bytes));
-        }
+    return m_window != nullptr;
+}
+
+uchar *RowResizer::nextRow()
+{
+    return m_window + (m_received % m_slots) * m_stride;
+}
+
+void RowResizer::rowDone()
+{
+    ++m_received;
+    if (!m_vertical) {
+        if (m_written < m_out->height())
+            emit(m_written++);
+        return;
     }
-    return true;
+    // Output rows need ever later source rows: each is made as soon as its last one is here.
+    while (m_written < m_out->height()) {
+        const int last = m_vertical->first[size_t(m_written)] + m_vertical->count[size_t(m_written)] - 1;
+        if (last >= m_received)
+            break;
+        emit(m_written++);
+    }
+}
+
+bool RowResizer::complete() const
+{
+    return m_out && m_written == m_out->height();
+}
+
+void RowResizer::emit(int y)
+{
+    const int bytes = m_width * 3;
+    uchar *target = m_out->scanLine(y);
+    const uchar *middle = m_window; // the row just received, when the rows stay as they are
+    if (m_vertical) {
+        const int first = m_vertical->first[size_t(y)];
+        const int count = m_vertical->count[size_t(y)];
+        const qint16 *w = &m_vertical->weights[size_t(y) * size_t(m_vertical->taps)];
+        // An odd count pairs its last row with one that weighs nothing.
+        for (int k = 0; k < (count + 1) / 2 * 2; ++k) {
+            const int row = k < count ? first + k : first;
+            m_rows[size_t(k)] = m_window + (row % m_slots) * m_stride;
+        }
+        uchar *into = m_horizontal ? m_window + m_slots * m_stride : target;
+#ifdef VTM_HAVE_AVX2_PATH
+        if (m_vector)
+            verticalAvx2(m_rows.data(), w, count, bytes, into);
+        else
+#endif
+            verticalScalar(m_rows.data(), w, count, bytes, into);
+        middle = into;
+    }
+    if (m_horizontal) {
+#ifdef VTM_HAVE_AVX2_PATH
+        if (m_vector)
+            horizontalAvx2(middle, *m_horizontal, m_out->width(), target);
+        else
+#endif
+            horizontalScalar(middle, *m_horizontal, m_out->width(), target);
+    } else if (!m_vertical) {
+        std::memcpy(target, middle, size_t(bytes));
+    }
+}
+
+bool resizeInto(const QImage &source, QImage &out, ScratchBuffer &window, VectorUnits units)
+{
+    RowResizer resizer;
+    if (!resizer.start(source.size(), out, window, units))
+        return false;
+    const std::size_t bytes = std::size_t(source.width()) * 3;
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(resizer.nextRow(), source.constScanLine(y), bytes);
+        resizer.rowDone();
+    }
+    return resizer.complete();
 }
 
 int boxFactor(QSize source, QSize target)
@@ -252,39 +299,64 @@ QSize boxShrunkSize(QSize source, int factor)
     return {std::max(1, source.width() / factor), std::max(1, source.height() / factor)};
 }
 
-void boxShrink(const QImage &source, int factor, QImage &out)
+bool BoxRows::start(QSize source, int factor, RowSink &next, ScratchBuffer &memory)
 {
-    const int width = source.width(), height = source.height();
+    m_next = &next;
+    m_source = source;
+    m_factor = factor;
+    m_out = boxShrunkSize(source, factor);
+    m_y = m_block = 0;
+    m_sums.assign(size_t(source.width()) * 3, 0u);
+    m_row = memory.reserve(std::size_t(paddedRowBytes(source.width())));
+    return m_row != nullptr;
+}
+
+void BoxRows::rowDone()
+{
+    const int width = m_source.width(), factor = m_factor;
     // The last block of a row or column also takes the pixels left over, so that every block
     // weighs what it covers and the mean colour stays.
     const auto end = [factor](int block, int blocks, int length) {
         return block + 1 == blocks ? length : (block + 1) * factor;
     };
-    std::vector<quint32> sums(size_t(out.width()) * 3);
-    for (int oy = 0; oy < out.height(); ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        const int y0 = oy * factor, y1 = end(oy, out.height(), height);
-        for (int y = y0; y < y1; ++y) {
-            const uchar *line = source.constScanLine(y);
-            for (int ox = 0; ox < out.width(); ++ox) {
-                const int x1 = end(ox, out.width(), width);
-                quint32 r = 0, g = 0, b = 0;
-                for (int x = ox * factor; x < x1; ++x) {
-                    r += line[3 * x];
-                    g += line[3 * x + 1];
-                    b += line[3 * x + 2];
-                }
-                sums[3 * size_t(ox)] += r;
-                sums[3 * size_t(ox) + 1] += g;
-                sums[3 * size_t(ox) + 2] += b;
-            }
+    if (m_block >= m_out.height())
+        return;
+    // Rows add up column by column (a loop the compiler vectorises); the columns of a block are
+    // summed once per output row.
+    quint32 *columns = m_sums.data();
+    for (int i = 0; i < width * 3; ++i)
+        columns[i] += m_row[i];
+    ++m_y;
+    const int y0 = m_block * factor;
+    if (m_y < end(m_block, m_out.height(), m_source.height()))
+        return;
+    uchar *target = m_next->nextRow();
+    for (int ox = 0; ox < m_out.width(); ++ox) {
+        const int x0 = ox * factor, x1 = end(ox, m_out.width(), width);
+        const quint32 n = quint32((x1 - x0) * (m_y - y0));
+        for (int c = 0; c < 3; ++c) {
+            quint32 sum = 0;
+            for (int x = x0; x < x1; ++x)
+                sum += columns[3 * x + c];
+            target[3 * ox + c] = uchar((sum + n / 2) / n);
         }
-        uchar *target = out.scanLine(oy);
-        for (int ox = 0; ox < out.width(); ++ox) {
-            const quint32 n = quint32((end(ox, out.width(), width) - ox * factor) * (y1 - y0));
-            for (int c = 0; c < 3; ++c)
-                target[3 * ox + c] = uchar((sums[3 * size_t(ox) + size_t(c)] + n / 2) / n);
-        }
+    }
+    m_next->rowDone();
+    std::fill(m_sums.begin(), m_sums.end(), 0u);
+    ++m_block;
+}
+
+void boxShrink(const QImage &source, int factor, QImage &out)
+{
+    ScratchBuffer row;
+    ImageRows rows(out);
+    BoxRows box;
+    if (!box.start(source.size(), factor, rows, row))
+        return;
+    const std::size_t bytes = std::size_t(source.width()) * 3;
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(box.nextRow(), source.constScanLine(y), bytes);
+        box.rowDone();
     }
 }
 
@@ -292,7 +364,7 @@ QImage resizeExact(const QImage &image, QSize size)
 {
     if (size.isEmpty() || image.isNull())
         return {};
-    ScratchBuffer in, row, result;
+    ScratchBuffer in, window, result;
     QImage src = rgbImageIn(in, image.size());
     QImage out = rgbImageIn(result, size);
     if (src.isNull() || out.isNull())
@@ -302,7 +374,7 @@ QImage resizeExact(const QImage &image, QSize size)
         return {};
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(src.scanLine(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    if (!resizeInto(src, out, row))
+    if (!resizeInto(src, out, window))
         return {};
     return out.copy();
 }

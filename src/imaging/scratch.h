@@ -34,4 +34,35 @@ qsizetype paddedRowBytes(int width);
 // buffer is reserved again; a null image when the memory cannot be had.
 QImage rgbImageIn(ScratchBuffer &buffer, QSize size);
 
+// Takes a picture's rows one after another, top to bottom, so that whoever makes them need not
+// hold the whole picture.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Room for the next row: its RGB888 pixels and the padding of paddedRowBytes().
+    virtual uchar *nextRow() = 0;
+    // The row nextRow() gave is filled.
+    virtual void rowDone() = 0;
+};
+
+// Takes a decoded picture's rows, told its size before the first.
+class PictureRows : public RowSink {
+public:
+    // False when the memory for a picture of this size cannot be had: the decoder then stops.
+    virtual bool begin(QSize size) = 0;
+};
+
+// Rows into an image made by rgbImageIn(), top to bottom.
+class ImageRows final : public RowSink {
+public:
+    explicit ImageRows(QImage &image) : m_image(image) {}
+    uchar *nextRow() override { return m_image.scanLine(m_y); }
+    void rowDone() override { ++m_y; }
+    bool complete() const { return m_y == m_image.height(); }
+
+private:
+    QImage &m_image;
+    int m_y = 0;
+};
+
 } // namespace vtm

@@ -58,6 +58,37 @@ TEST(PictureWorkQueue, PicturesAboveTheBudgetRunAloneAndAllAreMade)
     }
 }
 
+// Two large pictures first, then small ones: the second large one waits while small ones run
+// beside the first, so the two never need their memory at once, and every picture is made.
+TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
+{
+    Pictures large;
+    makeProgressivePictures(large, 2);
+    QTemporaryDir dir;
+    std::vector<PictureTask> tasks = large.tasks;
+    for (int i = 0; i < 6; ++i) {
+        const QString source = dir.filePath(QStringLiteral("klein%1.jpg").arg(i));
+        ASSERT_TRUE(test::writePicture(source, 300, 200));
+        tasks.push_back({source,
+                         {{dir.filePath(QStringLiteral("tn_klein%1.jpg").arg(i)),
+                           [](QSize) { return QSize(30, 20); }, 85}},
+                         {}});
+    }
+    qint64 smallest = large.largestNeed;
+    for (const PictureTask &t : large.tasks)
+        smallest = std::min(smallest, conversionMemoryNeed(t.source, t.targets));
+    // Budgets that admit both large ones at once: one where each takes more than a quarter of it,
+    // one where together they take more than an eighth.
+    for (const qint64 budget : {2 * large.largestNeed + (2 << 20), 8 * large.largestNeed}) {
+        const int budgetMb = int(budget >> 20) + 1;
+        ASSERT_LT(qint64(budgetMb) << 20, 16 * smallest);
+        PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
+        for (int i = 0; i < int(tasks.size()); ++i)
+            EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
+        EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest) << budgetMb;
+    }
+}
+
 // Stopping skips what has not begun; the results asked for afterwards do not wait.
 TEST(PictureWorkQueue, StopSkipsWhatHasNotBegun)
 {

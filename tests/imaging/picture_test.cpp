@@ -1,9 +1,11 @@
 #include "fixtures.h"
+#include "imaging/jpegheader.h"
 #include "imaging/picture.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -88,6 +90,39 @@ TEST(ProbePictureSize, ReadsPastLargeMetadataBlocks)
     const QString path = dir.filePath(QStringLiteral("gross.jpg"));
     ASSERT_TRUE(writeFile(path, jpeg));
     EXPECT_EQ(probePictureSize(path), QSize(200, 100));
+}
+
+// Megabytes of XMP blocks before the Exif block and the frame header are left out unread; what
+// counts (orientation, profile, size) is still found, and only that is kept.
+TEST(ProbePictureSize, LeavesOutMetadataItDoesNotLookAt)
+{
+    QTemporaryDir dir;
+    const QByteArray profile(100 * 1000, 'p');
+    QByteArray jpeg = test::withIccProfile(test::jpegBytes(test::gradientImage(200, 100)), profile);
+    jpeg = test::withExifOrientation(jpeg, 6, test::ExifPlacement::AfterJfif);
+    QByteArray xmp("\xFF\xE1\xFF\xFF"
+                   "http://ns.adobe.com/xap/1.0/",
+                   33);
+    xmp.append(QByteArray(0xFFFF - 2 - 29, 'x'));
+    QByteArray padded = jpeg.left(2);
+    for (int i = 0; i < 64; ++i)
+        padded += xmp;
+    padded += jpeg.mid(2);
+    const QString path = dir.filePath(QStringLiteral("xmp.jpg"));
+    ASSERT_TRUE(writeFile(path, padded));
+
+    EXPECT_EQ(probePictureSize(path), QSize(100, 200)); // turned upright
+    for (const bool untilFirstScan : {false, true}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = readJpegHead(file, untilFirstScan);
+        EXPECT_LT(head.size(), profile.size() + 8 * 1024) << untilFirstScan;
+        const JpegHeader h = parseJpegHeader(head, untilFirstScan);
+        EXPECT_EQ(h.status, JpegHeader::Status::Complete) << untilFirstScan;
+        EXPECT_EQ(h.size, QSize(200, 100));
+        EXPECT_EQ(h.orientation, 6);
+        EXPECT_EQ(h.iccProfile, untilFirstScan ? profile : QByteArray());
+    }
 }
 
 } // namespace

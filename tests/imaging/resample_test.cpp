@@ -1,6 +1,8 @@
 #include "fixtures.h"
 #include "imaging/converter.h"
+#include "imaging/decoder.h"
 #include "imaging/jpegheader.h"
+#include "imaging/jpegwriter.h"
 #include "imaging/resample.h"
 #include "testsupport.h"
 
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace vtm {
 namespace {
@@ -54,6 +58,74 @@ TEST(Resample, VectorUnitsGiveThePlainResultExactly)
         ASSERT_TRUE(resizeInto(source, plain, row, VectorUnits::Scalar));
         EXPECT_TRUE(samePixels(vector, plain))
             << c.from.width() << "x" << c.from.height() << " -> " << c.to.width() << "x" << c.to.height();
+    }
+}
+
+// The same filter summed in floating point over the whole picture, both axes at once.
+std::vector<std::vector<double>> referenceWeights(int from, int to, std::vector<int> &first)
+{
+    const double ratio = double(from) / to, stretch = std::max(ratio, 1.0), support = 3 * stretch;
+    std::vector<std::vector<double>> weights{size_t(to)};
+    first.assign(size_t(to), 0);
+    for (int i = 0; i < to; ++i) {
+        const double centre = (i + 0.5) * ratio;
+        const int lo = std::max(0, int(std::floor(centre - support)));
+        const int hi = std::min(from, int(std::ceil(centre + support)));
+        double sum = 0;
+        for (int k = lo; k < hi; ++k) {
+            const double x = std::abs(k + 0.5 - centre) / stretch, px = std::numbers::pi * x;
+            const double w = x < 1e-9 ? 1.0 : x >= 3 ? 0.0 : 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+            weights[size_t(i)].push_back(w);
+            sum += w;
+        }
+        for (double &w : weights[size_t(i)])
+            w /= sum;
+        first[size_t(i)] = lo;
+    }
+    return weights;
+}
+
+// The resize keeps only a few source rows at a time: every output row must still be made from
+// exactly the rows it needs, whether the window wraps many times (strong shrinking), rows are
+// used twice (enlarging) or only one axis changes. Noise makes a wrong row show at once.
+TEST(Resample, KeptRowsGiveTheFloatingPointFilterWithinRounding)
+{
+    const struct {
+        QSize from, to;
+    } cases[] = {
+        {{300, 1000}, {40, 33}}, {{97, 61}, {641, 479}}, {{120, 90}, {120, 17}},
+        {{64, 700}, {30, 700}},  {{33, 33}, {33, 33}},
+    };
+    for (const auto &c : cases) {
+        ScratchBuffer in, out, window;
+        const QImage source = noiseIn(in, c.from, quint32(c.from.height() * 31 + c.to.height()));
+        QImage result = rgbImageIn(out, c.to);
+        ASSERT_TRUE(resizeInto(source, result, window));
+        std::vector<int> firstRow, firstColumn;
+        const auto vertical = referenceWeights(c.from.height(), c.to.height(), firstRow);
+        const auto horizontal = referenceWeights(c.from.width(), c.to.width(), firstColumn);
+        // Rows first, rounded to bytes in between as the two passes do (that clamps overshoot).
+        const auto toByte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); };
+        int worst = 0;
+        std::vector<int> middle(size_t(c.from.width()) * 3);
+        for (int y = 0; y < c.to.height(); ++y) {
+            for (int i = 0; i < c.from.width() * 3; ++i) {
+                double v = 0;
+                for (size_t j = 0; j < vertical[size_t(y)].size(); ++j)
+                    v += vertical[size_t(y)][j] * source.constScanLine(firstRow[size_t(y)] + int(j))[i];
+                middle[size_t(i)] = toByte(v);
+            }
+            for (int x = 0; x < c.to.width(); ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    double v = 0;
+                    for (size_t i = 0; i < horizontal[size_t(x)].size(); ++i)
+                        v += horizontal[size_t(x)][i] *
+                             middle[3 * size_t(firstColumn[size_t(x)] + int(i)) + size_t(ch)];
+                    worst = std::max(worst, std::abs(result.constScanLine(y)[3 * x + ch] - toByte(v)));
+                }
+        }
+        EXPECT_LE(worst, 3) << c.from.width() << "x" << c.from.height() << " -> " << c.to.width() << "x"
+                            << c.to.height();
     }
 }
 
@@ -119,6 +191,38 @@ TEST(ConvertPicture, DecodesAtTheSmallestScaleThatCoversTheLargestTarget)
         EXPECT_EQ(report.cost.decodedPixels, c.decodedPixels) << c.largest.width();
         EXPECT_EQ(QImage(out).size(), c.largest);
         EXPECT_EQ(QImage(thumb).size(), QSize(40, 30));
+    }
+}
+
+// Targets made while decoding each get every decoded row: two targets too close in size to make
+// one from the other take the same rows as the whole decoded picture gives, byte for byte.
+TEST(ConvertPicture, TargetsMadeWhileDecodingMatchTheWholePicture)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(test::writePicture(source, 1600, 1200));
+    const QSize sizes[] = {{150, 113}, {97, 61}};
+    const QString paths[] = {dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("b.jpg"))};
+    ConversionMemory memory;
+    const ConversionReport report = convertPicture(
+        source,
+        {{paths[0], [&](QSize) { return sizes[0]; }, 90}, {paths[1], [&](QSize) { return sizes[1]; }, 90}},
+        memory);
+    ASSERT_TRUE(report.ok()) << report.error.toStdString();
+
+    const std::optional<PictureHeader> header = readPictureHeader(source);
+    ASSERT_TRUE(header);
+    ScratchBuffer decodedMemory;
+    const std::optional<DecodedPicture> decoded =
+        decodePicture(source, *header, sizes[0], decodedMemory, nullptr);
+    ASSERT_TRUE(decoded);
+    for (int i = 0; i < 2; ++i) {
+        ScratchBuffer out, window;
+        QImage expected = rgbImageIn(out, sizes[i]);
+        ASSERT_TRUE(resizeInto(decoded->image, expected, window));
+        const QString again = dir.filePath(QStringLiteral("expected.jpg"));
+        ASSERT_TRUE(writeJpeg(expected, again, 90));
+        EXPECT_EQ(test::readFile(paths[i]), test::readFile(again)) << i;
     }
 }
 
