@@ -320,6 +320,24 @@ TEST(CliGenerate, TermAndHupStopTheRunLikeInterrupt)
     }
 }
 
+// A second signal does not wait for the decodes in flight: the program ends at once, and the
+// part files of those decodes go with it. Whether the second one comes before or after the run
+// has wound down, the exit code and the clean folder are the same.
+TEST(CliGenerate, SecondSignalEndsTheRunAndLeavesNoPartFiles)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        LongRun run;
+        ASSERT_TRUE(run.begun) << signal;
+        const auto pid = pid_t(run.process.processId());
+        ::kill(pid, signal);
+        ::kill(pid, signal);
+        ASSERT_TRUE(run.process.waitForFinished(120000)) << signal;
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(run.process.exitCode(), 128 + signal) << signal;
+        EXPECT_EQ(run.partFiles(), QStringList()) << signal;
+    }
+}
+
 // Every file a run lists, by its path below the target folder, with its bytes.
 std::map<QString, QByteArray> listedFiles(const QString &out, const QString &uploadList)
 {
