@@ -78,14 +78,25 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     for (const PictureTask &t : large.tasks)
         smallest = std::min(smallest, conversionMemoryNeed(t.source, t.targets));
     // Budgets that admit both large ones at once: one where each takes more than a quarter of it,
-    // one where together they take more than an eighth.
-    for (const qint64 budget : {2 * large.largestNeed + (2 << 20), 8 * large.largestNeed}) {
-        const int budgetMb = int(budget >> 20) + 1;
+    // so they never run together; one where together they take more than an eighth, so small ones
+    // go first beside a large one while there are any (when the small ones are done before the
+    // first large one, the second may join it: the budget holds both).
+    const struct {
+        qint64 budget;
+        bool apart;
+    } cases[] = {{2 * large.largestNeed + (2 << 20), true}, {8 * large.largestNeed, false}};
+    for (const auto &c : cases) {
+        const int budgetMb = int(c.budget >> 20) + 1;
         ASSERT_LT(qint64(budgetMb) << 20, 16 * smallest);
+        if (c.apart)
+            ASSERT_GT(4 * smallest, qint64(budgetMb) << 20);
         PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
         for (int i = 0; i < int(tasks.size()); ++i)
             EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
-        EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest) << budgetMb;
+        if (c.apart)
+            EXPECT_LT(queue.peakMemoryNeed(), 2 * smallest) << budgetMb;
+        else
+            EXPECT_LE(queue.peakMemoryNeed(), qint64(budgetMb) << 20) << budgetMb;
     }
 }
 
