@@ -88,8 +88,9 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     for (const auto &c : cases) {
         const int budgetMb = int(c.budget >> 20) + 1;
         ASSERT_LT(qint64(budgetMb) << 20, 16 * smallest);
-        if (c.apart)
+        if (c.apart) {
             ASSERT_GT(4 * smallest, qint64(budgetMb) << 20);
+        }
         PictureWorkQueue queue(std::vector<PictureTask>(tasks), budgetMb, 2);
         for (int i = 0; i < int(tasks.size()); ++i)
             EXPECT_TRUE(queue.result(i).conversion.ok()) << i;
