@@ -7,13 +7,39 @@
 #include <QFile>
 #include <QThread>
 
+#include <mutex>
 #include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vtm {
 namespace {
 
 // How far a smaller picture may be taken ahead of a large one.
 constexpr std::size_t kLookAhead = 8;
+
+// The decoder's buffers of tens of megabytes come and go with every picture. As fresh mappings,
+// each is faulted in and cleared by the kernel again (a tenth of a gallery's time); kept in the
+// heap, the next picture reuses them. The heap is given back when the pictures are done.
+void keepLargeBuffersInTheHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    });
+#endif
+}
+
+void giveTheHeapBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -22,6 +48,7 @@ PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBud
       m_started(m_tasks.size(), 0), m_needs(m_tasks.size(), -1),
       m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
+    keepLargeBuffersInTheHeap();
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
                                     std::max<int>(1, int(m_tasks.size())));
     for (int i = 0; i < count; ++i)
@@ -31,6 +58,7 @@ PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBud
 PictureWorkQueue::~PictureWorkQueue()
 {
     stop();
+    giveTheHeapBack();
 }
 
 void PictureWorkQueue::stop()
