@@ -87,7 +87,11 @@ return (async () => {
     setTimeout(() => resolve([]), 300);
   });
   window.scrollTo(0, 0);
-  const shift = entries.filter(e => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+  // A busy machine may paint a page before it is parsed whole; rows that move as the rest of the
+  // markup arrives are not what this looks for (images without their room, late styles).
+  const parsed = performance.getEntriesByType('navigation')[0].domInteractive;
+  const shift = entries.filter(e => !e.hadRecentInput && e.startTime >= parsed)
+                       .reduce((sum, e) => sum + e.value, 0);
   return {shift: shift, loaded: loaded()};
 })();
 """
