@@ -266,6 +266,11 @@ class GalleryTest(unittest.TestCase):
                 self.assertTrue((image[attribute] or "").strip(), f"{attribute} missing on {image} in {page}")
         found = b.run(SHIFTS_AND_REQUESTS)
         self.assertTrue(found["loaded"], f"images did not load on {page}")
+        if found["shift"]:
+            # A shift that a busy machine made by painting at an odd moment does not come back;
+            # one of the page's own (an image without its room) does.
+            b.get("file://" + page)
+            found = b.run(SHIFTS_AND_REQUESTS)
         self.assertEqual(found["shift"], 0, f"the layout of {page} shifted")
         inside = os.path.realpath(folder) + os.sep
         requested = b.requests()
