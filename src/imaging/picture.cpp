@@ -85,7 +85,8 @@ std::optional<PictureHeader> readPngHeader(QFile &file, const QByteArray &head, 
         return std::nullopt;
     }
     // A chunk that claims more bytes than the file holds makes the PNG library allocate and clear
-    // that much before it notices: a file of a few kilobytes could cost gigabytes.
+    // that much before it notices: a file of a few kilobytes could cost gigabytes. Only the chunks
+    // before the pixel data are looked at, so a large picture costs a few reads.
     const qint64 size = file.size();
     for (qint64 at = 8; at + 8 <= size;) {
         uchar chunk[8];
@@ -98,7 +99,8 @@ std::optional<PictureHeader> readPngHeader(QFile &file, const QByteArray &head, 
                                 .arg(path));
             return std::nullopt;
         }
-        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+        // The library reads the chunks before the pixel data whole; from there on it streams.
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0)
             break;
         at += 12 + length;
     }

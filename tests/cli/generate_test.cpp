@@ -3,7 +3,6 @@
 #include "project/projectfile.h"
 #include "testsupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -351,8 +350,7 @@ std::map<QString, QByteArray> listedFiles(const QString &out, const QString &upl
 // lets the next run keep a picture it must make again: that run writes what a full run writes.
 TEST(CliGenerate, ARunKilledAtAnyPointLeavesNothingThatCausesAWrongSkip)
 {
-    const QString program =
-        qEnvironmentVariable("VTM_PROGRAM_DIR", QCoreApplication::applicationDirPath()) + "/vignettarium-cli";
+    const QString program = test::cliProgramPath();
     for (const int killAfterMs : {0, 40, 120, 300}) {
         SCOPED_TRACE(killAfterMs);
         CliProject p;
