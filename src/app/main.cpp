@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     vtm::MainWindow window;
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
     vtm::connectAfterRunDialogs(window, *parts.generation, secrets);
+    parts.lifecycle->setPasswordKeeper(vtm::passwordKeeperFor(secrets));
     parts.lifecycle->startUp(QCoreApplication::arguments(), QDir::currentPath());
     window.show();
     return QApplication::exec();

@@ -59,12 +59,12 @@ bool movePasswordToStore(ProjectSettings &settings, SecretStore &store)
     return true;
 }
 
-void keepPasswordsInSecretStore(SecretStore &store)
+PasswordKeeper passwordKeeperFor(SecretStore &store)
 {
-    setPasswordKeeper([&store](const ProjectSettings &settings) {
+    return [&store](const ProjectSettings &settings) {
         if (!settings.Server.trimmed().isEmpty() && !settings.User.isEmpty())
             store.writePassword(settings.Server, settings.User, settings.Pass);
-    });
+    };
 }
 
 } // namespace vtm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/projectfile.h"
+
 #include <QString>
 
 namespace vtm {
@@ -33,8 +35,8 @@ private:
 // server nothing can be filed and the password stays in memory.
 bool movePasswordToStore(ProjectSettings &settings, SecretStore &store);
 
-// Makes every project save hand a password held in memory to `store`, which must outlive the
-// saves (until setPasswordKeeper(nullptr)); the project file's key is written empty either way.
-void keepPasswordsInSecretStore(SecretStore &store);
+// The keeper for project saves that files a password held in memory in `store`, which must
+// outlive the saves; the project file's key is written empty either way.
+PasswordKeeper passwordKeeperFor(SecretStore &store);
 
 } // namespace vtm

@@ -257,13 +257,6 @@ void writePictureList(IniFile &ini, const QList<PictureEntry> &pictures)
     }
 }
 
-static PasswordKeeper g_passwordKeeper;
-
-void setPasswordKeeper(PasswordKeeper keeper)
-{
-    g_passwordKeeper = std::move(keeper);
-}
-
 void writeProjectSettings(IniFile &ini, const ProjectSettings &settings)
 {
     ProjectSettings withoutPassword = settings;
@@ -303,7 +296,7 @@ Project loadProject(const QString &requested, const QString &programFolder, cons
 }
 
 bool saveProject(const Project &project, const QString &programFolder, QString *errorText,
-                 SettingsDuringRun duringRun)
+                 SettingsDuringRun duringRun, const PasswordKeeper &keeper)
 {
     const QString &path = project.ProjectFile;
     if (path.trimmed().isEmpty()) {
@@ -326,8 +319,8 @@ bool saveProject(const Project &project, const QString &programFolder, QString *
     const bool withSettings =
         project.LoadingFinished && (!project.GenerationRunning || duringRun == SettingsDuringRun::Write);
     if (withSettings) {
-        if (!project.Settings.Pass.isEmpty() && g_passwordKeeper)
-            g_passwordKeeper(project.Settings);
+        if (!project.Settings.Pass.isEmpty() && keeper)
+            keeper(project.Settings);
         writeProjectSettings(ini, project.Settings);
     }
     if (!ini.save(path, errorText))

@@ -73,13 +73,12 @@ enum class SettingsDuringRun { Write, Skip };
 // When the settings were written, defaultprj.dat is rewritten as well. On failure the old file is
 // untouched and `errorText` gets a German message naming the file and the reason; the caller keeps
 // the project modified.
-bool saveProject(const Project &project, const QString &programFolder, QString *errorText = nullptr,
-                 SettingsDuringRun duringRun = SettingsDuringRun::Write);
-
 // The FTP password never goes into the project file: a save that writes the settings hands a
-// password held in memory to this keeper (the desktop's secret store) and writes the key empty.
+// password held in memory to `keeper` (the desktop's secret store), if any, and writes the key
+// empty.
 using PasswordKeeper = std::function<void(const ProjectSettings &settings)>;
-void setPasswordKeeper(PasswordKeeper keeper);
+bool saveProject(const Project &project, const QString &programFolder, QString *errorText = nullptr,
+                 SettingsDuringRun duringRun = SettingsDuringRun::Write, const PasswordKeeper &keeper = {});
 
 // The main window's title for a project file; "" stands for a new project.
 QString projectWindowTitle(const QString &projectFile);

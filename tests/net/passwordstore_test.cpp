@@ -19,12 +19,6 @@ const QByteArray kOldProject = "[Settings]\r\ntxtBaseName=index\r\n"
                                "[FTP]\r\nServer=ftp.example.org\r\nUser=anna\r\nPass=Geheim 123\r\n"
                                "ServerDir=/galerie\r\n";
 
-struct StoreInstalled {
-    MemoryStore store;
-    StoreInstalled() { keepPasswordsInSecretStore(store); }
-    ~StoreInstalled() { setPasswordKeeper(nullptr); }
-};
-
 } // namespace
 
 TEST(ProjectPassword, AnOldFilesPasswordMovesToTheStoreAtTheNextSaveAndTheKeyIsEmptied)
@@ -32,20 +26,21 @@ TEST(ProjectPassword, AnOldFilesPasswordMovesToTheStoreAtTheNextSaveAndTheKeyIsE
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "store running" : "no store");
         vtm::test::TempProgramFolder home;
-        StoreInstalled installed;
-        installed.store.running = running;
+        MemoryStore store;
+        store.running = running;
         const QString path = home.file(QStringLiteral("vtmini/alt.vtmini"));
         ASSERT_TRUE(vtm::test::writeFile(path, kOldProject));
 
         Project project = loadProjectFile(path, home.path());
         EXPECT_EQ(project.Settings.Pass, QStringLiteral("Geheim 123")); // still usable this session
-        ASSERT_TRUE(saveProject(project, home.path()));
+        ASSERT_TRUE(
+            saveProject(project, home.path(), nullptr, SettingsDuringRun::Write, passwordKeeperFor(store)));
 
         const QByteArray saved = vtm::test::readFile(path);
         EXPECT_FALSE(saved.contains("Geheim")) << saved.constData();
         EXPECT_TRUE(saved.contains("Pass=\r\n")) << saved.constData();
         EXPECT_TRUE(saved.contains("Server=ftp.example.org")) << saved.constData();
-        EXPECT_EQ(installed.store.passwords.value(QStringLiteral("anna@ftp.example.org")),
+        EXPECT_EQ(store.passwords.value(QStringLiteral("anna@ftp.example.org")),
                   running ? QStringLiteral("Geheim 123") : QString());
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/generationcontroller.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/projectlifecycle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,7 @@ protected:
     {
         parts = assembleMainWindow(window);
         connectAfterRunDialogs(window, *parts.generation, store);
+        parts.lifecycle->setPasswordKeeper(passwordKeeperFor(store));
         window.setPrompter(&prompter);
         window.setOpener(&opener);
         window.tabs()->setCurrentIndex(3);
@@ -50,7 +52,6 @@ protected:
             window.project().Pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
         }
     }
-    void TearDown() override { setPasswordKeeper(nullptr); }
 
     // Clicks "Galerie erstellen"; `inDialog` runs while the follow-up dialog is open.
     void runAndAnswer(const std::function<void(QDialog &)> &inDialog)

@@ -81,7 +81,6 @@ void connectAfterRunDialogs(MainWindow &window, GenerationController &generation
         showFollowUp(window.document(), report, window.prompter(), window.opener(), store, &window);
     });
     window.setPopupSettingsHook([&window] { JsSettingsDialog(window.document(), &window).exec(); });
-    keepPasswordsInSecretStore(store);
 }
 
 int storedFollowUpChoice(const QString &projectFile)

@@ -122,7 +122,7 @@ bool ProjectLifecycle::saveInPlace()
     QString error;
     // A run works on its own copy of the project, so the settings are written during a run too;
     // skipping them would clear Modified over changes that never reached the file.
-    if (!vtm::saveProject(project, programFolder(), &error, SettingsDuringRun::Write)) {
+    if (!vtm::saveProject(project, programFolder(), &error, SettingsDuringRun::Write, m_passwordKeeper)) {
         m_window.prompter().error(error);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/projectfile.h"
 #include "ui/help/helpwindow.h"
 
 #include <QObject>
@@ -47,6 +48,9 @@ public:
     // Asks whether to save a modified project; false when the command must not go on.
     bool askToSaveChanges();
 
+    // Where saves put a password held in memory; without one it is only left out of the file.
+    void setPasswordKeeper(PasswordKeeper keeper) { m_passwordKeeper = std::move(keeper); }
+
     // Ends the program once "B&eenden" has gone through; tests replace it.
     void setQuitter(std::function<void()> quitter) { m_quitter = std::move(quitter); }
 
@@ -64,6 +68,7 @@ private:
 
     MainWindow &m_window;
     std::function<void()> m_quitter;
+    PasswordKeeper m_passwordKeeper;
 };
 
 } // namespace vtm
