@@ -8,74 +8,77 @@ namespace vtm {
 // 0-based option index, qualities the JPEG quality negated (-100 is quality 100), colours
 // blue * 65536 + green * 256 + red.
 struct ProjectSettings {
+    // A new project's values: those the settings table names, else 0 and "".
+    ProjectSettings();
+
     // [Settings], in the order the project file lists them.
     QString cboPattern;
-    int chkBorder = 0;
-    int chkBtnPrev = 0;
-    int chkBtnNext = 0;
-    int chkBtnIdx = 0;
-    int chkConvertOPics = 0;
-    int chkGenThumbnails = 0;
-    int chkGFX = 0;
-    int chkLinkPics = 1;
-    int chkLinkWeb = 0;
-    int chkMetaRef = 0;
-    int chkNewWin = 0;
-    int chkORelativity = 1;
-    int chkPicInSite = 1;
-    int chkPicsOwnFolder = 1;
-    int chkRelativity = 0;
-    int chkRelativityH2B = 0;
-    int chkThumbsOnly = 0;
-    int chkToolTips = 1;
-    int chkShowFileName0 = 1;
-    int chkShowFileName1 = 0;
-    int chkUseJS = 0;
-    int optBG = 0;
-    bool ShowWizard = true;
-    int optGFXConverter = 0;
-    int optLanguage = 0;
-    int optPattern = 0;
-    int optSize = 0;
-    int OPicQuality = -100;
-    int TNQuality = -100;
-    QString txtBaseName = QStringLiteral("index");
+    int chkBorder{};
+    int chkBtnPrev{};
+    int chkBtnNext{};
+    int chkBtnIdx{};
+    int chkConvertOPics{};
+    int chkGenThumbnails{};
+    int chkGFX{};
+    int chkLinkPics{};
+    int chkLinkWeb{};
+    int chkMetaRef{};
+    int chkNewWin{};
+    int chkORelativity{};
+    int chkPicInSite{};
+    int chkPicsOwnFolder{};
+    int chkRelativity{};
+    int chkRelativityH2B{};
+    int chkThumbsOnly{};
+    int chkToolTips{};
+    int chkShowFileName0{};
+    int chkShowFileName1{};
+    int chkUseJS{};
+    int optBG{};
+    bool ShowWizard{};
+    int optGFXConverter{};
+    int optLanguage{};
+    int optPattern{};
+    int optSize{};
+    int OPicQuality{};
+    int TNQuality{};
+    QString txtBaseName;
     QString txtBtnIdx;
     QString BGfx;
     QString txtBtnNext;
     QString txtBtnPrev;
-    QString TextFont = QStringLiteral("Arial");
+    QString TextFont;
     QString txtIrfanView;
     QString txtLinkWeb;
-    QString txtMaxPicsPerLine = QStringLiteral("3");
-    QString txtMaxPicsPerPage = QStringLiteral("9");
-    QString txtMetaRef = QStringLiteral("10");
+    QString txtMaxPicsPerLine;
+    QString txtMaxPicsPerPage;
+    QString txtMetaRef;
     QString txtPattern;
     QString SaveDir;
-    QString txtSize0 = QStringLiteral("75");
-    QString txtSize1 = QStringLiteral("75");
-    QString txtSize2 = QStringLiteral("25");
-    QString txtSize3 = QStringLiteral("300");
-    QString txtSize4 = QStringLiteral("300");
-    int newTextColor = 0;
-    int newBGColor = 16777215;
-    QString txtTitle = QStringLiteral("Meine Bildergalerie");
-    QString txtTNPrefix = QStringLiteral("tn_");
-    int optDialog = 0;
+    QString txtSize0;
+    QString txtSize1;
+    QString txtSize2;
+    QString txtSize3;
+    QString txtSize4;
+    int newTextColor{};
+    int newBGColor{};
+    QString txtTitle;
+    QString txtTNPrefix;
+    int optDialog{};
     // Thumbnails also at twice their size, for high-density screens.
-    int chkThumbs2x = 0;
+    int chkThumbs2x{};
     // Off unless a project asks: older projects keep giving the same gallery.
-    int chkRemoveGPS = 0;   // "GPS-Daten aus veröffentlichten Bildern entfernen"
-    int chkWriteAuthor = 0; // artist and copyright of the original into its converted copy
+    int chkRemoveGPS{};   // "GPS-Daten aus veröffentlichten Bildern entfernen"
+    int chkWriteAuthor{}; // artist and copyright of the original into its converted copy
 
     // [JavaScript]: the popup window values.
-    int chkAddressBox = 0;
-    int chkNavBar = 0;
-    int chkResizable = 1;
-    int chkScrollBars = 0;
-    int chkStatusBar = 0;
-    QString PosX = QStringLiteral("100");
-    QString PosY = QStringLiteral("100");
+    int chkAddressBox{};
+    int chkNavBar{};
+    int chkResizable{};
+    int chkScrollBars{};
+    int chkStatusBar{};
+    QString PosX;
+    QString PosY;
 
     // [FTP]
     QString Server;

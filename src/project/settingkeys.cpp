@@ -57,50 +57,50 @@ const std::array kKeys = {
     flag(S, "chkConvertOPics", &PS::chkConvertOPics).shown(42),
     flag(S, "chkGenThumbnails", &PS::chkGenThumbnails).shown(13),
     flag(S, "chkGFX", &PS::chkGFX).shown(3),
-    flag(S, "chkLinkPics", &PS::chkLinkPics).shown(34),
+    flag(S, "chkLinkPics", &PS::chkLinkPics).shown(34).startsAs("1"),
     flag(S, "chkLinkWeb", &PS::chkLinkWeb).shown(17),
     flag(S, "chkMetaRef", &PS::chkMetaRef).shown(19),
     flag(S, "chkNewWin", &PS::chkNewWin).shown(28),
-    flag(S, "chkORelativity", &PS::chkORelativity).shown(45),
-    flag(S, "chkPicInSite", &PS::chkPicInSite).shown(33),
-    flag(S, "chkPicsOwnFolder", &PS::chkPicsOwnFolder).shown(12),
+    flag(S, "chkORelativity", &PS::chkORelativity).shown(45).startsAs("1"),
+    flag(S, "chkPicInSite", &PS::chkPicInSite).shown(33).startsAs("1"),
+    flag(S, "chkPicsOwnFolder", &PS::chkPicsOwnFolder).shown(12).startsAs("1"),
     flag(S, "chkRelativity", &PS::chkRelativity).shown(9),
     flag(S, "chkRelativityH2B", &PS::chkRelativityH2B).shown(54),
     flag(S, "chkThumbsOnly", &PS::chkThumbsOnly).shown(15),
-    flag(S, "chkToolTips", &PS::chkToolTips).shown(30),
-    flag(S, "chkShowFileName0", &PS::chkShowFileName0).shownAs("chkShowFileName(0)", 31),
+    flag(S, "chkToolTips", &PS::chkToolTips).shown(30).startsAs("1"),
+    flag(S, "chkShowFileName0", &PS::chkShowFileName0).shownAs("chkShowFileName(0)", 31).startsAs("1"),
     flag(S, "chkShowFileName1", &PS::chkShowFileName1).shownAs("chkShowFileName(1)", 32),
     flag(S, "chkUseJS", &PS::chkUseJS).shown(29),
     choice("optBG", 2, &PS::optBG).shown(24),
-    SettingKey{S, "ShowWizard", ValueForm::Boolean, 0, nullptr, nullptr, &PS::ShowWizard},
+    SettingKey{S, "ShowWizard", ValueForm::Boolean, 0, nullptr, nullptr, &PS::ShowWizard}.startsAs("True"),
     choice("optGFXConverter", 3, &PS::optGFXConverter).shown(50),
     choice("optLanguage", 4, &PS::optLanguage).shown(),
     choice("optPattern", 2, &PS::optPattern).shown(35),
     choice("optSize", 2, &PS::optSize).shown(),
-    quality("OPicQuality", &PS::OPicQuality).shownAs("txtOPicQuality", 14),
-    quality("TNQuality", &PS::TNQuality).shownAs("txtTNQuality", 14),
-    text(S, "txtBaseName", &PS::txtBaseName).shown(38),
+    quality("OPicQuality", &PS::OPicQuality).shownAs("txtOPicQuality", 14).startsAs("-100"),
+    quality("TNQuality", &PS::TNQuality).shownAs("txtTNQuality", 14).startsAs("-100"),
+    text(S, "txtBaseName", &PS::txtBaseName).shown(38).startsAs("index"),
     text(S, "txtBtnIdx", &PS::txtBtnIdx).shown(),
     text(S, "BGfx", &PS::BGfx).shownAs("txtBG", 25),
     text(S, "txtBtnNext", &PS::txtBtnNext).shown(),
     text(S, "txtBtnPrev", &PS::txtBtnPrev).shown(),
-    text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23),
+    text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23).startsAs("Arial"),
     text(S, "txtIrfanView", &PS::txtIrfanView).shown(53),
     text(S, "txtLinkWeb", &PS::txtLinkWeb).shown(18),
-    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine).shown(11).digits(),
-    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage).shown(10).digits(),
-    numberText(S, "txtMetaRef", 4, &PS::txtMetaRef).shown(19),
+    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine).shown(11).digits().startsAs("3"),
+    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage).shown(10).digits().startsAs("9"),
+    numberText(S, "txtMetaRef", 4, &PS::txtMetaRef).shown(19).startsAs("10"),
     text(S, "txtPattern", &PS::txtPattern).shown(37),
     text(S, "SaveDir", &PS::SaveDir).shownAs("txtSaveDir"),
-    numberText(S, "txtSize0", 3, &PS::txtSize0).shownAs("txtSize(0)", 6).digits(true),
-    numberText(S, "txtSize1", 3, &PS::txtSize1).shownAs("txtSize(1)", 7).digits(true),
-    numberText(S, "txtSize2", 3, &PS::txtSize2).shownAs("txtSize(2)", 8).digits(true),
-    numberText(S, "txtSize3", 4, &PS::txtSize3).shownAs("txtSize(3)", 44).digits(true),
-    numberText(S, "txtSize4", 4, &PS::txtSize4).shownAs("txtSize(4)", 43).digits(true),
+    numberText(S, "txtSize0", 3, &PS::txtSize0).shownAs("txtSize(0)", 6).digits(true).startsAs("75"),
+    numberText(S, "txtSize1", 3, &PS::txtSize1).shownAs("txtSize(1)", 7).digits(true).startsAs("75"),
+    numberText(S, "txtSize2", 3, &PS::txtSize2).shownAs("txtSize(2)", 8).digits(true).startsAs("25"),
+    numberText(S, "txtSize3", 4, &PS::txtSize3).shownAs("txtSize(3)", 44).digits(true).startsAs("300"),
+    numberText(S, "txtSize4", 4, &PS::txtSize4).shownAs("txtSize(4)", 43).digits(true).startsAs("300"),
     colour("newTextColor", &PS::newTextColor).shownAs("txtTextColor", 22),
-    colour("newBGColor", &PS::newBGColor).shownAs("txtBGColor", 22),
-    text(S, "txtTitle", &PS::txtTitle).shown(20),
-    text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39),
+    colour("newBGColor", &PS::newBGColor).shownAs("txtBGColor", 22).startsAs("16777215"),
+    text(S, "txtTitle", &PS::txtTitle).shown(20).startsAs("Meine Bildergalerie"),
+    text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39).startsAs("tn_"),
     choice("optDialog", 3, &PS::optDialog),
     newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(),
     newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(),
@@ -113,11 +113,11 @@ const std::array kKeys = {
 
     flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
     flag(J, "chkNavBar", &PS::chkNavBar).shown(),
-    flag(J, "chkResizable", &PS::chkResizable).shown(),
+    flag(J, "chkResizable", &PS::chkResizable).shown().startsAs("1"),
     flag(J, "chkScrollBars", &PS::chkScrollBars).shown(),
     flag(J, "chkStatusBar", &PS::chkStatusBar).shown(),
-    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)"),
-    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)"),
+    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)").startsAs("100"),
+    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100"),
 };
 
 static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);
@@ -140,6 +140,13 @@ bool inRange(const SettingKey &key, int v)
 }
 
 } // namespace
+
+ProjectSettings::ProjectSettings()
+{
+    for (const SettingKey &key : kKeys)
+        if (key.initial)
+            applyStoredText(*this, key, QString::fromUtf8(key.initial));
+}
 
 std::span<const SettingKey> settingKeys()
 {

@@ -46,6 +46,8 @@ struct SettingKey {
     // Number texts: only digit keys type; and the size fields share one last accepted text.
     bool digitKeysOnly = false;
     bool sharesLastAccepted = false;
+    // A new project's value as stored; null for 0, "False" or "".
+    const char *initial = nullptr;
 
     // Makers for the table's rows.
     constexpr SettingKey shown(int helpEntry = -1) const { return shownAs(key, helpEntry); }
@@ -54,6 +56,12 @@ struct SettingKey {
         SettingKey k = *this;
         k.widget = objectName;
         k.help = helpEntry;
+        return k;
+    }
+    constexpr SettingKey startsAs(const char *stored) const
+    {
+        SettingKey k = *this;
+        k.initial = stored;
         return k;
     }
     constexpr SettingKey digits(bool shared = false) const

@@ -172,6 +172,20 @@ TEST(ProjectFile, NewFileHasTheKnownLayout)
                   .replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 }
 
+// A new project's values come from the table's rows; a row's value in any other than its stored
+// form (a flag of "yes", a colour of "#FFFFFF") would be dropped and leave the field at 0.
+TEST(ProjectFile, EveryTableValueOfANewProjectIsTaken)
+{
+    const ProjectSettings fresh;
+    for (const SettingKey &key : settingKeys()) {
+        const QString expected = key.initial   ? QString::fromUtf8(key.initial)
+                                 : key.boolean ? QStringLiteral("False")
+                                 : key.number  ? QStringLiteral("0")
+                                               : QString();
+        EXPECT_EQ(storedText(fresh, key), expected) << key.key;
+    }
+}
+
 struct LoadCase {
     const char *name;
     QByteArray file;
