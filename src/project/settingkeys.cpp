@@ -77,30 +77,64 @@ const std::array kKeys = {
     choice("optLanguage", 4, &PS::optLanguage).shown(),
     choice("optPattern", 2, &PS::optPattern).shown(35),
     choice("optSize", 2, &PS::optSize).shown(),
-    quality("OPicQuality", &PS::OPicQuality).shownAs("txtOPicQuality", 14).startsAs("-100"),
-    quality("TNQuality", &PS::TNQuality).shownAs("txtTNQuality", 14).startsAs("-100"),
-    text(S, "txtBaseName", &PS::txtBaseName).shown(38).startsAs("index"),
+    quality("OPicQuality", &PS::OPicQuality)
+        .shownAs("txtOPicQuality", 14)
+        .startsAs("-100")
+        .labelled("lblChoose(23)"),
+    quality("TNQuality", &PS::TNQuality)
+        .shownAs("txtTNQuality", 14)
+        .startsAs("-100")
+        .labelled("lblChoose(15)"),
+    text(S, "txtBaseName", &PS::txtBaseName).shown(38).startsAs("index").labelled("lblChoose(21)"),
     text(S, "txtBtnIdx", &PS::txtBtnIdx).shown(),
     text(S, "BGfx", &PS::BGfx).shownAs("txtBG", 25),
     text(S, "txtBtnNext", &PS::txtBtnNext).shown(),
     text(S, "txtBtnPrev", &PS::txtBtnPrev).shown(),
-    text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23).startsAs("Arial"),
+    text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23).startsAs("Arial").labelled("lblChoose(18)"),
     text(S, "txtIrfanView", &PS::txtIrfanView).shown(53),
     text(S, "txtLinkWeb", &PS::txtLinkWeb).shown(18),
-    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine).shown(11).digits().startsAs("3"),
-    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage).shown(10).digits().startsAs("9"),
+    numberText(S, "txtMaxPicsPerLine", 3, &PS::txtMaxPicsPerLine)
+        .shown(11)
+        .digits()
+        .startsAs("3")
+        .labelled("lblChoose(10)"),
+    numberText(S, "txtMaxPicsPerPage", 3, &PS::txtMaxPicsPerPage)
+        .shown(10)
+        .digits()
+        .startsAs("9")
+        .labelled("lblChoose(8)"),
     numberText(S, "txtMetaRef", 4, &PS::txtMetaRef).shown(19).startsAs("10"),
     text(S, "txtPattern", &PS::txtPattern).shown(37),
     text(S, "SaveDir", &PS::SaveDir).shownAs("txtSaveDir"),
-    numberText(S, "txtSize0", 3, &PS::txtSize0).shownAs("txtSize(0)", 6).digits(true).startsAs("75"),
-    numberText(S, "txtSize1", 3, &PS::txtSize1).shownAs("txtSize(1)", 7).digits(true).startsAs("75"),
-    numberText(S, "txtSize2", 3, &PS::txtSize2).shownAs("txtSize(2)", 8).digits(true).startsAs("25"),
-    numberText(S, "txtSize3", 4, &PS::txtSize3).shownAs("txtSize(3)", 44).digits(true).startsAs("300"),
-    numberText(S, "txtSize4", 4, &PS::txtSize4).shownAs("txtSize(4)", 43).digits(true).startsAs("300"),
+    numberText(S, "txtSize0", 3, &PS::txtSize0)
+        .shownAs("txtSize(0)", 6)
+        .digits(true)
+        .startsAs("75")
+        .labelled("lblChoose(3)"),
+    numberText(S, "txtSize1", 3, &PS::txtSize1)
+        .shownAs("txtSize(1)", 7)
+        .digits(true)
+        .startsAs("75")
+        .labelled("lblChoose(4)"),
+    numberText(S, "txtSize2", 3, &PS::txtSize2)
+        .shownAs("txtSize(2)", 8)
+        .digits(true)
+        .startsAs("25")
+        .labelled("lblChoose(5)"),
+    numberText(S, "txtSize3", 4, &PS::txtSize3)
+        .shownAs("txtSize(3)", 44)
+        .digits(true)
+        .startsAs("300")
+        .labelled("lblChoose(24)"),
+    numberText(S, "txtSize4", 4, &PS::txtSize4)
+        .shownAs("txtSize(4)", 43)
+        .digits(true)
+        .startsAs("300")
+        .labelled("lblChoose(25)"),
     colour("newTextColor", &PS::newTextColor).shownAs("txtTextColor", 22),
     colour("newBGColor", &PS::newBGColor).shownAs("txtBGColor", 22).startsAs("16777215"),
     text(S, "txtTitle", &PS::txtTitle).shown(20).startsAs("Meine Bildergalerie"),
-    text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39).startsAs("tn_"),
+    text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39).startsAs("tn_").labelled("lblChoose(19)"),
     choice("optDialog", 3, &PS::optDialog),
     newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(),
     newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(),
@@ -187,10 +221,24 @@ QString widgetName(int ProjectSettings::*field)
     return QLatin1String(settingKey(field).widget);
 }
 
+QString labelName(QString ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).label);
+}
+
+QString labelName(int ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).label);
+}
+
 int settingHelpEntry(const QString &objectName)
 {
     for (const SettingKey &key : kKeys) {
-        if (!key.widget || key.help < 0 || !objectName.startsWith(QLatin1String(key.widget)))
+        if (key.help < 0)
+            continue;
+        if (key.label && objectName == QLatin1String(key.label))
+            return key.help;
+        if (!key.widget || !objectName.startsWith(QLatin1String(key.widget)))
             continue;
         const QStringView rest = QStringView(objectName).mid(qstrlen(key.widget));
         if (rest.isEmpty())

@@ -40,6 +40,8 @@ struct SettingKey {
     // buttons are named "NAME(index)"; a quality's bar is the text's name with "scr" for "txt",
     // a colour's swatch with "pic" for "txt".
     const char *widget = nullptr;
+    // The objectName of the label that names the widget, null for none; it shares the help entry.
+    const char *label = nullptr;
     // The entry of help.dat that explains the widget, -1 for none; option i of a choice has
     // entry help + i.
     int help = -1;
@@ -56,6 +58,12 @@ struct SettingKey {
         SettingKey k = *this;
         k.widget = objectName;
         k.help = helpEntry;
+        return k;
+    }
+    constexpr SettingKey labelled(const char *objectName) const
+    {
+        SettingKey k = *this;
+        k.label = objectName;
         return k;
     }
     constexpr SettingKey startsAs(const char *stored) const
@@ -88,7 +96,11 @@ const SettingKey &settingKey(bool ProjectSettings::*field);
 QString widgetName(QString ProjectSettings::*field);
 QString widgetName(int ProjectSettings::*field);
 
-// The help entry of the setting widget named `objectName` (an option button included), or -1
+// The objectName of the label beside the field's widget.
+QString labelName(QString ProjectSettings::*field);
+QString labelName(int ProjectSettings::*field);
+
+// The help entry of the setting widget or label named `objectName` (an option button included), or -1
 // when no setting is shown by that name or it has none.
 int settingHelpEntry(const QString &objectName);
 

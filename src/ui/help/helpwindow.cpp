@@ -21,15 +21,12 @@ namespace {
 const QHash<QString, int> &entryTable()
 {
     static const QHash<QString, int> table = [] {
-        // The entries of the settings' own widgets are in the settings table.
+        // The entries of the settings' own widgets and their labels are in the settings table.
         const std::pair<const char *, int> pairs[] = {
-            {"cmdDir", 0},         {"lstGFX", 1},         {"lblCountPics", 2},   {"imgPreview", 4},
-            {"Frame3", 5},         {"lblChoose(3)", 6},   {"lblChoose(4)", 7},   {"lblChoose(5)", 8},
-            {"lblChoose(8)", 10},  {"lblChoose(10)", 11}, {"lblChoose(15)", 14}, {"lblChoose(23)", 14},
-            {"picTextColor", 21},  {"lblChoose(17)", 21}, {"lblChoose(18)", 23}, {"picBGColor", 24},
-            {"cmdBG", 25},         {"Frame15", 26},       {"Frame18", 27},       {"cmdPattern", 37},
-            {"lblChoose(21)", 38}, {"lblChoose(19)", 39}, {"Frame10", 40},       {"cmdCreateGal", 41},
-            {"lblChoose(25)", 43}, {"lblChoose(24)", 44}, {"txtPicProp(0)", 46}, {"txtPicProp(1)", 47},
+            {"cmdDir", 0},   {"lstGFX", 1},        {"lblCountPics", 2},   {"imgPreview", 4},
+            {"Frame3", 5},   {"picTextColor", 21}, {"lblChoose(17)", 21}, {"picBGColor", 24},
+            {"cmdBG", 25},   {"Frame15", 26},      {"Frame18", 27},       {"cmdPattern", 37},
+            {"Frame10", 40}, {"cmdCreateGal", 41}, {"txtPicProp(0)", 46}, {"txtPicProp(1)", 47},
             {"Frame9", 49},
         };
         QHash<QString, int> result;

@@ -85,10 +85,10 @@ QWidget *CreateTab::buildNames()
     auto *box = group(this, name("fraNames"));
     txtBaseName = edit(box, widgetName(&PS::txtBaseName));
     txtTNPrefix = edit(box, widgetName(&PS::txtTNPrefix));
-    lblBaseName =
-        label(box, name("lblChoose(21)"), QStringLiteral("Basisname für Galerieelemente:"), txtBaseName);
+    lblBaseName = label(box, labelName(&PS::txtBaseName), QStringLiteral("Basisname für Galerieelemente:"),
+                        txtBaseName);
     lblTNPrefix =
-        label(box, name("lblChoose(19)"), QStringLiteral("Präfix für Vorschaubilder:"), txtTNPrefix);
+        label(box, labelName(&PS::txtTNPrefix), QStringLiteral("Präfix für Vorschaubilder:"), txtTNPrefix);
     auto *grid = new QGridLayout(box);
     grid->addWidget(lblBaseName, 0, 0);
     grid->addWidget(txtBaseName, 1, 0);

@@ -79,7 +79,7 @@ QWidget *DesignTab::buildPage()
     grid->addWidget(label(box, name("lblChoose(17)"), QStringLiteral("Farbe:"), txtTextColor), 0, 0);
     grid->addWidget(picTextColor, 0, 1);
     grid->addWidget(txtTextColor, 0, 2);
-    grid->addWidget(label(box, name("lblChoose(18)"), QStringLiteral("Schriftart:"), txtFont), 1, 0);
+    grid->addWidget(label(box, labelName(&PS::TextFont), QStringLiteral("Schriftart:"), txtFont), 1, 0);
     grid->addWidget(txtFont, 1, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     titleRow->addWidget(box, 1, 0, 1, 4);

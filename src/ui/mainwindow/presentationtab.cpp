@@ -62,9 +62,9 @@ QWidget *PresentationTab::buildThumbnailSize()
     txtSize[0] = edit(box, widgetName(&PS::txtSize0));
     txtSize[1] = edit(box, widgetName(&PS::txtSize1));
     txtSize[2] = edit(box, widgetName(&PS::txtSize2));
-    lblSize[0] = label(box, name("lblChoose(3)"), QStringLiteral("Höhe:"), txtSize[0]);
-    lblSize[1] = label(box, name("lblChoose(4)"), QStringLiteral("Breite:"), txtSize[1]);
-    lblSize[2] = label(box, name("lblChoose(5)"), QStringLiteral("Prozent:"), txtSize[2]);
+    lblSize[0] = label(box, labelName(&PS::txtSize0), QStringLiteral("Höhe:"), txtSize[0]);
+    lblSize[1] = label(box, labelName(&PS::txtSize1), QStringLiteral("Breite:"), txtSize[1]);
+    lblSize[2] = label(box, labelName(&PS::txtSize2), QStringLiteral("Prozent:"), txtSize[2]);
     chkRelativity = check(box, widgetName(&PS::chkRelativity), QStringLiteral("Breite relativ zur Höhe"));
     chkRelativityH2B =
         check(box, widgetName(&PS::chkRelativityH2B), QStringLiteral("Höhe relativ zur Breite"));
@@ -95,11 +95,11 @@ QWidget *PresentationTab::buildLayout()
     chkBorder =
         check(box, widgetName(&PS::chkBorder), QStringLiteral("Rahmen um Bilder und Grafiken setzen"));
     auto *grid = new QGridLayout(box);
-    grid->addWidget(label(box, name("lblChoose(8)"),
+    grid->addWidget(label(box, labelName(&PS::txtMaxPicsPerPage),
                           QStringLiteral("Maximale Anzahl Vorschaubilder pro Seite:"), txtMaxPicsPerPage),
                     0, 0);
     grid->addWidget(txtMaxPicsPerPage, 0, 1);
-    grid->addWidget(label(box, name("lblChoose(10)"),
+    grid->addWidget(label(box, labelName(&PS::txtMaxPicsPerLine),
                           QStringLiteral("Maximale Anzahl Vorschaubilder pro Zeile:"), txtMaxPicsPerLine),
                     1, 0);
     grid->addWidget(txtMaxPicsPerLine, 1, 1);
@@ -117,7 +117,7 @@ QWidget *PresentationTab::buildThumbnailFiles()
     txtTNQuality = readOnlyEdit(box, widgetName(&PS::TNQuality), 3);
     scrTNQuality = qualityBar(box, txtTNQuality);
     lblTNQuality =
-        label(box, name("lblChoose(15)"), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
+        label(box, labelName(&PS::TNQuality), QStringLiteral("Bildqualität der Vorschaubilder (0-100):"));
     chkThumbsOnly = check(box, widgetName(&PS::chkThumbsOnly),
                           QStringLiteral("Nur Vorschaugalerie ohne Originalbilder erstellen"));
     chkThumbs2x =
@@ -145,12 +145,12 @@ QWidget *PresentationTab::buildOriginals()
         check(box, widgetName(&PS::chkConvertOPics), QStringLiteral("Originalbilder ebenfalls konvertieren"));
     txtSize[4] = edit(box, widgetName(&PS::txtSize4));
     txtSize[3] = edit(box, widgetName(&PS::txtSize3));
-    lblSize[4] = label(box, name("lblChoose(25)"), QStringLiteral("Höhe:"), txtSize[4]);
-    lblSize[3] = label(box, name("lblChoose(24)"), QStringLiteral("Breite:"), txtSize[3]);
+    lblSize[4] = label(box, labelName(&PS::txtSize4), QStringLiteral("Höhe:"), txtSize[4]);
+    lblSize[3] = label(box, labelName(&PS::txtSize3), QStringLiteral("Breite:"), txtSize[3]);
     chkORelativity = check(box, widgetName(&PS::chkORelativity), QStringLiteral("Breite relativ zur Höhe"));
     txtOPicQuality = readOnlyEdit(box, widgetName(&PS::OPicQuality), 3);
     scrOPicQuality = qualityBar(box, txtOPicQuality);
-    lblOPicQuality = label(box, name("lblChoose(23)"), QStringLiteral("Bildqualität (0-100):"));
+    lblOPicQuality = label(box, labelName(&PS::OPicQuality), QStringLiteral("Bildqualität (0-100):"));
 
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
