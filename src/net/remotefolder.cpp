@@ -1,5 +1,7 @@
 #include "remotefolder.h"
 
+#include "project/textdecode.h"
+
 #include <QList>
 
 namespace vtm {
@@ -27,22 +29,12 @@ void resetToPlain(CURL *curl)
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
 }
 
-QList<QByteArray> listingLines(const QByteArray &listing)
-{
-    QList<QByteArray> lines = listing.split('\n');
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    return lines;
-}
-
 } // namespace
 
 QHash<QString, qint64> parseMlsdListing(const QByteArray &listing)
 {
     QHash<QString, qint64> files;
-    for (const QByteArray &line : listingLines(listing)) {
+    for (const QByteArray &line : splitLines(listing)) {
         const qsizetype space = line.indexOf(' ');
         if (space < 0)
             continue;
@@ -66,7 +58,7 @@ QHash<QString, qint64> parseMlsdListing(const QByteArray &listing)
 QHash<QString, qint64> parseLongListing(const QByteArray &listing)
 {
     QHash<QString, qint64> files;
-    for (const QByteArray &line : listingLines(listing)) {
+    for (const QByteArray &line : splitLines(listing)) {
         if (!line.startsWith('-'))
             continue;
         // Eight fields of whitespace, then the name as it is.

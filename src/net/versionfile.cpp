@@ -1,5 +1,7 @@
 #include "versionfile.h"
 
+#include "project/textdecode.h"
+
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QList>
@@ -9,16 +11,6 @@
 namespace vtm {
 
 namespace {
-
-QList<QByteArray> lines(const QByteArray &content)
-{
-    QList<QByteArray> result = content.split('\n');
-    for (QByteArray &line : result) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    return result;
-}
 
 bool looksLikeVersion(const QString &text)
 {
@@ -31,7 +23,7 @@ bool looksLikeVersion(const QString &text)
 VersionFile parseVersionFile(const QByteArray &content)
 {
     VersionFile file;
-    const QList<QByteArray> all = lines(content);
+    const QList<QByteArray> all = splitLines(content);
     const QString first = all.isEmpty() ? QString() : QString::fromUtf8(all.at(0)).trimmed();
     if (!looksLikeVersion(first))
         return file;

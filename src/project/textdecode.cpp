@@ -170,4 +170,14 @@ QString decodeFileText(const QByteArray &bytes, bool *usedWindows1252)
     return text;
 }
 
+QList<QByteArray> splitLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
 } // namespace vtm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vtm {
@@ -11,6 +12,9 @@ namespace vtm {
 // the file as UTF-16. NUL characters are dropped. `usedWindows1252` tells whether any line was
 // read as Windows-1252.
 QString decodeFileText(const QByteArray &bytes, bool *usedWindows1252 = nullptr);
+
+// The lines of a text ended by LF or CRLF, without their ends; a last line without an end counts.
+QList<QByteArray> splitLines(const QByteArray &bytes);
 
 // Windows-1252 as the platform maps it: the five unassigned bytes become the control characters
 // of the same number.
