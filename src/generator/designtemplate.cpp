@@ -77,44 +77,58 @@ QString fillNewPageTags(QString text, const NewerPageValues &values, const Pictu
     return replaceInOrder(std::move(text), steps);
 }
 
+// Walks `text` from block to block. The text outside the blocks goes to `keep`; a closing tag
+// without its opening one is dropped; each block's content, to the end of the text where it is not
+// closed, goes to `block`. Searches only ever move forward, so that thousands of stray tags cost one
+// pass.
+template <typename Keep, typename Block>
+void scanBlocks(const QString &text, const QString &open, const QString &close, Keep keep, Block block)
+{
+    qsizetype pos = 0;
+    qsizetype nextOpen = text.indexOf(open, pos);
+    qsizetype nextClose = text.indexOf(close, pos);
+    while (pos < text.size()) {
+        if (nextClose >= 0 && (nextOpen < 0 || nextClose < nextOpen)) {
+            keep(QStringView(text).mid(pos, nextClose - pos));
+            pos = nextClose + close.size();
+            nextClose = text.indexOf(close, pos);
+            if (nextOpen >= 0 && nextOpen < pos)
+                nextOpen = text.indexOf(open, pos);
+            continue;
+        }
+        if (nextOpen < 0) {
+            keep(QStringView(text).mid(pos));
+            return;
+        }
+        keep(QStringView(text).mid(pos, nextOpen - pos));
+        const qsizetype start = nextOpen + open.size();
+        if (nextClose < start)
+            nextClose = text.indexOf(close, start);
+        block(QStringView(text).mid(start, nextClose < 0 ? -1 : nextClose - start));
+        if (nextClose < 0)
+            return;
+        pos = nextClose + close.size();
+        nextOpen = text.indexOf(open, pos);
+        nextClose = text.indexOf(close, pos);
+    }
+}
+
 // Each thumbnail block becomes one copy of its content per picture of the page.
 QString expandThumbBlocks(const QString &text, const QList<PictureValues> &pictures)
 {
     if (!text.contains(tags::thumbOpen) && !text.contains(tags::thumbClose))
         return text;
     QString out;
-    qsizetype pos = 0;
-    // Searches only ever move forward, so that thousands of stray tags cost one pass.
-    qsizetype open = text.indexOf(tags::thumbOpen, pos);
-    qsizetype stray = text.indexOf(tags::thumbClose, pos);
     const auto append = [&out](QStringView piece) {
         if (piece.size() > kMaxPageCharacters - out.size())
             throw PageTooLarge();
         out += piece;
     };
-    while (pos < text.size()) {
-        if (stray >= 0 && (open < 0 || stray < open)) {
-            append(QStringView(text).mid(pos, stray - pos));
-            pos = stray + tags::thumbClose.size();
-            stray = text.indexOf(tags::thumbClose, pos);
-            continue;
-        }
-        if (open < 0) {
-            append(QStringView(text).mid(pos));
-            break;
-        }
-        append(QStringView(text).mid(pos, open - pos));
-        const qsizetype start = open + tags::thumbOpen.size();
-        const qsizetype end = stray >= start ? stray : text.indexOf(tags::thumbClose, start);
-        const QString content = text.mid(start, end < 0 ? -1 : end - start);
+    scanBlocks(text, tags::thumbOpen, tags::thumbClose, append, [&](QStringView content) {
+        const QString c = content.toString();
         for (const PictureValues &picture : pictures)
-            append(replaceInOrder(content, pictureSteps(picture)));
-        if (end < 0)
-            break;
-        pos = end + tags::thumbClose.size();
-        open = text.indexOf(tags::thumbOpen, pos);
-        stray = text.indexOf(tags::thumbClose, pos);
-    }
+            append(replaceInOrder(c, pictureSteps(picture)));
+    });
     return out;
 }
 
@@ -188,32 +202,8 @@ QString removeBlocks(const QString &text, const QString &open, const QString &cl
 {
     QString out;
     out.reserve(text.size());
-    qsizetype pos = 0;
-    // Searches only ever move forward, so that thousands of stray tags cost one pass.
-    qsizetype nextOpen = text.indexOf(open, pos);
-    qsizetype nextClose = text.indexOf(close, pos);
-    while (pos < text.size()) {
-        if (nextClose >= 0 && (nextOpen < 0 || nextClose < nextOpen)) {
-            out += QStringView(text).mid(pos, nextClose - pos); // a stray closing tag
-            pos = nextClose + close.size();
-            nextClose = text.indexOf(close, pos);
-            if (nextOpen >= 0 && nextOpen < pos)
-                nextOpen = text.indexOf(open, pos);
-            continue;
-        }
-        if (nextOpen < 0) {
-            out += QStringView(text).mid(pos);
-            break;
-        }
-        out += QStringView(text).mid(pos, nextOpen - pos);
-        if (nextClose < nextOpen + open.size())
-            nextClose = text.indexOf(close, nextOpen + open.size());
-        if (nextClose < 0)
-            break; // the block runs to the end
-        pos = nextClose + close.size();
-        nextOpen = text.indexOf(open, pos);
-        nextClose = text.indexOf(close, pos);
-    }
+    scanBlocks(
+        text, open, close, [&out](QStringView piece) { out += piece; }, [](QStringView) {});
     return out;
 }
 
