@@ -1,6 +1,7 @@
 #include "project/placing.h"
 
 #include "project/numbertext.h"
+#include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "project/settingkeys.h"
 
@@ -47,12 +48,12 @@ private:
 
 QString designPath(const QString &programFolder, const QString &name)
 {
-    return programFolder + QStringLiteral("/vtmdesign/") + name + QStringLiteral(".vtmdesign");
+    return designFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".vtmdesign");
 }
 
 QStringList designNames(const QString &programFolder)
 {
-    const QDir folder(programFolder + QStringLiteral("/vtmdesign"));
+    const QDir folder(designFolder(programFolder));
     QStringList names;
     for (const QFileInfo &file :
          folder.entryInfoList({QStringLiteral("*.vtmdesign")}, QDir::Files, QDir::Name | QDir::IgnoreCase))

@@ -13,14 +13,18 @@ QString programFolder()
         folder = QCoreApplication::applicationDirPath();
         // An installed program lies in <prefix>/bin, its shipped files in <prefix>/share/vignettarium.
         const QString shared = folder + QStringLiteral("/../share/vignettarium");
-        if (!QFileInfo::exists(folder + QStringLiteral("/vtmdesign")) &&
-            QFileInfo::exists(shared + QStringLiteral("/vtmdesign")))
+        if (!QFileInfo::exists(designFolder(folder)) && QFileInfo::exists(designFolder(shared)))
             folder = shared;
     }
     folder = QDir::cleanPath(QDir(folder).absolutePath());
     if (folder == QLatin1String("/"))
         return QString();
     return folder;
+}
+
+QString designFolder(const QString &programFolder)
+{
+    return programFolder + QStringLiteral("/vtmdesign");
 }
 
 } // namespace vtm

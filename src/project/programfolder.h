@@ -9,4 +9,7 @@ namespace vtm {
 // The folder that holds the program file, without trailing '/'. VIGNETTARIUM_HOME overrides it.
 QString programFolder();
 
+// The folder of the shipped design templates in a program folder, without trailing '/'.
+QString designFolder(const QString &programFolder);
+
 } // namespace vtm

@@ -201,7 +201,7 @@ void MainWindow::chooseTemplate()
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
     dialog.FileName.clear();
-    dialog.InitDir = programFolder() + QStringLiteral("/vtmdesign/");
+    dialog.InitDir = designFolder(programFolder()) + QLatin1Char('/');
     dialog.Filter = kTemplateFilter;
     dialog.ShowOpen(this);
     const QString path = dialog.FileName;
