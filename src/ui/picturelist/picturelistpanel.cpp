@@ -206,7 +206,6 @@ PictureListPanel::~PictureListPanel() = default;
 
 void PictureListPanel::setDocument(ProjectDocument *document)
 {
-    m_document = document;
     m_project = &document->project();
     m_model->setDocument(document);
 }
@@ -463,7 +462,7 @@ void PictureListPanel::selectionChanged()
         return;
     const QList<QModelIndex> rows = m_list->selectionModel()->selectedRows();
     if (rows.size() == 1) {
-        const PictureEntry &entry = m_project->Pictures.at(rows.first().row());
+        const PictureEntry &entry = m_model->entry(rows.first().row());
         setFieldsEnabled(true);
         m_systemWrite = true;
         m_title->setText(entry.FileTitle);

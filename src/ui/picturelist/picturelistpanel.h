@@ -123,9 +123,8 @@ private:
     QAction *m_captions;
     QAction *m_sortDate;
 
-    ProjectDocument *m_document = nullptr;
     FileDialog *m_fileDialog = nullptr;
-    Project *m_project = nullptr; // m_document's project
+    Project *m_project = nullptr; // the document's project
     std::function<void()> m_beep;
     bool m_systemWrite = false;
 
