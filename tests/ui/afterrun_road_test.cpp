@@ -10,6 +10,7 @@
 #include "ui/mainwindow/generationcontroller.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
+#include "ui/picturelist/picturelistpanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,11 +47,14 @@ protected:
         s.optPattern = 1;
         s.txtPattern = folder.file(QStringLiteral("eigen.html"));
         test::writeFile(s.txtPattern, "<html><body><VIGNETTARIUM_SOURCE></body></html>");
+        QList<PictureEntry> pictures;
         for (int i = 0; i < 2; ++i) {
             const QString name = QStringLiteral("Bild %1 ä.jpg").arg(i);
             ASSERT_TRUE(test::writePicture(folder.file(QStringLiteral("fotos/") + name), 40, 30));
-            window.project().Pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
+            pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
         }
+        // As a loaded project brings them, so that the list's rows know of them.
+        parts.pictures->placeValues(s.chkGFX, pictures);
     }
 
     // Clicks "Galerie erstellen"; `inDialog` runs while the follow-up dialog is open.

@@ -21,7 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -89,7 +89,7 @@ void visitMainWindow(const std::function<void(const WindowView &)> &visit, const
     window.applyValues(project);
     window.setWindowTitle(projectWindowTitle(project.ProjectFile));
     showAndSettle(&window);
-    parts.pictures->list()->setCurrentRow(0);
+    parts.pictures->list()->setCurrentIndex(parts.pictures->model()->index(0));
     QSignalSpy preview(parts.pictures, &PictureListPanel::previewFinished);
     preview.wait(5000);
     const char *names[] = {"tab-bildauswahl", "tab-praesentation", "tab-design", "tab-erstellen"};

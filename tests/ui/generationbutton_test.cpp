@@ -5,6 +5,7 @@
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/generationcontroller.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/picturelist/picturelistpanel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,11 +49,14 @@ protected:
 
     void addPictures(int count)
     {
+        QList<PictureEntry> pictures = window.project().Pictures;
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("bild%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
             ASSERT_TRUE(test::writePicture(folder.file(QStringLiteral("fotos/") + name), 16, 12));
-            window.project().Pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
+            pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), name);
         }
+        // As a loaded project brings them, so that the list's rows know of them.
+        parts.pictures->placeValues(window.project().Settings.chkGFX, pictures);
     }
     QPushButton *button() const { return window.createButton(); }
     QString pageOf(int index) const
@@ -260,11 +264,13 @@ TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)
     s.optPattern = 1;
     s.txtPattern = folder.file(QStringLiteral("eigen.html"));
     test::writeFile(s.txtPattern, "<VIGNETTARIUM_SOURCE>");
+    QList<PictureEntry> pictures;
     for (int i = 0; i < 50; ++i) {
         const QString name = QStringLiteral("b%1.jpg").arg(i);
         ASSERT_TRUE(test::writePicture(folder.file(name), 8, 8));
-        window->project().Pictures << newPictureEntry(folder.path(), name);
+        pictures << newPictureEntry(folder.path(), name);
     }
+    parts.pictures->placeValues(s.chkGFX, pictures);
     QSemaphore inside;
     parts.generation->setPictureHook([&](int index) {
         if (index == 1)

@@ -10,12 +10,13 @@
 #include <QCursor>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,10 +69,10 @@ public:
         cboPattern = new QComboBox(this);
         cboPattern->setObjectName(QStringLiteral("cboPattern"));
         cboPattern->setGeometry(10, 50, 150, 24);
-        lstGFX = new QListWidget(this);
+        lstGFX = new QListView(this);
         lstGFX->setObjectName(QStringLiteral("lstGFX"));
         lstGFX->setGeometry(200, 10, 250, 120);
-        lstGFX->addItem(QStringLiteral("bild.jpg"));
+        lstGFX->setModel(new QStringListModel({QStringLiteral("bild.jpg")}, lstGFX));
         frame = new QGroupBox(QStringLiteral("Zielordner"), this);
         frame->setObjectName(QStringLiteral("Frame10"));
         frame->setGeometry(10, 180, 400, 150);
@@ -91,7 +92,7 @@ public:
     }
     QCheckBox *chkGFX;
     QComboBox *cboPattern;
-    QListWidget *lstGFX;
+    QListView *lstGFX;
     QGroupBox *frame;
     QLineEdit *txtSaveDir;
     QLineEdit *txtBaseName;

@@ -18,7 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -80,9 +80,9 @@ protected:
     QStringList rows() const
     {
         QStringList texts;
-        auto *list = window.findChild<QListWidget *>(QStringLiteral("lstGFX"));
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
+        auto *list = window.findChild<QListView *>(QStringLiteral("lstGFX"));
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            texts << list->model()->index(i, 0).data().toString();
         return texts;
     }
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -57,12 +57,17 @@ protected:
     {
         QString letters;
         for (int row = 0; row < project.Pictures.size(); ++row) {
-            EXPECT_EQ(list()->item(row)->text(), project.Pictures[row].fullPath());
+            EXPECT_EQ(list()->model()->index(row, 0).data().toString(), project.Pictures[row].fullPath());
             letters += project.Pictures[row].FileName.front();
         }
         return letters;
     }
-    QListWidget *list() const { return panel.findChild<QListWidget *>(QStringLiteral("lstGFX")); }
+    QListView *list() const { return panel.findChild<QListView *>(QStringLiteral("lstGFX")); }
+    QModelIndex row(int row) const { return list()->model()->index(row, 0); }
+    void select(int row) const
+    {
+        list()->selectionModel()->select(this->row(row), QItemSelectionModel::Select);
+    }
     QAction *entry(const char *name) const
     {
         return panel.contextMenu()->findChild<QAction *>(QLatin1String(name));
@@ -79,14 +84,14 @@ protected:
 TEST_F(PictureListMetadataTest, SortByDateKeepsUndatedAtTheEndAndCtrlZRestores)
 {
     fill(QStringLiteral("abcd")); // the order adding by name gives: no question
-    list()->item(1)->setSelected(true);
+    select(1);
     panel.updateContextMenu();
     ASSERT_TRUE(entry("ml_SortDate")->isEnabled());
     entry("ml_SortDate")->trigger();
     EXPECT_EQ(order(), QStringLiteral("cadb"));
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(project.Modified);
-    EXPECT_TRUE(list()->item(3)->isSelected()) << "the selection moves with its picture";
+    EXPECT_TRUE(list()->selectionModel()->isSelected(row(3))) << "the selection moves with its picture";
 
     pressUndo();
     EXPECT_EQ(order(), QStringLiteral("abcd"));
@@ -117,7 +122,7 @@ TEST_F(PictureListMetadataTest, AnyOtherChangeEndsTheUndoOfASort)
     fill(QStringLiteral("abcd"));
     panel.sortByCaptureDate();
     ASSERT_EQ(order(), QStringLiteral("cadb"));
-    list()->item(3)->setSelected(true);
+    select(3);
     panel.moveUp();
     ASSERT_EQ(order(), QStringLiteral("cabd"));
     pressUndo();
@@ -129,7 +134,7 @@ TEST_F(PictureListMetadataTest, CaptionsFillOnlyWhatTheUserLeftAsAddingGaveIt)
     fill(QStringLiteral("aab"));
     project.Pictures[1].FileTitle = QStringLiteral("Mein Titel");
     project.Pictures[1].FileDesc = QStringLiteral("Meine Zeilen");
-    list()->item(0)->setSelected(true);
+    select(0);
     panel.updateContextMenu();
     entry("ml_Captions")->trigger();
     EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("Abend"));

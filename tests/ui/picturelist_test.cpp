@@ -19,7 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -65,28 +65,38 @@ protected:
         QString letters;
         for (int row = 0; row < project.Pictures.size(); ++row) {
             const PictureEntry &e = project.Pictures[row];
-            EXPECT_EQ(list()->item(row)->text(), e.fullPath());
+            EXPECT_EQ(rowText(row), e.fullPath());
             letters += e.FileName.front();
         }
-        EXPECT_EQ(list()->count(), project.Pictures.size());
+        EXPECT_EQ(rows(), project.Pictures.size());
         return letters;
     }
     QString selection() const
     {
         QString letters;
-        for (int row = 0; row < list()->count(); ++row)
-            if (list()->item(row)->isSelected())
+        for (int row = 0; row < rows(); ++row)
+            if (list()->selectionModel()->isSelected(list()->model()->index(row, 0)))
                 letters += project.Pictures[row].FileName.front();
         return letters;
     }
     void select(const QString &letters)
     {
         list()->clearSelection();
-        for (int row = 0; row < list()->count(); ++row)
+        for (int row = 0; row < rows(); ++row)
             if (letters.contains(project.Pictures[row].FileName.front()))
-                list()->item(row)->setSelected(true);
+                list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
     }
-    QListWidget *list() const { return panel.findChild<QListWidget *>(QStringLiteral("lstGFX")); }
+    QListView *list() const { return panel.findChild<QListView *>(QStringLiteral("lstGFX")); }
+    int rows() const { return list()->model()->rowCount(); }
+    QString rowText(int row, int role = Qt::DisplayRole) const
+    {
+        return list()->model()->index(row, 0).data(role).toString();
+    }
+    QIcon rowIcon(int row) const
+    {
+        return list()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    }
+    void setCurrentRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
     QLineEdit *title() const { return panel.findChild<QLineEdit *>(QStringLiteral("txtPicProp(0)")); }
     QPlainTextEdit *desc() const
     {
@@ -177,8 +187,8 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         EXPECT_TRUE(seen.fileMustExist);
         EXPECT_EQ(seen.filter, FileDialog::pictureFilter()) << "the filter of the picture buttons too";
         QStringList rows;
-        for (int i = 0; i < list()->count(); ++i)
-            rows << list()->item(i)->text();
+        for (int i = 0; i < this->rows(); ++i)
+            rows << rowText(i);
         EXPECT_EQ(rows, c.rows);
         ASSERT_EQ(project.Pictures.size(), 3);
         EXPECT_EQ(project.Pictures[1], (PictureEntry{"/bilder", "b.jpg", "b.jpg", ""}));
@@ -198,7 +208,7 @@ TEST_F(PictureListTest, RootFolderDuplicatesAndCancel)
     panel.choosePictures();
     ASSERT_EQ(project.Pictures.size(), 2);
     EXPECT_EQ(project.Pictures[0].FilePath, QString());
-    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("/bild.jpg"));
+    EXPECT_EQ(rowText(0), QStringLiteral("/bild.jpg"));
     EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("2 Grafiken ausgewählt."));
     project.Pictures[0].FileTitle = QStringLiteral("eigener");
     EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("bild.jpg")) << "entries are independent";
@@ -305,7 +315,7 @@ TEST_F(PictureListTest, RowsShowSmallPreviewsMadeOnceInTheBackground)
     IconLoader *icons = panel.icons();
     EXPECT_EQ(icons->picturesDecoded(), 0) << "nothing is decoded while the rows are laid out";
     const auto iconSize = [this](int row) {
-        return list()->item(row)->icon().pixmap(QSize(IconLoader::kIconSize, IconLoader::kIconSize)).size();
+        return rowIcon(row).pixmap(QSize(IconLoader::kIconSize, IconLoader::kIconSize)).size();
     };
     // Until then the rows hold an empty 48 x 48 place.
     ASSERT_TRUE(QTest::qWaitFor([&] { return icons->picturesDecoded() >= 3 && iconSize(1) == QSize(12, 48); },
@@ -320,7 +330,7 @@ TEST_F(PictureListTest, RowsShowSmallPreviewsMadeOnceInTheBackground)
     // Only file names: no previews. Back to full paths: the icons come from the cache.
     QTest::mouseClick(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX")), Qt::LeftButton, {},
                       QPoint(5, 5));
-    EXPECT_TRUE(list()->item(0)->icon().isNull());
+    EXPECT_TRUE(rowIcon(0).isNull());
     QTest::mouseClick(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX")), Qt::LeftButton, {},
                       QPoint(5, 5));
     EXPECT_EQ(iconSize(0), QSize(48, 32));
@@ -353,8 +363,7 @@ TEST_F(PictureListTest, ThousandsOfRowsDecodeOnlyWhatIsInSight)
         bar->setValue(bar->maximum() * step / 20); // a fast drag to the end
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return !list()->item(1999)->icon().pixmap(48).isNull() &&
-                   list()->item(1999)->icon().pixmap(48).size() == QSize(48, 36);
+            return !rowIcon(1999).pixmap(48).isNull() && rowIcon(1999).pixmap(48).size() == QSize(48, 36);
         },
         10000));
     QTest::qWait(100);
@@ -485,14 +494,14 @@ TEST_F(PictureListTest, SwitchingRowTextsSetsModifiedOnlyAfterLoading)
     fill("AB");
     auto *chk = panel.findChild<QCheckBox *>(QStringLiteral("chkGFX"));
     chk->click();
-    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("B.jpg"));
-    EXPECT_EQ(list()->item(1)->toolTip(), QStringLiteral("B.jpg"));
+    EXPECT_EQ(rowText(1), QStringLiteral("B.jpg"));
+    EXPECT_EQ(rowText(1, Qt::ToolTipRole), QStringLiteral("B.jpg"));
     EXPECT_EQ(project.Settings.chkGFX, 1);
     EXPECT_TRUE(project.Modified);
     project.Modified = false;
     project.LoadingFinished = false;
     chk->click();
-    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("/bilder/B.jpg"));
+    EXPECT_EQ(rowText(1), QStringLiteral("/bilder/B.jpg"));
     EXPECT_FALSE(project.Modified);
 }
 
@@ -525,7 +534,7 @@ TEST_F(PictureListTest, RightClickKeepsTheSelection)
 {
     fill("ABC");
     select("A");
-    const QRect row2 = list()->visualItemRect(list()->item(2));
+    const QRect row2 = list()->visualRect(list()->model()->index(2, 0));
     QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, row2.center());
     EXPECT_EQ(selection(), QStringLiteral("A"));
     panel.contextMenu()->hide();
@@ -613,8 +622,8 @@ TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(project.Pictures[i + 2].FileName,
                   QStringLiteral("bild%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-    EXPECT_EQ(list()->count(), 3002);
-    EXPECT_EQ(list()->item(3001)->text(), project.Pictures[3001].fullPath());
+    EXPECT_EQ(rows(), 3002);
+    EXPECT_EQ(rowText(3001), project.Pictures[3001].fullPath());
     EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3002 Grafiken ausgewählt."));
     EXPECT_TRUE(project.Modified);
     EXPECT_FALSE(progress->isVisible());
@@ -623,7 +632,7 @@ TEST_F(PictureListTest, DroppingThousandsOfFilesShowsProgressAndCanBeCancelled)
 
     project.Modified = false;
     ASSERT_TRUE(drop({QUrl::fromLocalFile(folder.file(QStringLiteral("viele/fehlt.jpg")))}));
-    EXPECT_EQ(list()->count(), 3002);
+    EXPECT_EQ(rows(), 3002);
     EXPECT_FALSE(project.Modified) << "nothing was added";
     EXPECT_EQ(notes.size(), 2);
 }
@@ -671,7 +680,7 @@ TEST_F(PictureListTest, PreviewSizes)
     for (int row = 0; row < entries.size(); ++row) {
         const QSize expected = row < int(std::size(cases)) ? cases[row].shown : QSize(164, 219);
         finished.clear();
-        list()->setCurrentRow(row);
+        setCurrentRow(row);
         ASSERT_TRUE(finished.wait(5000)) << row;
         EXPECT_TRUE(finished.first().first().toBool());
         EXPECT_EQ(preview->size(), expected) << entries[row].FileName.toStdString();
@@ -683,7 +692,7 @@ TEST_F(PictureListTest, PreviewSizes)
     // A picture deleted after it was added leaves the last preview as it was.
     QFile::remove(folder.file("hoch.jpg"));
     finished.clear();
-    list()->setCurrentRow(1);
+    setCurrentRow(1);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(preview->size(), QSize(164, 219));
@@ -706,9 +715,10 @@ TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
     values.Settings.chkGFX = 1;
     values.Pictures << newPictureEntry("/a", "x.jpg") << newPictureEntry("", "y.jpg");
     window.applyValues(values);
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("lstGFX"));
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("y.jpg"));
+    auto *list = window.findChild<QListView *>(QStringLiteral("lstGFX"));
+    ASSERT_EQ(list, parts.pictures->list());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), QStringLiteral("y.jpg"));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblCountPics"))->text(),
               QStringLiteral("2 Grafiken ausgewählt."));
     EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("chkGFX"))->isChecked());
@@ -716,7 +726,7 @@ TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
 
     // A user's edit of the list marks the window's project.
     QSignalSpy modified(&window, &MainWindow::modified);
-    list->setCurrentRow(0);
+    list->setCurrentIndex(list->model()->index(0, 0));
     parts.pictures->deleteEntries(false);
     EXPECT_EQ(window.project().Pictures, (QList<PictureEntry>{newPictureEntry("", "y.jpg")}));
     EXPECT_TRUE(window.project().Modified);

@@ -18,8 +18,8 @@ IconLoader::~IconLoader()
 
 QIcon IconLoader::icon(const QString &path)
 {
-    if (const QPixmap *pixmap = m_cache.object(path))
-        return pixmap->isNull() ? QIcon() : QIcon(*pixmap);
+    if (m_cache.contains(path))
+        return cached(path);
     if (m_waiting.contains(path))
         return {};
     m_waiting.insert(path);
@@ -48,6 +48,12 @@ QIcon IconLoader::icon(const QString &path)
             Qt::QueuedConnection);
     });
     return {};
+}
+
+QIcon IconLoader::cached(const QString &path) const
+{
+    const QPixmap *pixmap = m_cache.object(path);
+    return pixmap && !pixmap->isNull() ? QIcon(*pixmap) : QIcon();
 }
 
 void IconLoader::dropWaiting()

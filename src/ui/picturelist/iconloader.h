@@ -23,6 +23,8 @@ public:
 
     // The picture's icon when it is made; otherwise a null icon, and it is made (once).
     QIcon icon(const QString &path);
+    // The picture's icon when it is made; a null icon otherwise, and nothing is asked for.
+    QIcon cached(const QString &path) const;
     // Forgets the icons asked for but not begun: the rows they were for have scrolled away.
     void dropWaiting();
     // How many pictures were decoded so far.

@@ -21,13 +21,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -54,7 +55,9 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_heading = new QLabel(QStringLiteral("Wählen Sie hier die Grafiken, die Sie verwenden möchten:"), this);
     m_heading->setObjectName(QStringLiteral("lblChoose(1)"));
 
-    m_list = new QListWidget(this);
+    m_list = new QListView(this);
+    m_model = new PictureListModel(this);
+    m_list->setModel(m_model);
     m_list->setObjectName(QStringLiteral("lstGFX"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -108,11 +111,8 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_loader = new PreviewLoader(this);
     m_icons = new IconLoader(this);
     m_adder = new PictureAdder(this);
-    QPixmap blank(IconLoader::kIconSize, IconLoader::kIconSize);
-    blank.fill(Qt::transparent);
-    m_noIcon = QIcon(blank);
+    m_model->setIcons(m_icons);
     m_list->setUniformItemSizes(true); // thousands of rows lay out at once
-    connect(m_icons, &IconLoader::iconReady, this, &PictureListPanel::iconArrived);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PictureListPanel::showIcons);
 
     auto *buttons = new QHBoxLayout;
@@ -168,8 +168,11 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
 
     connect(m_cmdDir, &QPushButton::clicked, this, &PictureListPanel::choosePictures);
     connect(m_chkGFX, &QCheckBox::clicked, this, &PictureListPanel::onChkGFXClicked);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &PictureListPanel::selectionChanged);
-    connect(m_list, &QListWidget::customContextMenuRequested, this,
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_quietSelection)
+            selectionChanged();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showContextMenu(m_list->viewport()->mapToGlobal(pos)); });
     connect(m_title, &QLineEdit::textEdited, this, [this] { fieldEdited(0); });
     connect(m_desc, &QPlainTextEdit::textChanged, this, [this] { fieldEdited(1); });
@@ -203,32 +206,13 @@ PictureListPanel::~PictureListPanel() = default;
 
 void PictureListPanel::setDocument(ProjectDocument *document)
 {
-    m_document = document;
     m_project = &document->project();
+    m_model->setDocument(document);
 }
 
 void PictureListPanel::setBeep(std::function<void()> beep)
 {
     m_beep = std::move(beep);
-}
-
-QString PictureListPanel::rowText(const PictureEntry &entry) const
-{
-    return m_project->Settings.chkGFX ? entry.FileName : entry.fullPath();
-}
-
-void PictureListPanel::refreshRow(int row)
-{
-    QListWidgetItem *item = m_list->item(row);
-    const QString text = rowText(m_project->Pictures.at(row));
-    item->setText(text);
-    item->setToolTip(text);
-}
-
-void PictureListPanel::refreshAllRows()
-{
-    for (int row = 0; row < m_list->count(); ++row)
-        refreshRow(row);
 }
 
 // Icons only for the rows in sight: asking for all of them would keep the worker busy with rows
@@ -239,44 +223,23 @@ void PictureListPanel::showIcons()
     const QSize size = icons ? QSize(IconLoader::kIconSize, IconLoader::kIconSize) : QSize();
     if (m_list->iconSize() != size)
         m_list->setIconSize(size);
-    if (!icons || m_list->count() == 0) {
-        for (int row = 0; row < m_list->count() && !m_list->item(row)->icon().isNull(); ++row)
-            m_list->item(row)->setIcon(QIcon());
+    const int rows = m_model->rowCount();
+    if (!icons || rows == 0)
         return;
-    }
     m_icons->dropWaiting();
     const QRect sight = m_list->viewport()->rect();
     const int first = std::max(0, m_list->indexAt(sight.topLeft()).row());
     int last = m_list->indexAt(sight.bottomLeft()).row();
     if (last < 0)
-        last = m_list->count() - 1;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        if (row < first || row > last) {
-            if (item->icon().isNull())
-                item->setIcon(m_noIcon);
-            continue;
-        }
-        const QIcon icon = m_icons->icon(m_project->Pictures.at(row).fullPath());
-        item->setIcon(icon.isNull() ? m_noIcon : icon);
-    }
-}
-
-void PictureListPanel::iconArrived(const QString &path)
-{
-    if (!m_project || m_project->Settings.chkGFX)
-        return;
-    for (int row = 0; row < m_list->count(); ++row)
-        if (m_project->Pictures.at(row).fullPath() == path) {
-            const QIcon icon = m_icons->icon(path);
-            if (!icon.isNull())
-                m_list->item(row)->setIcon(icon);
-        }
+        last = rows - 1;
+    // The model shows those made already; the others reach their rows as they are made.
+    for (int row = first; row <= last; ++row)
+        m_icons->icon(m_model->entry(row).fullPath());
 }
 
 void PictureListPanel::updateCount()
 {
-    m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Grafiken ausgewählt."));
+    m_count->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Grafiken ausgewählt."));
 }
 
 void PictureListPanel::setFieldsEnabled(bool enabled)
@@ -309,26 +272,19 @@ void PictureListPanel::clearPreview()
     m_preview->hide();
 }
 
-void PictureListPanel::setModified(bool onlyWhenLoadingFinished)
-{
-    if (onlyWhenLoadingFinished)
-        m_document->markEdited();
-    else
-        m_document->markModified();
-}
-
 void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictures)
 {
-    const QList<PictureEntry> entries = pictures; // may be the project's own list
-    m_adder->cancel();                            // its files were meant for the project that goes
+    m_adder->cancel(); // its files were meant for the project that goes
     m_project->Settings.chkGFX = chkGFX ? 1 : 0;
     m_chkGFX->setChecked(chkGFX);
-    m_list->clear();
-    m_project->Pictures.clear();
+    m_sortedFrom.clear();
+    {
+        const QScopedValueRollback quiet(m_quietSelection, true);
+        m_model->reset(pictures);
+    }
     clearFields();
     clearPreview();
-    m_project->Pictures = entries;
-    rebuildRows();
+    showIcons();
     updateCount();
     setFieldsEnabled(false);
 }
@@ -396,35 +352,21 @@ void PictureListPanel::appendEntries(const QList<PictureEntry> &entries)
         return;
     m_sortedFrom.clear();
     QList<int> added;
-    const int first = m_list->count();
+    const int first = m_model->rowCount();
     for (int row = first; row < first + int(entries.size()); ++row)
         added << row;
-    m_project->Pictures.append(entries);
-    appendRows(entries);
+    m_model->append(entries);
     showIcons();
-    if (m_list->selectedItems().size() != 1)
+    if (m_list->selectionModel()->selectedRows().size() != 1)
         setFieldsEnabled(false);
     updateCount();
     if (m_captionsOnAdd->isChecked())
         takeCaptionsOf(added);
-    setModified(true);
-}
-
-void PictureListPanel::appendRows(const QList<PictureEntry> &entries)
-{
-    QStringList texts;
-    texts.reserve(entries.size());
-    for (const PictureEntry &entry : entries)
-        texts << rowText(entry);
-    const int first = m_list->count();
-    m_list->addItems(texts);
-    for (int row = first; row < m_list->count(); ++row)
-        m_list->item(row)->setToolTip(texts[row - first]);
 }
 
 QList<bool> PictureListPanel::selectedRows() const
 {
-    QList<bool> selected(m_list->count(), false);
+    QList<bool> selected(m_model->rowCount(), false);
     for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
         selected[index.row()] = true;
     return selected;
@@ -439,126 +381,79 @@ void PictureListPanel::applySelection(const QList<bool> &selected, int current)
         const int first = row;
         while (row + 1 < selected.size() && selected[row + 1])
             ++row;
-        selection.select(m_list->model()->index(first, 0), m_list->model()->index(row, 0));
+        selection.select(m_model->index(first), m_model->index(row));
     }
-    if (current >= 0 && current < m_list->count())
-        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(current, 0),
-                                                  QItemSelectionModel::NoUpdate);
+    if (current >= 0 && current < m_model->rowCount())
+        m_list->selectionModel()->setCurrentIndex(m_model->index(current), QItemSelectionModel::NoUpdate);
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-void PictureListPanel::rebuildRows()
+int PictureListPanel::currentRow() const
 {
-    m_sortedFrom.clear();
-    const QSignalBlocker block(m_list);
-    m_list->clear();
-    appendRows(m_project->Pictures);
-    showIcons();
+    return m_list->currentIndex().row();
 }
 
 void PictureListPanel::deleteEntries(bool all)
 {
     m_sortedFrom.clear();
-    const QList<bool> selected = selectedRows();
-    int topmost = -1;
-    QList<PictureEntry> kept;
-    for (int row = 0; row < selected.size(); ++row) {
-        if (all || selected[row]) {
-            if (topmost < 0)
-                topmost = row;
-        } else {
-            kept << m_project->Pictures[row];
+    const QList<bool> flagged = all ? QList<bool>(m_model->rowCount(), true) : selectedRows();
+    const int topmost = int(flagged.indexOf(true));
+    {
+        const QScopedValueRollback quiet(m_quietSelection, true);
+        m_model->remove(flagged);
+        if (m_model->rowCount() > 0) {
+            const int row = topmost <= 0 ? 0 : topmost - 1;
+            QList<bool> only(m_model->rowCount(), false);
+            only[row] = true;
+            applySelection(only, row);
         }
     }
-    if (topmost >= 0) {
-        m_project->Pictures = kept;
-        rebuildRows();
-    }
+    showIcons();
     clearFields();
     clearPreview();
     updateCount();
-    if (m_list->count() == 0) {
+    if (m_model->rowCount() == 0)
         setFieldsEnabled(false);
-    } else {
-        const int row = topmost <= 0 ? 0 : topmost - 1;
-        QList<bool> only(m_list->count(), false);
-        only[row] = true;
-        const QSignalBlocker block(m_list);
-        applySelection(only, row);
-    }
     selectionChanged();
-    setModified(false);
 }
 
-// Repeats the one-row move; a repetition that finds the selection at the edge beeps and moves
-// nothing. The rows are rewritten and selected once at the end. Returns the number of beeps.
-int PictureListPanel::moveSteps(int direction, int repetitions)
+// The rows are moved and selected once at the end, however many places they travel.
+void PictureListPanel::move(PictureListModel::Move how)
 {
     m_sortedFrom.clear();
-    QList<bool> selected = selectedRows();
-    const int rows = selected.size();
-    int current = m_list->currentRow();
-    int beeps = 0;
-    int low = rows, high = -1;
-    for (int i = 0; i < repetitions; ++i) {
-        if (rows == 0)
-            break;
-        if (selected[direction < 0 ? 0 : rows - 1]) {
-            m_beep();
-            ++beeps;
-            continue;
-        }
-        auto step = [&](int row) {
-            if (!selected[row])
-                return;
-            const int other = row + direction;
-            m_project->Pictures.swapItemsAt(row, other);
-            selected[row] = false;
-            selected[other] = true;
-            low = std::min({low, row, other});
-            high = std::max({high, row, other});
-            if (current == row)
-                current = other;
-        };
-        if (direction < 0) {
-            for (int row = 1; row < rows; ++row)
-                step(row);
-        } else {
-            for (int row = rows - 2; row >= 0; --row)
-                step(row);
-        }
+    PictureListModel::Moved moved;
+    {
+        const QScopedValueRollback quiet(m_quietSelection, true);
+        moved = m_model->move(how, selectedRows(), currentRow());
+        if (moved.rowsMoved)
+            applySelection(moved.selected, moved.current);
     }
-    if (high < 0)
-        return beeps;
-    for (int row = low; row <= high; ++row)
-        refreshRow(row);
-    applySelection(selected, current);
+    for (int i = 0; i < moved.beeps; ++i)
+        m_beep();
+    if (!moved.rowsMoved)
+        return;
+    selectionChanged();
     showIcons();
-    return beeps;
 }
 
 void PictureListPanel::moveUp()
 {
-    if (moveSteps(-1, 1) == 0)
-        setModified(true);
+    move(PictureListModel::Move::Up);
 }
 
 void PictureListPanel::moveDown()
 {
-    if (moveSteps(1, 1) == 0)
-        setModified(true);
+    move(PictureListModel::Move::Down);
 }
 
 void PictureListPanel::moveToTop()
 {
-    moveSteps(-1, m_list->count());
-    setModified(true);
+    move(PictureListModel::Move::ToTop);
 }
 
 void PictureListPanel::moveToBottom()
 {
-    moveSteps(1, m_list->count());
-    setModified(true);
+    move(PictureListModel::Move::ToBottom);
 }
 
 void PictureListPanel::selectionChanged()
@@ -567,7 +462,7 @@ void PictureListPanel::selectionChanged()
         return;
     const QList<QModelIndex> rows = m_list->selectionModel()->selectedRows();
     if (rows.size() == 1) {
-        const PictureEntry &entry = m_project->Pictures.at(rows.first().row());
+        const PictureEntry &entry = m_model->entry(rows.first().row());
         setFieldsEnabled(true);
         m_systemWrite = true;
         m_title->setText(entry.FileTitle);
@@ -590,7 +485,8 @@ void PictureListPanel::fieldEdited(int field)
     const QList<QModelIndex> rows = m_list->selectionModel()->selectedRows();
     if (rows.size() != 1)
         return;
-    PictureEntry &entry = m_project->Pictures[rows.first().row()];
+    const int row = rows.first().row();
+    PictureEntry entry = m_model->entry(row);
     if (field == 0) {
         entry.FileTitle = m_title->text();
     } else {
@@ -598,15 +494,13 @@ void PictureListPanel::fieldEdited(int field)
         desc.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         entry.FileDesc = desc;
     }
-    setModified(false);
+    m_model->setEntry(row, entry);
 }
 
 void PictureListPanel::onChkGFXClicked()
 {
-    m_project->Settings.chkGFX = m_chkGFX->isChecked() ? 1 : 0;
-    refreshAllRows();
+    m_model->setFileNamesOnly(m_chkGFX->isChecked());
     showIcons();
-    setModified(true);
 }
 
 void PictureListPanel::updateContextMenu()
@@ -657,9 +551,9 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Delete)
             deleteEntries(false);
         else if (key->key() == Qt::Key_F2)
-            withLoadingPaused(m_project, [this] { moveSteps(-1, 1); });
+            withLoadingPaused(m_project, [this] { moveUp(); });
         else if (key->key() == Qt::Key_F3)
-            withLoadingPaused(m_project, [this] { moveSteps(1, 1); });
+            withLoadingPaused(m_project, [this] { moveDown(); });
         else if (key->matches(QKeySequence::Undo))
             handled = undoSort();
         else

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "project/projectdocument.h"
+#include "ui/picturelist/picturelistmodel.h"
 
 #include <QDateTime>
-#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +14,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QMimeData;
 class QPlainTextEdit;
@@ -29,7 +29,8 @@ class PreviewLoader;
 class Prompter;
 
 // The tab "Bildauswahl": the picture list of the open project with its row texts, count,
-// title and description fields, preview and context menu. Rows and `Pictures` stay in step.
+// title and description fields, preview and context menu. The rows are the project's
+// `Pictures` through PictureListModel.
 class PictureListPanel : public QWidget {
     Q_OBJECT
 public:
@@ -76,7 +77,8 @@ public:
     // The check box beside "Auswählen...": added pictures take their captions from metadata.
     QCheckBox *captionsOnAdd() const { return m_captionsOnAdd; }
 
-    QListWidget *list() const { return m_list; }
+    QListView *list() const { return m_list; }
+    PictureListModel *model() const { return m_model; }
     IconLoader *icons() const { return m_icons; }
     PictureAdder *adder() const { return m_adder; }
     QMenu *contextMenu() const { return m_menu; }
@@ -93,14 +95,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString rowText(const PictureEntry &entry) const;
-    void refreshRow(int row);
-    void refreshAllRows();
     void showIcons();
-    void iconArrived(const QString &path);
-    void rebuildRows();
     void appendEntries(const QList<PictureEntry> &entries);
-    void appendRows(const QList<PictureEntry> &entries);
     void addingEnded();
     void updateCount();
     void setFieldsEnabled(bool enabled);
@@ -108,9 +104,9 @@ private:
     void clearPreview();
     void selectionChanged();
     void fieldEdited(int field);
-    void setModified(bool onlyWhenLoadingFinished);
-    int moveSteps(int direction, int repetitions);
+    void move(PictureListModel::Move how);
     void applySelection(const QList<bool> &selected, int current);
+    int currentRow() const;
     QList<bool> selectedRows() const;
     void onChkGFXClicked();
     void showContextMenu(const QPoint &globalPos);
@@ -127,14 +123,14 @@ private:
     QAction *m_captions;
     QAction *m_sortDate;
 
-    ProjectDocument *m_document = nullptr;
     FileDialog *m_fileDialog = nullptr;
-    Project *m_project = nullptr; // m_document's project
+    Project *m_project = nullptr; // the document's project
     std::function<void()> m_beep;
     bool m_systemWrite = false;
 
     QLabel *m_heading;
-    QListWidget *m_list;
+    QListView *m_list;
+    PictureListModel *m_model;
     QPushButton *m_cmdDir;
     QCheckBox *m_chkGFX;
     QLabel *m_count;
@@ -147,7 +143,7 @@ private:
     PreviewLoader *m_loader;
     IconLoader *m_icons;
     PictureAdder *m_adder;
-    QIcon m_noIcon; // keeps the rows' height while their icons are made
+    bool m_quietSelection = false; // the list's own selection changes while the rows move
 
     QMenu *m_menu;
     QAction *m_delSel;

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QListWidget>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <optional>
@@ -79,16 +79,19 @@ void PictureListPanel::takeCaptionsOf(const QList<int> &rows)
 {
     QStringList paths;
     for (int row : rows)
-        paths << m_project->Pictures.at(row).fullPath();
+        paths << m_model->entry(row).fullPath();
     const std::vector<ReadMetadata> read = readAll(paths);
-    bool changed = false;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (read[i].metadata)
-            changed = takeCaptionsFromMetadata(m_project->Pictures[rows[i]], *read[i].metadata) || changed;
-    if (changed) {
-        selectionChanged(); // the fields show the entry as it is now
-        setModified(true);
+    QList<int> changedRows;
+    QList<PictureEntry> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        PictureEntry entry = m_model->entry(rows[i]);
+        if (read[i].metadata && takeCaptionsFromMetadata(entry, *read[i].metadata)) {
+            changedRows << rows[i];
+            changed << entry;
+        }
     }
+    if (m_model->setEntries(changedRows, changed))
+        selectionChanged(); // the fields show the entry as it is now
     reportUnread(*m_prompter, read);
 }
 
@@ -121,7 +124,6 @@ void PictureListPanel::sortByCaptureDate()
         return;
     reorder(order);
     m_sortedFrom = order;
-    setModified(true);
 }
 
 bool PictureListPanel::undoSort()
@@ -132,27 +134,29 @@ bool PictureListPanel::undoSort()
     for (int i = 0; i < m_sortedFrom.size(); ++i)
         back[m_sortedFrom[i]] = i;
     reorder(back);
-    setModified(true);
     return true;
 }
 
 // Rows in a new order (new row i is old row order[i]); the selection moves with its entries.
 void PictureListPanel::reorder(const QList<int> &order)
 {
+    m_sortedFrom.clear();
     const QList<bool> selected = selectedRows();
-    const int current = m_list->currentRow();
-    QList<PictureEntry> entries;
+    const int current = currentRow();
     QList<bool> selection;
     int newCurrent = -1;
     for (int i = 0; i < order.size(); ++i) {
-        entries << m_project->Pictures.at(order[i]);
         selection << selected.value(order[i]);
         if (order[i] == current)
             newCurrent = i;
     }
-    m_project->Pictures = entries;
-    rebuildRows();
-    applySelection(selection, newCurrent);
+    {
+        const QScopedValueRollback quiet(m_quietSelection, true);
+        m_model->reorder(order);
+        applySelection(selection, newCurrent);
+    }
+    selectionChanged();
+    showIcons();
 }
 
 } // namespace vtm
