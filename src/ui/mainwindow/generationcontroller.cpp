@@ -23,7 +23,11 @@ public:
     void progressChanged(int percent) override
     {
         QMetaObject::invokeMethod(
-            m_controller, [c = m_controller, percent] { c->m_progress.setValue(percent); },
+            m_controller,
+            [c = m_controller, percent] {
+                if (!c->m_closing)
+                    c->m_progress.setValue(percent);
+            },
             Qt::QueuedConnection);
     }
     void pictureStarting(int index) override
@@ -114,6 +118,8 @@ GenerationController::GenerationController(MainWindow &window) : QObject(&window
 GenerationController::~GenerationController()
 {
     if (m_thread) {
+        // The window is being taken apart around us: the run's end and progress must not reach it.
+        m_closing = true;
         m_run->requestCancel();
         m_prompter->close();
         m_opener->close();
@@ -190,7 +196,7 @@ void GenerationController::start()
 
 void GenerationController::finish()
 {
-    if (!m_thread)
+    if (!m_thread || m_closing)
         return;
     m_thread->wait();
     delete m_thread;

@@ -65,6 +65,7 @@ private:
     std::function<void(int)> m_pictureHook;
 
     QThread *m_thread = nullptr;
+    bool m_closing = false; // set while the window takes the controller down
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorkerPrompter> m_prompter;
     std::unique_ptr<WorkerOpener> m_opener;
