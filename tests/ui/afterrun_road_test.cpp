@@ -1,5 +1,5 @@
 #include "../net/ftptestserver.h"
-#include "afterrunsupport.h"
+#include "fakes.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
