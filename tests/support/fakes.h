@@ -1,12 +1,10 @@
 #pragma once
 
-// Stand-ins for the desktop services that tests of every module share.
+// Stand-ins for the message boxes and the desktop opener that tests of every module share.
 
-#include "net/secretstore.h"
 #include "project/prompter.h"
 
 #include <QList>
-#include <QMap>
 #include <QStringList>
 
 #include <ostream>
@@ -85,21 +83,5 @@ inline void PrintTo(const ScriptedPrompter::Message &message, std::ostream *os)
     static const char *const kinds[] = {"warning", "error", "information", "question"};
     *os << kinds[int(message.kind)] << ": \"" << message.text.toStdString() << '"';
 }
-
-// A desktop secret store held in memory; `running` false behaves like a desktop without one.
-struct MemorySecretStore : SecretStore {
-    bool running = true;
-    QMap<QString, QString> passwords;
-    QString readPassword(const QString &server, const QString &user) override
-    {
-        return running ? passwords.value(user + QLatin1Char('@') + server) : QString();
-    }
-    bool writePassword(const QString &server, const QString &user, const QString &password) override
-    {
-        if (running)
-            passwords[user + QLatin1Char('@') + server] = password;
-        return running;
-    }
-};
 
 } // namespace vtm::test

@@ -1,5 +1,6 @@
 #include "../net/ftptestserver.h"
 #include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"

@@ -2,6 +2,7 @@
 #include "project/projectdocument.h"
 
 #include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/uploadsession.h"
 #include "project/projectfile.h"
 #include "testsupport.h"

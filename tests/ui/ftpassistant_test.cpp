@@ -1,5 +1,6 @@
 #include "../net/ftptestserver.h"
 #include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/ftpupload.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
