@@ -60,6 +60,7 @@ public:
     bool silent() const { return shown.isEmpty(); }
 };
 
+// What a test expects in `shown`.
 inline ScriptedPrompter::Message warningShown(const QString &text)
 {
     return {ScriptedPrompter::Kind::Warning, text};
