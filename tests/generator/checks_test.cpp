@@ -8,12 +8,10 @@ namespace vtm {
 namespace {
 
 using test::GalleryFixture;
-using Shown = test::ScriptedPrompter::Shown;
-
-Shown warning(const QString &text)
-{
-    return {QStringLiteral("warning"), text};
-}
+using Message = test::ScriptedPrompter::Message;
+using test::errorShown;
+using test::questionAsked;
+using test::warningShown;
 
 const QString kTemplateQuestion = QStringLiteral(
     "Bei der als Designvorlage gewählten Datei scheint es sich um keine gültige Vignettarium-Designvorlage "
@@ -33,7 +31,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
     struct Case {
         const char *name;
         std::function<void(GalleryFixture &)> breakIt;
-        std::function<Shown(const GalleryFixture &)> expected;
+        std::function<Message(const GalleryFixture &)> expected;
     };
     const auto noPictures = [](GalleryFixture &f) { f.input.pictures.clear(); };
     const Case cases[] = {
@@ -43,8 +41,8 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.txtBaseName.clear();
          },
          [](const GalleryFixture &f) {
-             return warning(QStringLiteral("Die Grafik \"") + f.src() +
-                            QStringLiteral("/c.jpg\" existiert nicht."));
+             return warningShown(QStringLiteral("Die Grafik \"") + f.src() +
+                                 QStringLiteral("/c.jpg\" existiert nicht."));
          }},
         {"empty list and empty base name",
          [&](GalleryFixture &f) {
@@ -53,7 +51,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.SaveDir = f.path(QStringLiteral("fehlt"));
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral(
+             return warningShown(QStringLiteral(
                  "Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein."));
          }},
         {"target folder missing",
@@ -62,12 +60,12 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.txtPattern = f.path(QStringLiteral("fehlt.html"));
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Das angegebene Zielverzeichnis existiert nicht."));
+             return warningShown(QStringLiteral("Das angegebene Zielverzeichnis existiert nicht."));
          }},
         {"target folder is a file",
          [](GalleryFixture &f) { f.input.settings.SaveDir = f.input.pictures[0].fullPath(); },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Das angegebene Zielverzeichnis existiert nicht."));
+             return warningShown(QStringLiteral("Das angegebene Zielverzeichnis existiert nicht."));
          }},
         {"own template missing",
          [](GalleryFixture &f) {
@@ -75,7 +73,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.optGFXConverter = 1;
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Die angegebene Designvorlage existiert nicht."));
+             return warningShown(QStringLiteral("Die angegebene Designvorlage existiert nicht."));
          }},
         {"converter missing without thumbnails or conversions",
          [](GalleryFixture &f) {
@@ -85,16 +83,14 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.chkConvertOPics = 0;
              f.input.settings.txtBaseName.clear();
          },
-         [](const GalleryFixture &) {
-             return Shown{QStringLiteral("question"), kConverterQuestion};
-         }},
+         [](const GalleryFixture &) { return questionAsked(kConverterQuestion); }},
         {"base name empty",
          [](GalleryFixture &f) {
              f.input.settings.txtBaseName.clear();
              f.input.settings.txtTNPrefix.clear();
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Sie müssen einen Basisnamen für Ihre Galerie festlegen."));
+             return warningShown(QStringLiteral("Sie müssen einen Basisnamen für Ihre Galerie festlegen."));
          }},
         {"prefix empty",
          [](GalleryFixture &f) {
@@ -102,7 +98,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.chkBtnPrev = 1;
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Sie müssen einen Präfix für die Vorschaubilder festlegen."));
+             return warningShown(QStringLiteral("Sie müssen einen Präfix für die Vorschaubilder festlegen."));
          }},
         {"previous button missing",
          [](GalleryFixture &f) {
@@ -111,9 +107,9 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.chkBtnNext = 1;
          },
          [](const GalleryFixture &f) {
-             return warning(QStringLiteral("Die Datei \"") + f.path(QStringLiteral("zurueck.gif")) +
-                            QStringLiteral("\" existiert nicht und kann daher nicht als \"Vorheriges "
-                                           "Bild\"-Button verwendet werden."));
+             return warningShown(QStringLiteral("Die Datei \"") + f.path(QStringLiteral("zurueck.gif")) +
+                                 QStringLiteral("\" existiert nicht und kann daher nicht als \"Vorheriges "
+                                                "Bild\"-Button verwendet werden."));
          }},
         {"next button missing",
          [](GalleryFixture &f) {
@@ -122,9 +118,9 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.chkBtnIdx = 1;
          },
          [](const GalleryFixture &f) {
-             return warning(QStringLiteral("Die Datei \"") + f.path(QStringLiteral("vor.gif")) +
-                            QStringLiteral("\" existiert nicht und kann daher nicht als \"Nächstes "
-                                           "Bild\"-Button verwendet werden."));
+             return warningShown(QStringLiteral("Die Datei \"") + f.path(QStringLiteral("vor.gif")) +
+                                 QStringLiteral("\" existiert nicht und kann daher nicht als \"Nächstes "
+                                                "Bild\"-Button verwendet werden."));
          }},
         {"index button missing",
          [](GalleryFixture &f) {
@@ -133,7 +129,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.setTemplate("no source tag");
          },
          [](const GalleryFixture &) {
-             return warning(
+             return warningShown(
                  QStringLiteral("Die Datei \"\" existiert nicht und kann daher nicht als \"Zurück zur "
                                 "Übersicht\"-Button verwendet werden."));
          }},
@@ -143,24 +139,20 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.settings.optBG = 1;
              f.input.settings.BGfx = f.path(QStringLiteral("fehlt.gif"));
          },
-         [](const GalleryFixture &) {
-             return Shown{QStringLiteral("question"), kTemplateQuestion};
-         }},
+         [](const GalleryFixture &) { return questionAsked(kTemplateQuestion); }},
         {"shipped template missing",
          [](GalleryFixture &f) {
              f.input.settings.optPattern = 0;
              f.input.settings.cboPattern = QStringLiteral("Standard");
          },
-         [](const GalleryFixture &) {
-             return Shown{QStringLiteral("question"), kTemplateQuestion};
-         }},
+         [](const GalleryFixture &) { return questionAsked(kTemplateQuestion); }},
         {"background picture missing",
          [](GalleryFixture &f) {
              f.input.settings.optBG = 1;
              f.input.settings.BGfx = f.path(QStringLiteral("fehlt.gif"));
          },
          [](const GalleryFixture &) {
-             return warning(QStringLiteral("Die angegebene Hintergrundgrafik existiert nicht."));
+             return warningShown(QStringLiteral("Die angegebene Hintergrundgrafik existiert nicht."));
          }},
         {"presentation fields",
          [](GalleryFixture &f) {
@@ -168,9 +160,9 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
              f.input.pictures.clear();
          },
          [](const GalleryFixture &) {
-             return Shown{QStringLiteral("error"),
-                          QStringLiteral("Bitte geben Sie in alle Felder der Registerkarte \"Präsentation\" "
-                                         "ausschliesslich Ganzzahlen zwischen 1 und 999 an.")};
+             return errorShown(
+                 QStringLiteral("Bitte geben Sie in alle Felder der Registerkarte \"Präsentation\" "
+                                "ausschliesslich Ganzzahlen zwischen 1 und 999 an."));
          }},
     };
     for (const Case &c : cases) {
@@ -179,7 +171,7 @@ TEST(GenerationChecks, FirstFailingCheckShowsItsMessageAndNothingIsWritten)
         c.breakIt(f);
         const GenerationReport report = f.run(&f.observer);
         EXPECT_EQ(report.outcome, GenerationReport::Outcome::CheckFailed) << c.name;
-        ASSERT_EQ(f.prompter.shown.size(), 1u) << c.name;
+        ASSERT_EQ(f.prompter.shown.size(), 1) << c.name;
         EXPECT_EQ(f.prompter.shown[0], c.expected(f)) << c.name << "\n"
                                                       << f.prompter.shown[0].text.toStdString();
         EXPECT_TRUE(report.uploadList.isEmpty()) << c.name;
@@ -195,7 +187,7 @@ TEST(GenerationChecks, YesToTheQuestionsOpensTheOfferedPageAndStillEndsTheRun)
         GalleryFixture f;
         f.addPicture(QStringLiteral("a.jpg"));
         f.setTemplate("kein Platzhalter");
-        f.prompter.answer = Prompter::Answer::Yes;
+        f.prompter.defaultAnswer = Prompter::Answer::Yes;
         EXPECT_EQ(f.run().outcome, GenerationReport::Outcome::CheckFailed);
         EXPECT_EQ(f.opener.opened, QStringList{f.input.programFolder + QStringLiteral("/help/index.html")});
         EXPECT_TRUE(f.outputFiles().isEmpty());
@@ -205,7 +197,7 @@ TEST(GenerationChecks, YesToTheQuestionsOpensTheOfferedPageAndStillEndsTheRun)
         f.addPicture(QStringLiteral("a.jpg"));
         f.input.settings.optGFXConverter = 1;
         f.input.settings.txtIrfanView.clear();
-        f.prompter.answer = Prompter::Answer::Yes;
+        f.prompter.defaultAnswer = Prompter::Answer::Yes;
         EXPECT_EQ(f.run().outcome, GenerationReport::Outcome::CheckFailed);
         EXPECT_EQ(f.opener.opened, QStringList{QStringLiteral("https://www.irfanview.com/")});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes.h"
 #include "generator/gallerymanifest.h"
 #include "generator/generationrun.h"
 #include "testsupport.h"
@@ -13,33 +14,6 @@
 #include <vector>
 
 namespace vtm::test {
-
-// Answers questions from a script and records every message box in order.
-class ScriptedPrompter : public Prompter {
-public:
-    struct Shown {
-        QString kind; // "warning", "error", "information", "question"
-        QString text;
-        bool operator==(const Shown &) const = default;
-    };
-    std::vector<Shown> shown;
-    Answer answer = Answer::No;
-
-    void warning(const QString &text) override { shown.push_back({QStringLiteral("warning"), text}); }
-    void error(const QString &text) override { shown.push_back({QStringLiteral("error"), text}); }
-    void information(const QString &text) override { shown.push_back({QStringLiteral("information"), text}); }
-    Answer askYesNoCancel(const QString &text) override
-    {
-        shown.push_back({QStringLiteral("question"), text});
-        return answer;
-    }
-};
-
-class RecordingOpener : public DocumentOpener {
-public:
-    QStringList opened;
-    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
-};
 
 class RecordingObserver : public GenerationObserver {
 public:
@@ -70,6 +44,7 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("src"));
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         input.programFolder = m_program.path();
+        prompter.defaultAnswer = Prompter::Answer::No; // unless a test says otherwise
         ProjectSettings &s = input.settings;
         s.SaveDir = out();
         s.optPattern = 1;

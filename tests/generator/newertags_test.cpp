@@ -54,7 +54,7 @@ TEST(NewerTags, ThumbnailBlocksAndPicturePagesCarrySizesSrcsetAltAndLinks)
     f.addPicture(QStringLiteral("d.jpg"), 16, 12);
     const GenerationReport report = f.run();
     ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed); // no source tag needed
-    EXPECT_TRUE(f.prompter.shown.empty());
+    EXPECT_TRUE(f.prompter.silent());
 
     EXPECT_EQ(
         page(f, QStringLiteral("index1.html")),

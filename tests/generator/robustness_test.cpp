@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace vtm {
@@ -18,6 +20,7 @@ namespace {
 
 using Outcome = GenerationReport::Outcome;
 using test::GalleryFixture;
+using Kind = test::ScriptedPrompter::Kind;
 
 // Entries that reach one file: the same path twice, a symbolic link and a hard link to it.
 // Each keeps its own page, title and place in the navigation.
@@ -108,8 +111,8 @@ TEST(Robustness, TooLargeDesignFileIsRefusedByName)
     f.addPicture(QStringLiteral("a.jpg"));
     f.setTemplate(QByteArray(kMaxDesignFileBytes, ' ') + "<VIGNETTARIUM_SOURCE>");
     EXPECT_EQ(f.run().outcome, Outcome::CheckFailed);
-    ASSERT_EQ(f.prompter.shown.size(), 1u);
-    EXPECT_EQ(f.prompter.shown[0].kind, QStringLiteral("warning"));
+    ASSERT_EQ(f.prompter.shown.size(), 1);
+    EXPECT_EQ(f.prompter.shown[0].kind, Kind::Warning);
     EXPECT_TRUE(f.prompter.shown[0].text.contains(f.input.settings.txtPattern));
     EXPECT_TRUE(f.outputFiles().isEmpty());
 }
@@ -214,13 +217,13 @@ TEST(Robustness, ConverterFromAProjectRunsOnlyOnceTheUserConfirmedIt)
         Prompter::Answer answer;
         bool listed;
         Outcome outcome;
-        const char *shown; // kind of the one message, "" for none
+        std::optional<Kind> shown; // kind of the one message
     };
     const Case cases[] = {
-        {"no one to ask", false, Prompter::Answer::Yes, false, Outcome::CheckFailed, "error"},
-        {"user says no", true, Prompter::Answer::No, false, Outcome::CheckFailed, "question"},
-        {"allowed for this run", false, Prompter::Answer::No, true, Outcome::Completed, ""},
-        {"user says yes", true, Prompter::Answer::Yes, false, Outcome::Completed, "question"},
+        {"no one to ask", false, Prompter::Answer::Yes, false, Outcome::CheckFailed, Kind::Error},
+        {"user says no", true, Prompter::Answer::No, false, Outcome::CheckFailed, Kind::Question},
+        {"allowed for this run", false, Prompter::Answer::No, true, Outcome::Completed, std::nullopt},
+        {"user says yes", true, Prompter::Answer::Yes, false, Outcome::Completed, Kind::Question},
     };
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("gestartet"));
@@ -234,16 +237,16 @@ TEST(Robustness, ConverterFromAProjectRunsOnlyOnceTheUserConfirmedIt)
         f.input.settings.optGFXConverter = 1;
         f.input.settings.txtIrfanView = program;
         f.input.askToConfirmConverter = c.ask;
-        f.prompter.answer = c.answer;
+        f.prompter.defaultAnswer = c.answer;
         if (c.listed)
             f.input.allowedConverters << dir.filePath(QStringLiteral("./umwandler.sh"));
         EXPECT_EQ(f.run().outcome, c.outcome) << c.name;
-        if (*c.shown) {
-            ASSERT_EQ(f.prompter.shown.size(), 1u) << c.name;
-            EXPECT_EQ(f.prompter.shown[0].kind, QLatin1String(c.shown)) << c.name;
+        if (c.shown) {
+            ASSERT_EQ(f.prompter.shown.size(), 1) << c.name;
+            EXPECT_EQ(f.prompter.shown[0].kind, *c.shown) << c.name;
             EXPECT_TRUE(f.prompter.shown[0].text.contains(program)) << c.name;
         } else {
-            EXPECT_TRUE(f.prompter.shown.empty()) << c.name;
+            EXPECT_TRUE(f.prompter.silent()) << c.name;
         }
         if (c.outcome == Outcome::CheckFailed) {
             EXPECT_TRUE(f.outputFiles().isEmpty()) << c.name;
@@ -257,7 +260,7 @@ TEST(Robustness, ConverterFromAProjectRunsOnlyOnceTheUserConfirmedIt)
     f.input.settings.optGFXConverter = 1;
     f.input.settings.txtIrfanView = program;
     EXPECT_EQ(f.run().outcome, Outcome::Completed);
-    EXPECT_TRUE(f.prompter.shown.empty());
+    EXPECT_TRUE(f.prompter.silent());
 }
 
 } // namespace

@@ -169,8 +169,8 @@ TEST(HostileGallery, SymlinkLoopStopsTheRunBeforeAnythingIsWritten)
 
     const GenerationReport report = f.run();
     EXPECT_EQ(report.outcome, Outcome::CheckFailed);
-    ASSERT_EQ(f.prompter.shown.size(), 1u);
-    EXPECT_EQ(f.prompter.shown[0].kind, QStringLiteral("warning"));
+    ASSERT_EQ(f.prompter.shown.size(), 1);
+    EXPECT_EQ(f.prompter.shown[0].kind, test::ScriptedPrompter::Kind::Warning);
     EXPECT_TRUE(f.prompter.shown[0].text.contains(loop)) << qPrintable(f.prompter.shown[0].text);
     EXPECT_TRUE(f.outputFiles().isEmpty());
     EXPECT_TRUE(report.uploadList.isEmpty());
@@ -186,7 +186,7 @@ TEST(HostileGallery, UnreadablePictureStopsTheRunBeforeAnythingIsWritten)
     if (getuid() != 0) {
         const GenerationReport report = f.run();
         EXPECT_EQ(report.outcome, Outcome::CheckFailed);
-        ASSERT_EQ(f.prompter.shown.size(), 1u);
+        ASSERT_EQ(f.prompter.shown.size(), 1);
         EXPECT_TRUE(f.prompter.shown[0].text.contains(secret));
         EXPECT_TRUE(f.outputFiles().isEmpty());
         return;

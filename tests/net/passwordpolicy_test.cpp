@@ -1,5 +1,5 @@
 // One order of password sources for the window and the command line.
-#include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/passwordpolicy.h"
 
 #include <gtest/gtest.h>

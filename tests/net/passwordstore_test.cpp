@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"

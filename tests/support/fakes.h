@@ -1,12 +1,13 @@
 #pragma once
 
-// Stand-ins for the desktop services that tests of every module share.
+// Stand-ins for the message boxes and the desktop opener that tests of every module share.
 
-#include "net/secretstore.h"
 #include "project/prompter.h"
 
-#include <QMap>
+#include <QList>
 #include <QStringList>
+
+#include <ostream>
 
 namespace vtm::test {
 
@@ -16,20 +17,72 @@ struct RecordingOpener : DocumentOpener {
     void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
 };
 
-// A desktop secret store held in memory; `running` false behaves like a desktop without one.
-struct MemorySecretStore : SecretStore {
-    bool running = true;
-    QMap<QString, QString> passwords;
-    QString readPassword(const QString &server, const QString &user) override
+// Stands in for the message boxes: records every one in the order shown and answers the
+// questions from a script.
+class ScriptedPrompter : public Prompter {
+public:
+    enum class Kind { Warning, Error, Information, Question };
+    struct Message {
+        Kind kind;
+        QString text;
+        bool operator==(const Message &) const = default;
+    };
+
+    QList<Message> shown;
+    QList<Answer> answers;                 // taken in order
+    Answer defaultAnswer = Answer::Cancel; // once the script has run out
+
+    void warning(const QString &text) override { shown.append({Kind::Warning, text}); }
+    void error(const QString &text) override { shown.append({Kind::Error, text}); }
+    void information(const QString &text) override { shown.append({Kind::Information, text}); }
+    Answer askYesNoCancel(const QString &text) override
     {
-        return running ? passwords.value(user + QLatin1Char('@') + server) : QString();
+        shown.append({Kind::Question, text});
+        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
-    bool writePassword(const QString &server, const QString &user, const QString &password) override
+
+    QStringList texts() const
     {
-        if (running)
-            passwords[user + QLatin1Char('@') + server] = password;
-        return running;
+        QStringList all;
+        for (const Message &m : shown)
+            all << m.text;
+        return all;
     }
+    QStringList texts(Kind kind) const
+    {
+        QStringList ofKind;
+        for (const Message &m : shown)
+            if (m.kind == kind)
+                ofKind << m.text;
+        return ofKind;
+    }
+    QStringList questions() const { return texts(Kind::Question); }
+    bool silent() const { return shown.isEmpty(); }
 };
+
+// What a test expects in `shown`.
+inline ScriptedPrompter::Message warningShown(const QString &text)
+{
+    return {ScriptedPrompter::Kind::Warning, text};
+}
+inline ScriptedPrompter::Message errorShown(const QString &text)
+{
+    return {ScriptedPrompter::Kind::Error, text};
+}
+inline ScriptedPrompter::Message informationShown(const QString &text)
+{
+    return {ScriptedPrompter::Kind::Information, text};
+}
+inline ScriptedPrompter::Message questionAsked(const QString &text)
+{
+    return {ScriptedPrompter::Kind::Question, text};
+}
+
+// Readable messages when a check of `shown` fails.
+inline void PrintTo(const ScriptedPrompter::Message &message, std::ostream *os)
+{
+    static const char *const kinds[] = {"warning", "error", "information", "question"};
+    *os << kinds[int(message.kind)] << ": \"" << message.text.toStdString() << '"';
+}
 
 } // namespace vtm::test

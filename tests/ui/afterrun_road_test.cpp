@@ -1,6 +1,6 @@
 #include "../net/ftptestserver.h"
-#include "afterrunsupport.h"
-#include "answeringprompter.h"
+#include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
@@ -79,7 +79,7 @@ protected:
     }
 
     test::TempProgramFolder folder;
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     test::RecordingOpener opener;
     test::MemorySecretStore store;
     MainWindow window;
@@ -138,5 +138,5 @@ TEST_F(AfterRunRoad, FtpChoiceUploadsTheFilesOfTheRun)
             << qPrintable(relative);
     }
     EXPECT_EQ(s.ServerDir, QStringLiteral("/web/galerie"));
-    EXPECT_TRUE(prompter.shown.isEmpty()) << qPrintable(prompter.shown.join(QLatin1Char('\n')));
+    EXPECT_TRUE(prompter.silent()) << testing::PrintToString(prompter.shown);
 }

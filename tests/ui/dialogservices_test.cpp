@@ -1,5 +1,5 @@
-#include "answeringprompter.h"
 #include "modalwatch.h"
+#include "scriptedfiledialog.h"
 #include "testsupport.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/progressbar.h"

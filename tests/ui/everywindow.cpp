@@ -1,7 +1,8 @@
 #include "everywindow.h"
 #include "project/projectdocument.h"
 
-#include "afterrunsupport.h"
+#include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/uploadsession.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
@@ -77,7 +78,7 @@ void visitMainWindow(const std::function<void(const WindowView &)> &visit, const
               QStringLiteral("Vignettarium"))
         .clear();
     MainWindow window;
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     window.setPrompter(&prompter);
     const DesktopParts parts = assembleMainWindow(window);
     window.fillTemplateList();
@@ -151,7 +152,7 @@ void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, 
     Project &project = document.project();
     project = galleryProject(programFolder);
     RecordingOpener opener;
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     MemorySecretStore store;
 
     RunOutcome outcome;
@@ -196,7 +197,7 @@ void visitAfterRunDialogs(const std::function<void(const WindowView &)> &visit, 
 void visitHelpDialogs(const std::function<void(const WindowView &)> &visit)
 {
     RecordingOpener opener;
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     {
         UpdateSettings settings;
         settings.versionFileUrl = QStringLiteral("http://127.0.0.1:9/version.dat"); // nobody listens

@@ -1,4 +1,4 @@
-#include "afterrunsupport.h"
+#include "fakes.h"
 #include "generator/generationrun.h"
 #include "project/project.h"
 #include "project/projectdocument.h"

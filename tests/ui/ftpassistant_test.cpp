@@ -1,5 +1,6 @@
 #include "../net/ftptestserver.h"
-#include "afterrunsupport.h"
+#include "fakes.h"
+#include "memorysecretstore.h"
 #include "net/ftpupload.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
@@ -25,7 +26,8 @@ using namespace vtm;
 using vtm::test::FtpServerOptions;
 using vtm::test::FtpTestServer;
 using vtm::test::MemorySecretStore;
-using vtm::test::RecordingPrompter;
+using vtm::test::ScriptedPrompter;
+using Kind = ScriptedPrompter::Kind;
 
 namespace {
 
@@ -71,7 +73,7 @@ struct Fixture {
     Gallery gallery;
     ProjectDocument document;
     Project &project = document.project();
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     MemorySecretStore store;
     QList<QPair<QString, QString>> asked;
     std::optional<QString> answer;
@@ -121,7 +123,7 @@ TEST(FtpAssistant, StepsAndButtons)
 {
     ProjectDocument document;
     Project &project = document.project();
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     MemorySecretStore store;
     FtpAssistant assistant(document, {}, prompter, store);
     assistant.show();
@@ -157,7 +159,7 @@ TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
     project.Settings.Server = QStringLiteral("ftp.example.org");
     project.Settings.User = QStringLiteral("anna");
     project.Settings.ServerDir = QStringLiteral("/galerie");
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     MemorySecretStore store;
     store.passwords[QStringLiteral("anna@ftp.example.org")] = QStringLiteral("aus dem Speicher");
     FtpAssistant assistant(document, {}, prompter, store);
@@ -239,8 +241,8 @@ TEST(FtpAssistant, WrongPasswordShowsTheMessageNamingTheServerAndCloses)
     pass->setText(QStringLiteral("falsch-XYZ"));
     const UploadResult result = f.run(*assistant);
     EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
-    EXPECT_EQ(f.prompter.errors, QStringList{connectionFailureMessage(server.address())});
-    EXPECT_FALSE(f.prompter.errors.join(QString()).contains(QStringLiteral("falsch-XYZ")));
+    EXPECT_EQ(f.prompter.texts(Kind::Error), QStringList{connectionFailureMessage(server.address())});
+    EXPECT_FALSE(f.prompter.texts(Kind::Error).join(QString()).contains(QStringLiteral("falsch-XYZ")));
     EXPECT_FALSE(assistant->isVisible());
     EXPECT_TRUE(QDir(server.root()).isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -256,7 +258,7 @@ TEST(FtpAssistant, ServerGoingAwayShowsTheMessageAndCloses)
     auto assistant = f.open(server, QStringLiteral("/"));
     const UploadResult result = f.run(*assistant);
     EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
-    EXPECT_EQ(f.prompter.errors, QStringList{connectionFailureMessage(server.address())});
+    EXPECT_EQ(f.prompter.texts(Kind::Error), QStringList{connectionFailureMessage(server.address())});
     EXPECT_FALSE(assistant->isVisible());
     expectOnServer(server, QStringLiteral("/"), f.gallery, 1);
 }
@@ -347,7 +349,7 @@ TEST(FtpAssistant, DoesNotOpenWhileAGenerationRuns)
     ProjectDocument document;
     Project &project = document.project();
     project.GenerationRunning = true;
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     MemorySecretStore store;
     EXPECT_EQ(FtpAssistant::openFor(document, {}, prompter, store, nullptr), nullptr);
 }
@@ -362,9 +364,10 @@ TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)
     auto assistant = f.open(server, QStringLiteral("/"));
     const UploadResult result = f.run(*assistant);
     EXPECT_EQ(result.status, UploadResult::Status::Completed);
-    ASSERT_EQ(f.prompter.warnings.size(), 1);
-    EXPECT_TRUE(f.prompter.warnings.first().contains(gone)) << qPrintable(f.prompter.warnings.first());
-    EXPECT_TRUE(f.prompter.errors.isEmpty());
+    const QStringList warnings = f.prompter.texts(Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(gone)) << qPrintable(warnings.first());
+    EXPECT_TRUE(f.prompter.texts(Kind::Error).isEmpty());
     EXPECT_FALSE(assistant->isVisible());
 }
 

@@ -1,4 +1,4 @@
-#include "answeringprompter.h"
+#include "fakes.h"
 #include "project/filestamp.h"
 #include "project/presentationcheck.h"
 #include "testsupport.h"
@@ -74,7 +74,7 @@ protected:
     }
 
     test::TempProgramFolder folder;
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     MainWindow window;
     DesktopParts parts;
 };
@@ -86,7 +86,7 @@ TEST_F(GenerationButtonTest, PresentationCheckStopsBeforeAnything)
     const QString caption = button()->text();
     QSignalSpy started(parts.generation, &GenerationController::runStarted);
     QTest::mouseClick(button(), Qt::LeftButton);
-    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("error: ") + presentationCheckMessage()});
+    EXPECT_EQ(prompter.shown, QList{test::errorShown(presentationCheckMessage())});
     EXPECT_EQ(started.count(), 0);
     EXPECT_EQ(button()->text(), caption);
     EXPECT_FALSE(window.project().GenerationRunning);
@@ -114,10 +114,9 @@ TEST_F(GenerationButtonTest, CompletedRunResetsTheWindowAndNamesTheFirstIndexPag
     EXPECT_TRUE(runningStateSeen);
     const QString first = window.project().Settings.SaveDir + QStringLiteral("/index.html");
     EXPECT_TRUE(QFileInfo::exists(first));
-    EXPECT_EQ(prompter.shown,
-              QStringList{QStringLiteral("information: ") +
-                          GenerationController::completedMessage({Outcome::Completed, {}, 1, first, {}})});
-    EXPECT_TRUE(prompter.shown.value(0).contains(first));
+    EXPECT_EQ(prompter.shown, QList{test::informationShown(GenerationController::completedMessage(
+                                  {Outcome::Completed, {}, 1, first, {}}))});
+    EXPECT_TRUE(prompter.texts().value(0).contains(first));
     EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
     EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
     EXPECT_FALSE(window.project().GenerationRunning);
@@ -134,7 +133,7 @@ TEST_F(GenerationButtonTest, CompletedRunResetsTheWindowAndNamesTheFirstIndexPag
     prompter.shown.clear();
     EXPECT_EQ(runToTheEnd(), Outcome::Completed);
     EXPECT_EQ(pages, 1);
-    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_TRUE(prompter.silent());
 }
 
 TEST_F(GenerationButtonTest, AllesNeuErstellenConvertsEveryPictureOnceAndIsThenCleared)
@@ -173,7 +172,7 @@ TEST_F(GenerationButtonTest, SecondClickCancelsDuringThePagePass)
                 Qt::BlockingQueuedConnection);
     });
     EXPECT_EQ(runToTheEnd(), Outcome::Cancelled);
-    EXPECT_TRUE(prompter.shown.isEmpty()) << "a cancelled run shows nothing";
+    EXPECT_TRUE(prompter.silent()) << "a cancelled run shows nothing";
     EXPECT_TRUE(parts.generation->uploadList().isEmpty()) << "the last completed run's list stays";
     EXPECT_TRUE(QFileInfo::exists(pageOf(5)));
     EXPECT_FALSE(QFileInfo::exists(pageOf(6)));
@@ -217,8 +216,8 @@ TEST_F(GenerationButtonTest, CheckMessagesOfTheRunReachTheWindow)
 {
     EXPECT_EQ(runToTheEnd(), Outcome::CheckFailed);
     EXPECT_EQ(prompter.shown,
-              QStringList{QStringLiteral(
-                  "warning: Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein.")});
+              QList{test::warningShown(QStringLiteral(
+                  "Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein."))});
     EXPECT_EQ(button()->text(), QStringLiteral("Galerie erstellen"));
     EXPECT_TRUE(window.tabs()->tabBar()->isEnabled());
 }
@@ -232,8 +231,8 @@ TEST_F(GenerationButtonTest, EmptyNameFieldGetsTheFocusAfterTheRun)
         QString message;
     };
     const Case cases[] = {
-        {"", "tn_", "txtBaseName", "warning: Sie müssen einen Basisnamen für Ihre Galerie festlegen."},
-        {"index", "", "txtTNPrefix", "warning: Sie müssen einen Präfix für die Vorschaubilder festlegen."},
+        {"", "tn_", "txtBaseName", "Sie müssen einen Basisnamen für Ihre Galerie festlegen."},
+        {"index", "", "txtTNPrefix", "Sie müssen einen Präfix für die Vorschaubilder festlegen."},
     };
     for (const Case &c : cases) {
         auto *base = window.findChild<QLineEdit *>(QStringLiteral("txtBaseName"));
@@ -247,7 +246,7 @@ TEST_F(GenerationButtonTest, EmptyNameFieldGetsTheFocusAfterTheRun)
         button()->setFocus();
         prompter.shown.clear();
         EXPECT_EQ(runToTheEnd(), Outcome::CheckFailed);
-        EXPECT_EQ(prompter.shown, QStringList{c.message});
+        EXPECT_EQ(prompter.shown, QList{test::warningShown(c.message)});
         EXPECT_EQ(window.focusWidget(), window.findChild<QLineEdit *>(QLatin1String(c.focused))) << c.focused;
     }
 }
@@ -255,7 +254,7 @@ TEST_F(GenerationButtonTest, EmptyNameFieldGetsTheFocusAfterTheRun)
 TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)
 {
     test::TempProgramFolder folder;
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     auto window = std::make_unique<MainWindow>();
     const DesktopParts parts = assembleMainWindow(*window);
     window->setPrompter(&prompter);
@@ -279,7 +278,7 @@ TEST(GenerationButtonLifetime, ClosingTheWindowDuringARunStopsIt)
     parts.generation->onCreateClicked();
     ASSERT_TRUE(inside.tryAcquire(1, 30000));
     window.reset(); // joins the worker; nothing may be left running or shown
-    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_TRUE(prompter.silent());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/help/helpmenu.h"
 
 #include "../net/testhttpserver.h"
-#include "project/prompter.h"
+#include "fakes.h"
 #include "testsupport.h"
 #include "titlebarclose.h"
 #include "ui/help/helpwindow.h"
@@ -25,25 +25,6 @@ using vtm::test::TempProgramFolder;
 
 namespace {
 
-class NotingPrompter : public Prompter {
-public:
-    void warning(const QString &text) override { messages << text; }
-    void error(const QString &text) override { messages << text; }
-    void information(const QString &text) override { messages << text; }
-    Answer askYesNoCancel(const QString &text) override
-    {
-        messages << text;
-        return Answer::Cancel;
-    }
-    QStringList messages;
-};
-
-class NotingOpener : public DocumentOpener {
-public:
-    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
-    QStringList opened;
-};
-
 class HelpMenuTest : public ::testing::Test {
 protected:
     HelpMenuTest()
@@ -58,8 +39,8 @@ protected:
 
     TempProgramFolder folder;
     MainWindow window;
-    NotingPrompter prompter;
-    NotingOpener opener;
+    vtm::test::ScriptedPrompter prompter;
+    vtm::test::RecordingOpener opener;
     ContextHelp *help = nullptr;
 };
 
@@ -113,7 +94,7 @@ TEST_F(HelpMenuTest, LoadingAProjectSetsTheAssistantFromItsSetting)
     window.applyValues(values);
     EXPECT_TRUE(showWizard()->isChecked());
     EXPECT_TRUE(help->isSwitchedOn());
-    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.silent());
 }
 
 TEST_F(HelpMenuTest, ClosingTheAssistantUnchecksTheEntryWithoutMarkingTheProject)
@@ -123,7 +104,7 @@ TEST_F(HelpMenuTest, ClosingTheAssistantUnchecksTheEntryWithoutMarkingTheProject
     ASSERT_NE(help->window(), nullptr);
     EXPECT_EQ(help->window()->text(), QStringLiteral("Ganze Bilder\n"));
     vtm::test::closeByTitleBarButton(help->window());
-    EXPECT_EQ(prompter.messages, QStringList{ContextHelp::closedMessage()});
+    EXPECT_EQ(prompter.texts(), QStringList{ContextHelp::closedMessage()});
     EXPECT_FALSE(showWizard()->isChecked());
     EXPECT_FALSE(window.project().Settings.ShowWizard);
     EXPECT_FALSE(window.project().Modified);

@@ -1,7 +1,7 @@
 #include "ui/help/helpwindow.h"
 
+#include "fakes.h"
 #include "imaging/picturetypes.h"
-#include "project/prompter.h"
 #include "testsupport.h"
 #include "titlebarclose.h"
 
@@ -22,28 +22,11 @@
 #include <gtest/gtest.h>
 
 using namespace vtm;
+using vtm::test::RecordingOpener;
+using vtm::test::ScriptedPrompter;
 using vtm::test::TempProgramFolder;
 
 namespace {
-
-class RecordingPrompter : public Prompter {
-public:
-    void warning(const QString &text) override { messages << text; }
-    void error(const QString &text) override { messages << text; }
-    void information(const QString &text) override { messages << text; }
-    Answer askYesNoCancel(const QString &text) override
-    {
-        messages << text;
-        return Answer::Cancel;
-    }
-    QStringList messages;
-};
-
-class RecordingOpener : public DocumentOpener {
-public:
-    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
-    QStringList opened;
-};
 
 // help.dat with "Eintrag N" on line N, a few lines replaced.
 QByteArray helpFile(const QMap<int, QByteArray> &lines, int count = 55)
@@ -125,7 +108,7 @@ protected:
 
     TempProgramFolder folder;
     FakeMainWindow main;
-    RecordingPrompter prompter;
+    ScriptedPrompter prompter;
     ContextHelp help{&main, prompter};
 };
 
@@ -156,7 +139,7 @@ TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
         pointTo(step.widget, step.at);
         EXPECT_EQ(shown(), step.expected) << step.where;
     }
-    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.silent());
 }
 
 TEST_F(ContextHelpTest, OpensAtTheMainWindowsRightEdgeAndStaysThere)
@@ -203,7 +186,7 @@ TEST_F(ContextHelpTest, SwitchedOffItOpensNothingUntilSwitchedOnAgain)
 
     help.setSwitchedOn(false);
     EXPECT_EQ(help.window(), nullptr);
-    EXPECT_TRUE(prompter.messages.isEmpty()); // the menu switches it off without a word
+    EXPECT_TRUE(prompter.silent()); // the menu switches it off without a word
 }
 
 TEST_F(ContextHelpTest, ClosedByTheUserItSaysHowToGetItBack)
@@ -213,8 +196,8 @@ TEST_F(ContextHelpTest, ClosedByTheUserItSaysHowToGetItBack)
     ASSERT_NE(help.window(), nullptr);
     vtm::test::closeByTitleBarButton(help.window());
 
-    ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0],
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text,
               QStringLiteral("Der Vignettarium-Assistent wird deaktiviert. Möchten Sie ihn wieder nutzen, so "
                              "aktivieren Sie einfach den Eintrag \"Vignettarium-Assistent anzeigen\" im Menü "
                              "\"?\"."));
@@ -231,7 +214,7 @@ TEST_F(ContextHelpTest, ClosedByTheUserItSaysHowToGetItBack)
     ASSERT_NE(help.window(), nullptr);
     EXPECT_EQ(help.window()->frameGeometry().topLeft(),
               QPoint(main.frameGeometry().x() + main.frameGeometry().width(), main.frameGeometry().y()));
-    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.shown.size(), 1);
 }
 
 TEST_F(ContextHelpTest, ClosingTheMainWindowClosesItWithoutAWord)
@@ -240,7 +223,7 @@ TEST_F(ContextHelpTest, ClosingTheMainWindowClosesItWithoutAWord)
     ASSERT_NE(help.window(), nullptr);
     main.close();
     EXPECT_EQ(help.window(), nullptr);
-    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.silent());
     EXPECT_TRUE(help.isSwitchedOn());
 }
 

@@ -1,6 +1,6 @@
 #include "ui/help/infodialog.h"
 
-#include "project/prompter.h"
+#include "fakes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,14 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace vtm;
+using vtm::test::RecordingOpener;
 
 namespace {
-
-class ScriptedOpener : public DocumentOpener {
-public:
-    void openDocument(const QString &pathOrUrl) override { opened << pathOrUrl; }
-    QStringList opened;
-};
 
 const InfoLinks kLinks{QStringLiteral("https://www.vignettarium.example/"),
                        QStringLiteral("hilfe@vignettarium.example"),
@@ -31,7 +26,7 @@ QLabel *label(QWidget *dialog, int index)
 
 TEST(InfoDialog, HeadingNamesProductAndVersion)
 {
-    ScriptedOpener opener;
+    RecordingOpener opener;
     InfoDialog dialog(opener, kLinks);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Informationen"));
     EXPECT_EQ(label(&dialog, 0)->text(), QStringLiteral("Vignettarium 2.3.4"));
@@ -66,7 +61,7 @@ TEST(InfoDialog, LinksOpenTheirAddressesAndHeadingsNothing)
         {4, {}},
     };
     for (const Case &c : cases) {
-        ScriptedOpener opener;
+        RecordingOpener opener;
         InfoDialog dialog(opener, kLinks);
         dialog.show();
         ASSERT_NE(label(&dialog, c.label), nullptr) << c.label;
@@ -77,7 +72,7 @@ TEST(InfoDialog, LinksOpenTheirAddressesAndHeadingsNothing)
 
 TEST(InfoDialog, LinkLabelsShowTheAddresses)
 {
-    ScriptedOpener opener;
+    RecordingOpener opener;
     InfoDialog dialog(opener, kLinks);
     EXPECT_EQ(label(&dialog, 10)->text(), kLinks.site);
     EXPECT_EQ(label(&dialog, 14)->text(), kLinks.supportEmail);
@@ -89,7 +84,7 @@ TEST(InfoDialog, LinkLabelsShowTheAddresses)
 
 TEST(InfoDialog, SchliessenAndEscapeClose)
 {
-    ScriptedOpener opener;
+    RecordingOpener opener;
     {
         InfoDialog dialog(opener, kLinks);
         dialog.show();
@@ -109,7 +104,7 @@ TEST(InfoDialog, SchliessenAndEscapeClose)
 
 TEST(NewMail, PutsThePartsInAsTheyAre)
 {
-    ScriptedOpener opener;
+    RecordingOpener opener;
     newMail(opener, QStringLiteral("a@b.example"), QStringLiteral("Frage zu Galerie"),
             QStringLiteral("Hallo"));
     EXPECT_EQ(opener.opened,

@@ -1,8 +1,9 @@
-#include "answeringprompter.h"
+#include "fakes.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "project/projecthome.h"
 #include "project/recentprojects.h"
+#include "scriptedfiledialog.h"
 #include "testsupport.h"
 #include "titlebarclose.h"
 #include "ui/help/helpwindow.h"
@@ -29,10 +30,11 @@
 
 using namespace vtm;
 using Answer = Prompter::Answer;
+using Messages = QList<test::ScriptedPrompter::Message>;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("question: Möchten Sie die vorgenommenen Änderungen speichern?");
+const QString kQuestion = QStringLiteral("Möchten Sie die vorgenommenen Änderungen speichern?");
 
 QString titleFor(const QString &file)
 {
@@ -87,7 +89,7 @@ protected:
     }
 
     test::TempProgramFolder folder;
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     MainWindow window;
     test::ScriptedFileDialog dialogs{window.fileDialog()};
     DesktopParts parts;
@@ -142,7 +144,7 @@ TEST_F(LifecycleTest, StartUpFindsTheProjectToLoad)
                   QString::number(rows().size()) + QStringLiteral(" Grafiken ausgewählt."));
     }
     EXPECT_FALSE(QFileInfo::exists(standard)) << "loading never writes the default project";
-    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join('\n').toStdString();
+    EXPECT_TRUE(prompter.silent()) << testing::PrintToString(prompter.shown);
 }
 
 TEST_F(LifecycleTest, PlacementLeavesRoomForTheAssistant)
@@ -228,7 +230,7 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
                 break;
             }
             EXPECT_EQ(wentOn, c.goesOn) << tag;
-            EXPECT_EQ(prompter.shown, c.modified ? QStringList{kQuestion} : QStringList{}) << tag;
+            EXPECT_EQ(prompter.shown, Messages(c.modified ? 1 : 0, test::questionAsked(kQuestion))) << tag;
             EXPECT_EQ(storedTitle(file), c.writtenInPlace ? "Geaendert" : "Alt") << tag;
             EXPECT_EQ(QFileInfo::exists(chosen), c.writtenElsewhere) << tag;
             if (c.writtenElsewhere) {
@@ -324,9 +326,9 @@ TEST_F(LifecycleTest, FailedSaveNamesTheFileAndKeepsTheProjectModified)
     prompter.answers = {Answer::Yes};
     EXPECT_FALSE(parts.lifecycle->saveProjectAs());
     ASSERT_EQ(prompter.shown.size(), 1);
-    EXPECT_TRUE(prompter.shown.first().startsWith(QStringLiteral("error: ")))
-        << prompter.shown.first().toStdString();
-    EXPECT_TRUE(prompter.shown.first().contains(QStringLiteral("x.vtmini")));
+    EXPECT_EQ(prompter.shown.first().kind, test::ScriptedPrompter::Kind::Error)
+        << testing::PrintToString(prompter.shown.first());
+    EXPECT_TRUE(prompter.shown.first().text.contains(QStringLiteral("x.vtmini")));
     EXPECT_TRUE(window.project().Modified);
     EXPECT_EQ(window.project().ProjectFile, file);
     EXPECT_EQ(window.windowTitle(), titleFor(file));
@@ -415,7 +417,7 @@ TEST(ProgramEndTest, ClosesTheAssistantWithoutAWord)
     for (const Case &c : cases) {
         test::TempProgramFolder folder;
         ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("help.dat")), "Bilder hinzufügen\r\n"));
-        test::AnsweringPrompter prompter;
+        test::ScriptedPrompter prompter;
         prompter.answers = {Answer::No};
         MainWindow window;
         const DesktopParts parts = assembleMainWindow(window);
@@ -438,7 +440,7 @@ TEST(ProgramEndTest, ClosesTheAssistantWithoutAWord)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << c.what;
 
         EXPECT_EQ(help->window(), nullptr) << c.what;
-        EXPECT_EQ(prompter.shown, c.modified ? QStringList{kQuestion} : QStringList{}) << c.what;
+        EXPECT_EQ(prompter.shown, Messages(c.modified ? 1 : 0, test::questionAsked(kQuestion))) << c.what;
         for (const QWidget *w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible()) << c.what << " " << w->objectName().toStdString();
     }

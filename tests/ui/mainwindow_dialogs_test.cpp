@@ -103,7 +103,7 @@ TEST_F(MainWindowDialogs, OwnTemplateWithoutSourceTagOffersTheHelp)
         EXPECT_EQ(window->project().Settings.txtPattern, row.expectedField);
         ASSERT_EQ(prompter.shown.size(), row.asked ? 1 : 0);
         if (row.asked) {
-            EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("question"));
+            EXPECT_EQ(prompter.shown[0].kind, ScriptedPrompter::Kind::Question);
             EXPECT_EQ(prompter.shown[0].text, question);
         }
         EXPECT_EQ(opener.opened, row.opened);

@@ -38,7 +38,7 @@ TEST_F(MainWindowRules, PresentationCheckWarnsWhenLeavingTheTabOnly)
 
     showTab(2);
     ASSERT_EQ(prompter.shown.size(), 1);
-    EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(prompter.shown[0].kind, ScriptedPrompter::Kind::Error);
     EXPECT_EQ(
         prompter.shown[0].text,
         QStringLiteral("Bitte geben Sie in alle Felder der Registerkarte \"Präsentation\" ausschliesslich "

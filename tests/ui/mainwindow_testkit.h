@@ -30,29 +30,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace vtm::test {
 
-class ScriptedPrompter : public Prompter {
-public:
-    struct Message {
-        QString kind;
-        QString text;
-    };
-    QList<Message> shown;
-    std::deque<Answer> answers;
-
-    void warning(const QString &text) override { shown.append({QStringLiteral("warning"), text}); }
-    void error(const QString &text) override { shown.append({QStringLiteral("error"), text}); }
-    void information(const QString &text) override { shown.append({QStringLiteral("information"), text}); }
-    Answer askYesNoCancel(const QString &text) override
-    {
-        shown.append({QStringLiteral("question"), text});
-        if (answers.empty())
-            return Answer::Cancel;
-        const Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override

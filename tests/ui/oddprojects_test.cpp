@@ -1,6 +1,6 @@
 // The same odd project files through the command-line program and through the window's load path
 // give the same settings and the same gallery, byte for byte.
-#include "answeringprompter.h"
+#include "fakes.h"
 #include "project/settingkeys.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
@@ -118,7 +118,7 @@ TEST_F(OddProjects, CommandLineAndWindowAgreeOnSettingsAndGallery)
                           folder.file(QStringLiteral("kommandozeile"))});
 
         // The window as the program starts it with this project, then its generate button.
-        test::AnsweringPrompter prompter;
+        test::ScriptedPrompter prompter;
         MainWindow window;
         const DesktopParts parts = assembleMainWindow(window);
         window.setPrompter(&prompter);

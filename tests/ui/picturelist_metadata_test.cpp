@@ -1,5 +1,5 @@
 // The picture list with the pictures' own metadata: captions and the shooting order.
-#include "answeringprompter.h"
+#include "fakes.h"
 #include "metadatafixtures.h"
 #include "testsupport.h"
 #include "ui/picturelist/picturelistpanel.h"
@@ -77,7 +77,7 @@ protected:
     QTemporaryDir dir;
     ProjectDocument document;
     Project &project = document.project();
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     PictureListPanel panel;
 };
 
@@ -89,7 +89,7 @@ TEST_F(PictureListMetadataTest, SortByDateKeepsUndatedAtTheEndAndCtrlZRestores)
     ASSERT_TRUE(entry("ml_SortDate")->isEnabled());
     entry("ml_SortDate")->trigger();
     EXPECT_EQ(order(), QStringLiteral("cadb"));
-    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompter.silent()) << testing::PrintToString(prompter.shown);
     EXPECT_TRUE(project.Modified);
     EXPECT_TRUE(list()->selectionModel()->isSelected(row(3))) << "the selection moves with its picture";
 
@@ -108,8 +108,8 @@ TEST_F(PictureListMetadataTest, AHandMadeOrderIsReplacedOnlyWhenTheUserSaysYes)
         prompter.answers = {answer};
         panel.sortByCaptureDate();
         ASSERT_EQ(prompter.shown.size(), 1);
-        EXPECT_TRUE(prompter.shown[0].startsWith(QStringLiteral("question: ")))
-            << prompter.shown[0].toStdString();
+        EXPECT_EQ(prompter.shown[0].kind, test::ScriptedPrompter::Kind::Question)
+            << testing::PrintToString(prompter.shown[0]);
         EXPECT_EQ(order(), answer == Prompter::Answer::Yes ? QStringLiteral("cadb") : QStringLiteral("dbac"));
         EXPECT_EQ(project.Modified, answer == Prompter::Answer::Yes);
     }
@@ -179,8 +179,8 @@ TEST_F(PictureListMetadataTest, DamagedMetadataIsNamedAndNothingElseChanges)
     panel.takeCaptions();
     EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("Abend"));
     ASSERT_FALSE(prompter.shown.isEmpty());
-    EXPECT_TRUE(prompter.shown.last().startsWith(QStringLiteral("warning: ")));
-    EXPECT_TRUE(prompter.shown.last().contains(gone)) << prompter.shown.last().toStdString();
+    EXPECT_EQ(prompter.shown.last().kind, test::ScriptedPrompter::Kind::Warning);
+    EXPECT_TRUE(prompter.shown.last().text.contains(gone)) << prompter.shown.last().text.toStdString();
     EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("e.jpg"));
 }
 

@@ -1,7 +1,8 @@
-#include "answeringprompter.h"
+#include "fakes.h"
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "project/recentprojects.h"
+#include "scriptedfiledialog.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     test::TempProgramFolder folder;
-    test::AnsweringPrompter prompter;
+    test::ScriptedPrompter prompter;
     MainWindow window;
     test::ScriptedFileDialog dialogs{window.fileDialog()};
     DesktopParts parts;

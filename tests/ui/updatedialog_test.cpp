@@ -1,7 +1,7 @@
 #include "ui/help/updatedialog.h"
 
 #include "../net/testhttpserver.h"
-#include "project/prompter.h"
+#include "fakes.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 using namespace vtm;
+using vtm::test::ScriptedPrompter;
 using vtm::test::SilentListener;
 using vtm::test::TempProgramFolder;
 using vtm::test::TestHttpServer;
@@ -65,24 +65,6 @@ QByteArray sha256Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
-
-class ScriptedPrompter : public Prompter {
-public:
-    void warning(const QString &text) override { warnings << text; }
-    void error(const QString &text) override { warnings << text; }
-    void information(const QString &text) override { warnings << text; }
-    Answer askYesNoCancel(const QString &text) override
-    {
-        questions << text;
-        if (answers.empty())
-            return Answer::Cancel;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<Answer> answers;
-    QStringList questions, warnings;
-};
 
 struct MainWindowLog {
     bool modified = false;
@@ -264,8 +246,7 @@ TEST_F(UpdateDialogTest, DownloadBarFollowsTheBytesReceived)
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.quits == 1; }, 30000));
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_LE(values.last(), 100);
-    EXPECT_TRUE(prompter.warnings.isEmpty());
-    EXPECT_TRUE(prompter.questions.isEmpty()); // nothing unsaved, nothing asked
+    EXPECT_TRUE(prompter.silent()); // nothing failed; nothing unsaved, nothing asked
 }
 
 // A long download can be stopped: "Abbrechen" ends it, nothing is written or started, and the
@@ -288,7 +269,7 @@ TEST_F(UpdateDialogTest, AbbrechenStopsTheInstallerDownload)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("vtmtmp.exe"))));
     EXPECT_EQ(log.quits, 0);
-    EXPECT_TRUE(prompter.warnings.isEmpty()) << "a cancel is no failure";
+    EXPECT_TRUE(prompter.silent()) << "a cancel is no failure";
     server.allow(kInstallerPath, 5000); // lets the server's worker end
 
     QTest::mouseClick(closeButton(dialog.get()), Qt::LeftButton);
@@ -346,13 +327,13 @@ TEST_F(UpdateDialogTest, RunsNothingThatCannotBeVerified)
         caseServer.serve(kVersionPath, version);
         if (!c.served.isEmpty())
             caseServer.serve(kInstallerPath, c.served);
-        prompter.warnings.clear();
+        prompter.shown.clear();
 
         auto dialog = openChecked();
         QSignalSpy ended(dialog.get(), &UpdateDialog::startEnded);
         QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(30000)) << c.name;
-        EXPECT_EQ(prompter.warnings, QStringList{c.message}) << c.name;
+        EXPECT_EQ(prompter.shown, QList{test::warningShown(c.message)}) << c.name;
         EXPECT_EQ(caseServer.requestCount(kInstallerPath), c.downloads) << c.name;
         EXPECT_FALSE(QFile::exists(caseFolder.file(QStringLiteral("vtmtmp.exe")))) << c.name;
         EXPECT_EQ(log.quits, 0) << c.name;
@@ -368,7 +349,7 @@ TEST_F(UpdateDialogTest, AsksToSaveUnsavedChangesFirst)
     struct Case {
         const char *name;
         bool modified;
-        std::deque<Answer> answers;
+        QList<Answer> answers;
         bool saveSucceeds;
         int questions, saves;
         bool runs;
@@ -389,7 +370,7 @@ TEST_F(UpdateDialogTest, AsksToSaveUnsavedChangesFirst)
         log = MainWindowLog{};
         log.modified = c.modified;
         log.saveSucceeds = c.saveSucceeds;
-        prompter.questions.clear();
+        prompter.shown.clear();
         prompter.answers = c.answers;
 
         auto dialog = openChecked();
@@ -411,8 +392,8 @@ TEST_F(UpdateDialogTest, AsksToSaveUnsavedChangesFirst)
             EXPECT_TRUE(startButton(dialog.get())->isEnabled()) << c.name;
             EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << c.name;
         }
-        EXPECT_EQ(prompter.questions, QStringList(c.questions, kSaveQuestion)) << c.name;
+        EXPECT_EQ(prompter.questions(), QStringList(c.questions, kSaveQuestion)) << c.name;
         EXPECT_EQ(log.saves, c.saves) << c.name;
-        EXPECT_TRUE(prompter.warnings.isEmpty()) << c.name;
+        EXPECT_EQ(prompter.shown.size(), c.questions) << c.name << ": no message besides the question";
     }
 }
