@@ -87,6 +87,12 @@ struct ProjectSettings {
     QString ServerDir;
 
     bool operator==(const ProjectSettings &) const = default;
+
+private:
+    struct Blank {};
+    // Every field 0 or "": where the table's values are put in.
+    explicit ProjectSettings(Blank);
+    static const ProjectSettings &tableValues();
 };
 
 } // namespace vtm

@@ -175,11 +175,21 @@ bool inRange(const SettingKey &key, int v)
 
 } // namespace
 
-ProjectSettings::ProjectSettings()
+ProjectSettings::ProjectSettings(Blank) {}
+
+ProjectSettings::ProjectSettings() : ProjectSettings(tableValues()) {}
+
+// Read from the table once; every new project copies them.
+const ProjectSettings &ProjectSettings::tableValues()
 {
-    for (const SettingKey &key : kKeys)
-        if (key.initial)
-            applyStoredText(*this, key, QString::fromUtf8(key.initial));
+    static const ProjectSettings values = [] {
+        ProjectSettings s{Blank{}};
+        for (const SettingKey &key : kKeys)
+            if (key.initial)
+                applyStoredText(s, key, QString::fromUtf8(key.initial));
+        return s;
+    }();
+    return values;
 }
 
 std::span<const SettingKey> settingKeys()
@@ -209,26 +219,6 @@ const SettingKey &settingKey(bool ProjectSettings::*field)
         if (key.boolean == field)
             return key;
     Q_UNREACHABLE();
-}
-
-QString widgetName(QString ProjectSettings::*field)
-{
-    return QLatin1String(settingKey(field).widget);
-}
-
-QString widgetName(int ProjectSettings::*field)
-{
-    return QLatin1String(settingKey(field).widget);
-}
-
-QString labelName(QString ProjectSettings::*field)
-{
-    return QLatin1String(settingKey(field).label);
-}
-
-QString labelName(int ProjectSettings::*field)
-{
-    return QLatin1String(settingKey(field).label);
 }
 
 int settingHelpEntry(const QString &objectName)

@@ -93,12 +93,16 @@ const SettingKey &settingKey(int ProjectSettings::*field);
 const SettingKey &settingKey(bool ProjectSettings::*field);
 
 // The objectName of the widget that shows the field's setting.
-QString widgetName(QString ProjectSettings::*field);
-QString widgetName(int ProjectSettings::*field);
+template <typename T> QString widgetName(T ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).widget);
+}
 
 // The objectName of the label beside the field's widget.
-QString labelName(QString ProjectSettings::*field);
-QString labelName(int ProjectSettings::*field);
+template <typename T> QString labelName(T ProjectSettings::*field)
+{
+    return QLatin1String(settingKey(field).label);
+}
 
 // The help entry of the setting widget or label named `objectName` (an option button included), or -1
 // when no setting is shown by that name or it has none.
