@@ -1,5 +1,6 @@
 #include "pictureworkqueue.h"
 
+#include "imaging/blockpool.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
 #include "imaging/writegate.h"
@@ -36,6 +37,7 @@ void keepLargeBuffersInTheHeap()
 
 void giveTheHeapBack()
 {
+    releaseIdleBlocks();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

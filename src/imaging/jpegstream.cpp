@@ -1,9 +1,13 @@
 #include "jpegstream.h"
 
+#include "blockpool.h"
+
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -50,6 +54,110 @@ void limitScans(j_common_ptr info)
     }
 }
 
+// A progressive picture's coefficients are held whole while its scans arrive: tens to hundreds of
+// megabytes per picture. They are taken from the block pool instead of libjpeg's own memory, so the
+// next picture reuses pages already faulted in. libjpeg reaches them only through the three
+// methods below; its own memory manager keeps everything else.
+struct WholeImageArray {
+    JBLOCKARRAY rows = nullptr;
+    JDIMENSION rowCount = 0;
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION firstUnwritten = 0; // rows from here on hold what the block's last user left
+    WholeImageArray *next = nullptr;
+};
+
+struct CoefficientMemory {
+    void (*realizeOthers)(j_common_ptr) = nullptr;
+    WholeImageArray *arrays = nullptr;
+    PooledBlock block;
+
+    CoefficientMemory() = default;
+    CoefficientMemory(const CoefficientMemory &) = delete;
+    CoefficientMemory &operator=(const CoefficientMemory &) = delete;
+    ~CoefficientMemory() { returnPooledBlock(block); }
+};
+
+CoefficientMemory &coefficientMemory(j_common_ptr info)
+{
+    return *static_cast<CoefficientMemory *>(info->client_data);
+}
+
+jvirt_barray_ptr requestWholeImage(j_common_ptr info, int pool, boolean, JDIMENSION blocksPerRow,
+                                   JDIMENSION rowCount, JDIMENSION)
+{
+    if (pool != JPOOL_IMAGE)
+        ERREXIT1(info, JERR_BAD_POOL_ID, pool);
+    auto *array =
+        static_cast<WholeImageArray *>(info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(WholeImageArray)));
+    *array = WholeImageArray{};
+    array->rowCount = rowCount;
+    array->blocksPerRow = blocksPerRow;
+    CoefficientMemory &memory = coefficientMemory(info);
+    array->next = memory.arrays;
+    memory.arrays = array;
+    return reinterpret_cast<jvirt_barray_ptr>(array);
+}
+
+void realizeWholeImages(j_common_ptr info)
+{
+    CoefficientMemory &memory = coefficientMemory(info);
+    memory.realizeOthers(info);
+    if (!memory.arrays)
+        return;
+    if (memory.block.data)
+        ERREXIT(info, JERR_VIRTUAL_BUG);
+    std::size_t total = 0;
+    for (const WholeImageArray *a = memory.arrays; a; a = a->next) {
+        std::size_t bytes = 0;
+        if (__builtin_mul_overflow(std::size_t(a->rowCount), std::size_t(a->blocksPerRow) * sizeof(JBLOCK),
+                                   &bytes) ||
+            __builtin_add_overflow(total, bytes, &total))
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+    }
+    memory.block = takePooledBlock(total);
+    if (!memory.block.data)
+        ERREXIT(info, JERR_OUT_OF_MEMORY);
+    auto *next = reinterpret_cast<JBLOCKROW>(memory.block.data);
+    for (WholeImageArray *a = memory.arrays; a; a = a->next) {
+        a->rows = static_cast<JBLOCKARRAY>(info->mem->alloc_large(
+            info, JPOOL_IMAGE, std::max<std::size_t>(1, a->rowCount) * sizeof(JBLOCKROW)));
+        for (JDIMENSION y = 0; y < a->rowCount; ++y, next += a->blocksPerRow)
+            a->rows[y] = next;
+    }
+}
+
+// As libjpeg's own: a writer goes on where it stopped, a reader may look ahead; whatever is read
+// or written for the first time is cleared, so no coefficient of an earlier picture shows through.
+JBLOCKARRAY accessWholeImage(j_common_ptr info, jvirt_barray_ptr handle, JDIMENSION start, JDIMENSION count,
+                             boolean writable)
+{
+    auto *array = reinterpret_cast<WholeImageArray *>(handle);
+    if (!array->rows || count > array->rowCount || start > array->rowCount - count)
+        ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+    const JDIMENSION end = start + count;
+    if (array->firstUnwritten < end) {
+        JDIMENSION from = array->firstUnwritten;
+        if (from < start) {
+            if (writable)
+                ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+            from = start;
+        }
+        if (writable)
+            array->firstUnwritten = end;
+        std::memset(array->rows[from], 0, std::size_t(end - from) * array->blocksPerRow * sizeof(JBLOCK));
+    }
+    return array->rows + start;
+}
+
+void keepCoefficientsInThePool(jpeg_decompress_struct &info, CoefficientMemory &memory)
+{
+    info.client_data = &memory;
+    memory.realizeOthers = info.mem->realize_virt_arrays;
+    info.mem->request_virt_barray = requestWholeImage;
+    info.mem->realize_virt_arrays = realizeWholeImages;
+    info.mem->access_virt_barray = accessWholeImage;
+}
+
 void cmykRowToRgb(const uchar *s, int width, bool inverted, uchar *d)
 {
     // CMYK as Photoshop writes it (Adobe marker) is stored inverted; convert naively, as the
@@ -66,7 +174,7 @@ void cmykRowToRgb(const uchar *s, int width, bool inverted, uchar *d)
 }
 
 bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows &rows, ErrorManager &err,
-                bool &outOfMemory)
+                CoefficientMemory &coefficients, bool &outOfMemory)
 {
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress{};
@@ -75,10 +183,12 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows 
     err.pub.emit_message = emitMessage;
     progress.progress_monitor = limitScans;
     if (setjmp(err.jump)) {
+        outOfMemory = err.pub.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    keepCoefficientsInThePool(info, coefficients);
     info.progress = &progress;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
@@ -127,8 +237,9 @@ JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeIn
         return result;
     }
     ErrorManager err;
+    CoefficientMemory coefficients; // handed back only once libjpeg has let go of it
     bool outOfMemory = false;
-    if (!decodeInto(file.get(), reduction, adobeInverted, rows, err, outOfMemory)) {
+    if (!decodeInto(file.get(), reduction, adobeInverted, rows, err, coefficients, outOfMemory)) {
         result.status =
             outOfMemory ? JpegStreamResult::Status::OutOfMemory : JpegStreamResult::Status::Damaged;
         result.detail = QString::fromLocal8Bit(err.message);

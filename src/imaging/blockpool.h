@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vtm {
+
+// Large blocks that pass from one picture to the next, whichever worker decodes it: their pages
+// stay faulted in, so a run pays for them once rather than once per picture. The pool never holds
+// more blocks than were in use at one time, and a block taken for less than its size gives the
+// rest back to the kernel. Blocks ask the kernel for huge pages.
+struct PooledBlock {
+    unsigned char *data = nullptr;
+    std::size_t size = 0; // at least what was asked for
+};
+
+// A block of at least `bytes`, holding whatever its last user left; null data when the memory
+// cannot be had.
+PooledBlock takePooledBlock(std::size_t bytes);
+void returnPooledBlock(PooledBlock block);
+
+// Gives the blocks nobody uses back to the system, as at the end of a run.
+void releaseIdleBlocks();
+
+// The address space the pool holds, in use or idle.
+std::size_t pooledBytes();
+
+} // namespace vtm
