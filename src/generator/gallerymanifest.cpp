@@ -101,9 +101,10 @@ bool GalleryManifest::upToDate(const QString &output, const QString &source, con
            stampStillMatches(entry.recipe.sourceStamp, source) && stampStillMatches(entry.output, output);
 }
 
-void GalleryManifest::record(const QString &output, const Recipe &recipe)
+void GalleryManifest::record(const QString &output, const Recipe &recipe,
+                             const std::optional<FileStamp> &made)
 {
-    const std::optional<FileStamp> stamp = stampFile(output);
+    const std::optional<FileStamp> stamp = made && sizeAndTimeMatch(*made, output) ? made : stampFile(output);
     if (!stamp) {
         forget(output);
         return;

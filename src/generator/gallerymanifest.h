@@ -33,7 +33,9 @@ public:
     // since, with the same `shaping`.
     bool upToDate(const QString &output, const QString &source, const QByteArray &shaping) const;
     // Notes an output made just now by `recipe`; an output that cannot be stamped is forgotten.
-    void record(const QString &output, const Recipe &recipe);
+    // `made`: the stamp the file was given where it was written, before it was moved into place;
+    // kept while its size and time still match, so that a new file is not read a second time.
+    void record(const QString &output, const Recipe &recipe, const std::optional<FileStamp> &made = {});
     // Stamps again an output found up to date, so that a later check need not read it.
     void confirm(const QString &output);
     void forget(const QString &output);

@@ -75,8 +75,9 @@ struct GenerationRun::State {
         return std::any_of(report.failures.cbegin(), report.failures.cend(),
                            [&](const FailedFile &f) { return f.path == path; });
     }
-    // Moves a finished output into place and notes how it was made.
-    bool place(const Pending &pending)
+    // Moves a finished output into place and notes how it was made; `made` is the stamp its
+    // worker took of it.
+    bool place(const Pending &pending, const std::optional<FileStamp> &made = {})
     {
         QString error;
         if (!moveReplacing(pending.partial, pending.target, &error)) {
@@ -84,16 +85,16 @@ struct GenerationRun::State {
             return false;
         }
         if (!pending.recipe.source.isEmpty())
-            manifest.record(pending.target, pending.recipe);
+            manifest.record(pending.target, pending.recipe, made);
         else
             manifest.forget(pending.target);
         return true;
     }
     // Places what a conversion made; a picture that could not be read is named once only.
     // Returns whether the output is in place, so that a failed picture's stale file is never listed.
-    bool placeConversion(const ConversionReport &conversion, std::optional<Pending> &slot,
-                         bool reportUnread = true)
+    bool placeConversion(const PictureResult &result, std::optional<Pending> &slot, bool reportUnread = true)
     {
+        const ConversionReport &conversion = result.conversion;
         const Pending pending = *slot;
         slot.reset();
         const qsizetype failed = conversion.failedTargets.indexOf(pending.partial);
@@ -106,7 +107,7 @@ struct GenerationRun::State {
             fail(pending.target,
                  conversion.targetErrors.value(failed).replace(pending.partial, pending.target));
         } else {
-            return place(pending);
+            return place(pending, result.stampOf(pending.partial));
         }
         return false;
     }
@@ -349,7 +350,7 @@ bool GenerationRun::thumbnailPass(State &state)
             if (s.optGFXConverter == NoConverter || (s.optGFXConverter == Internal && !state.thumbnails[i]))
                 state.report.uploadList << target;
             if (s.optGFXConverter == Internal && state.thumbnails[i]) {
-                if (state.placeConversion(state.work->result(i).conversion, state.thumbnails[i]))
+                if (state.placeConversion(state.work->result(i), state.thumbnails[i]))
                     state.report.uploadList << target;
             } else if (s.optGFXConverter == External) {
                 const QString source = m_input.pictures[i].fullPath();
@@ -365,7 +366,7 @@ bool GenerationRun::thumbnailPass(State &state)
             if (l.thumbnails2x) {
                 const QString target2x = l.pictureFolderPath(l.thumbnail2xName(state.names[i]));
                 if (s.optGFXConverter == Internal && state.thumbnails2x[i]) {
-                    if (state.placeConversion(state.work->result(i).conversion, state.thumbnails2x[i], false))
+                    if (state.placeConversion(state.work->result(i), state.thumbnails2x[i], false))
                         state.report.uploadList << target2x;
                 } else {
                     if (s.optGFXConverter != Internal)
@@ -416,7 +417,7 @@ void GenerationRun::handleOriginal(State &state, int i)
     if (!result.metadataNote.isEmpty())
         state.report.warnings.append({source, result.metadataNote});
     if (l.convertedOriginals) {
-        if (state.placeConversion(result.conversion, state.originals[i]))
+        if (state.placeConversion(result, state.originals[i]))
             state.report.uploadList << target;
         return;
     }
@@ -429,7 +430,7 @@ void GenerationRun::handleOriginal(State &state, int i)
             target,
             QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.").arg(source, target));
     } else {
-        state.place(pending);
+        state.place(pending, result.stampOf(pending.partial));
     }
     if (!state.failed(target))
         state.report.uploadList << target;

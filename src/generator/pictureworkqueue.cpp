@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -35,6 +36,14 @@ void keepLargeBuffersInTheHeap()
 #endif
 }
 
+void stampMade(PictureResult &result, const QString &partial)
+{
+    if (result.conversion.failedTargets.contains(partial))
+        return;
+    if (std::optional<FileStamp> stamp = stampFile(partial))
+        result.stamps.emplace_back(partial, std::move(*stamp));
+}
+
 void giveTheHeapBack()
 {
     releaseIdleBlocks();
@@ -47,10 +56,18 @@ void giveTheHeapBack()
 
 PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
     : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),
-      m_started(m_tasks.size(), 0), m_needs(m_tasks.size(), -1),
+      m_started(m_tasks.size(), 0), m_estimates(m_tasks.size()), m_order(m_tasks.size()),
       m_budget(qint64(std::max(1, memoryBudgetMb)) << 20)
 {
     keepLargeBuffersInTheHeap();
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (!m_tasks[i].targets.empty())
+            m_estimates[i] = estimateConversion(m_tasks[i].source, m_tasks[i].targets);
+        m_order[i] = i;
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+        return m_estimates[a].work > m_estimates[b].work;
+    });
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
                                     std::max<int>(1, int(m_tasks.size())));
     for (int i = 0; i < count; ++i)
@@ -93,23 +110,26 @@ void PictureWorkQueue::workLoop()
         qint64 running = 0;
         {
             std::lock_guard lock(m_mutex);
-            while (m_next < m_tasks.size() && m_started[m_next])
+            while (m_next < m_order.size() && m_started[m_order[m_next]])
                 ++m_next;
-            if (m_stopping || m_next >= m_tasks.size())
+            if (m_stopping || m_next >= m_order.size())
                 return;
-            index = m_next;
+            index = m_order[m_next];
             running = m_inUse;
         }
+        const auto needOf = [this](std::size_t i) { return m_estimates[i].memory; };
         // Two large pictures at once would double the peak while smaller ones wait behind them.
-        if (running > 0 && running + need(index) > m_budget / 8) {
-            const std::size_t first = index, end = std::min(m_tasks.size(), first + kLookAhead);
-            for (std::size_t j = first + 1; j < end; ++j)
-                if (!m_started[j] && need(j) < need(index))
+        if (running > 0 && running + needOf(index) > m_budget / 8) {
+            const std::size_t end = std::min(m_order.size(), m_next + kLookAhead);
+            for (std::size_t k = m_next + 1; k < end; ++k) {
+                const std::size_t j = m_order[k];
+                if (!m_started[j] && needOf(j) < needOf(index))
                     index = j;
+            }
         }
         m_started[index] = 1;
         const PictureTask &task = m_tasks[index];
-        const qint64 need = this->need(index);
+        const qint64 need = m_estimates[index].memory;
         const bool large = need > m_budget / 4;
         {
             // A picture above the budget waits until nothing else runs, then runs alone; a large
@@ -137,15 +157,6 @@ void PictureWorkQueue::workLoop()
         }
         m_changed.notify_all();
     }
-}
-
-qint64 PictureWorkQueue::need(std::size_t index)
-{
-    if (m_needs[index] < 0) {
-        const PictureTask &task = m_tasks[index];
-        m_needs[index] = task.targets.empty() ? 0 : conversionMemoryNeed(task.source, task.targets);
-    }
-    return m_needs[index];
 }
 
 PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMemory &memory)
@@ -176,10 +187,13 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
                 targets[task.authorshipTarget].exifSegment = authorshipExifSegment(m->artist, m->copyright);
         }
         result.conversion = convertPicture(task.source, targets, memory);
-        if (result.conversion.decoded)
+        if (result.conversion.decoded) {
             result.sourceSize = result.conversion.sourceSize;
-        else
+            for (const ConversionTarget &target : targets)
+                stampMade(result, target.path);
+        } else {
             result.readError = result.conversion.error;
+        }
     } else if (const auto size = probePictureSize(task.source, &result.readError)) {
         result.sourceSize = *size;
     }
@@ -190,7 +204,9 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
         // A copy whose position could not be removed is not published at all.
         if (result.copied && task.removeGps && !removeGpsData(task.copyTarget, &result.gpsError))
             result.copied = false;
-        if (!result.copied)
+        if (result.copied)
+            stampMade(result, task.copyTarget);
+        else
             QFile::remove(task.copyTarget);
     }
     if (task.gpsInPlace) {
@@ -208,6 +224,14 @@ const PictureResult &PictureWorkQueue::result(int index)
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_done[size_t(index)] != 0; });
     return m_results[size_t(index)];
+}
+
+std::optional<FileStamp> PictureResult::stampOf(const QString &partial) const
+{
+    for (const auto &[path, stamp] : stamps)
+        if (path == partial)
+            return stamp;
+    return std::nullopt;
 }
 
 } // namespace vtm

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "imaging/converter.h"
+#include "project/filestamp.h"
 
 #include <QSize>
 #include <QString>
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct PictureResult {
     QString copyError;
     QString gpsError;     // the copy was withheld, or the picture in place keeps its GPS data
     QString metadataNote; // the authorship could not be read
+    // The stamps of the files made, by their partial paths: taken by the worker that wrote them,
+    // so that the content of a new file is read for its stamp beside the other pictures' work.
+    std::vector<std::pair<QString, FileStamp>> stamps;
+    std::optional<FileStamp> stampOf(const QString &partial) const;
 };
 
 // How much memory the pictures being converted at once may take together, unless a single
@@ -39,13 +45,13 @@ struct PictureResult {
 inline constexpr int kDefaultMemoryBudgetMb = 600;
 
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
-// keeps from one picture to the next. Tasks start in their order; a task starts only while the
-// memory its picture needs (read from the header) fits into the budget beside the ones running,
-// and a large one (above a quarter of the budget) only while no other large one runs.
-// Where it would take more than an eighth of the budget beside them, the smallest of the next
-// few tasks goes first, so that large pictures seldom run together.
-// Results are taken in any order, mostly the order of the tasks. Stopping skips the tasks not
-// yet begun.
+// keeps from one picture to the next. The tasks that take longest start first, so that no core
+// is left with one long picture while the others are done. A task starts only while the memory
+// its picture needs (read from the header) fits into the budget beside the ones running, and a
+// large one (above a quarter of the budget) only while no other large one runs. Where it would
+// take more than an eighth of the budget beside them, the smallest of the next few tasks goes
+// first, so that large pictures seldom run together.
+// Results are taken in any order. Stopping skips the tasks not yet begun.
 class PictureWorkQueue {
 public:
     explicit PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb = kDefaultMemoryBudgetMb,
@@ -66,16 +72,15 @@ private:
     PictureResult work(const PictureTask &task, ConversionMemory &memory);
     // The same, with running out of memory reported as the picture's failure.
     PictureResult workOrFail(const PictureTask &task, ConversionMemory &memory);
-    // The memory task i needs, read once; with m_admission held.
-    qint64 need(std::size_t index);
 
     std::vector<PictureTask> m_tasks;
     std::vector<PictureResult> m_results;
     std::vector<char> m_done;
     std::vector<char> m_started; // with m_admission held
-    std::vector<qint64> m_needs; // -1 until read; with m_admission held
+    std::vector<ConversionEstimate> m_estimates;
+    std::vector<std::size_t> m_order; // the tasks, longest first
     const qint64 m_budget;
-    std::size_t m_next = 0;
+    std::size_t m_next = 0; // into m_order
     qint64 m_inUse = 0;
     int m_largeRunning = 0;
     qint64 m_peak = 0;

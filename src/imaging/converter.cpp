@@ -5,6 +5,8 @@
 #include "picture.h"
 #include "resample.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -261,24 +263,30 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     return report;
 }
 
-qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets)
+ConversionEstimate estimateConversion(const QString &source, const std::vector<ConversionTarget> &targets)
 {
     const std::optional<PictureHeader> header = readPictureHeader(source);
     if (!header)
-        return 0;
+        return {};
     const Plan plan = planTargets(*header, targets);
     if (plan.targets.empty())
-        return 0;
+        return {};
+    ConversionEstimate estimate;
+    const qint64 pixels = qint64(header->storedSize.width()) * header->storedSize.height();
     // JPEG rows go to the targets as they are decoded; other readers hold the picture whole.
-    qint64 bytes = 0;
     if (header->format != "jpeg")
-        bytes +=
-            qint64(header->storedSize.width()) * header->storedSize.height() * 8; // up to 16 bits a channel
+        estimate.memory += pixels * 8; // up to 16 bits a channel
     else if (header->progressive)
-        bytes += header->coefficientBlocks * 64 * 2;
+        estimate.memory += header->coefficientBlocks * 64 * 2;
     for (const PlannedTarget &t : plan.targets)
-        bytes += qint64(paddedRowBytes(t.size.width())) * t.size.height() * 2; // result and its encoding
-    return bytes;
+        estimate.memory +=
+            qint64(paddedRowBytes(t.size.width())) * t.size.height() * 2; // result and its encoding
+    // Measured over photos: a reduced baseline JPEG costs little per pixel beyond reading its
+    // data; a progressive one passes over all its coefficients several times; other formats are
+    // decoded whole.
+    const int perTenPixels = header->format != "jpeg" ? 10 : header->progressive ? 7 : 1;
+    estimate.work = QFileInfo(source).size() + pixels * perTenPixels / 10;
+    return estimate;
 }
 
 } // namespace vtm

@@ -67,10 +67,20 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
 ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
                                 JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
-// About how many bytes converting the picture takes at its peak: what the JPEG decoder holds
-// (every coefficient, for progressive files), the whole picture as other readers hold it, and
-// the targets. Read from the
-// header only; 0 when the header cannot be read (the conversion then fails at once).
-qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets);
+// What converting a picture takes, read from its header only; both 0 when the header cannot be
+// read (the conversion then fails at once).
+struct ConversionEstimate {
+    // About how many bytes at its peak: what the JPEG decoder holds (every coefficient, for
+    // progressive files), the whole picture as other readers hold it, and the targets.
+    qint64 memory = 0;
+    // How long it takes, in units that only compare pictures with one another: the file's bytes
+    // to decode and its pixels, weighted by how much each kind of file costs per pixel.
+    qint64 work = 0;
+};
+ConversionEstimate estimateConversion(const QString &source, const std::vector<ConversionTarget> &targets);
+inline qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets)
+{
+    return estimateConversion(source, targets).memory;
+}
 
 } // namespace vtm

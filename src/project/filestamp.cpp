@@ -58,6 +58,12 @@ std::optional<FileStamp> stampFile(const QString &path)
     return stamp;
 }
 
+bool sizeAndTimeMatch(const FileStamp &stamp, const QString &path)
+{
+    const std::optional<Stat> now = statFile(path);
+    return now && now->size == stamp.size && now->mtimeNs == stamp.mtimeNs;
+}
+
 bool stampStillMatches(const FileStamp &stamp, const QString &path)
 {
     const std::optional<Stat> now = statFile(path);

@@ -21,6 +21,8 @@ struct FileStamp {
 
 // The stamp of a regular file now; empty when it cannot be read.
 std::optional<FileStamp> stampFile(const QString &path);
+// True when the file still has the stamp's size and time; its content is not read.
+bool sizeAndTimeMatch(const FileStamp &stamp, const QString &path);
 // True when the file is still what `stamp` describes.
 bool stampStillMatches(const FileStamp &stamp, const QString &path);
 

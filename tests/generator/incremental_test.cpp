@@ -4,6 +4,7 @@
 #include "project/filestamp.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -200,6 +201,40 @@ TEST_P(IncrementalRun, WritesWhatAFullRunWritesAndKeepsWhatItMay)
 }
 
 INSTANTIATE_TEST_SUITE_P(ConvertedOrCopiedOriginals, IncrementalRun, ::testing::Bool());
+
+// The stamp a worker took where it wrote a file stands for the file only while the file still has
+// its size and time; a file changed since is stamped anew, so the manifest never vouches for
+// content nobody stamped.
+TEST(GalleryManifest, TakesTheWritersStampOnlyWhileTheFileHasItsSizeAndTime)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.jpg"));
+    const QString output = dir.filePath(QStringLiteral("tn_a.jpg"));
+    ASSERT_TRUE(test::writeFile(source, "quelle"));
+    const GalleryManifest::Recipe recipe{source, *stampFile(source), "thumbnail"};
+    const struct {
+        const char *name;
+        QByteArray writtenAfterTheStamp; // empty: the file is what was stamped
+        bool upToDate;
+    } cases[] = {
+        // The writer's hash is taken as it is: here one that the content does not have.
+        {"unchanged", {}, false},
+        {"changed since", "ausgabe, länger", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeFile(output, "ausgabe"));
+        FileStamp made = *stampFile(output);
+        ASSERT_FALSE(made.sha256.isEmpty()) << "a file just written is stamped with its hash";
+        made.sha256 = QByteArray(32, 'x');
+        if (!c.writtenAfterTheStamp.isEmpty()) {
+            ASSERT_TRUE(test::writeFile(output, c.writtenAfterTheStamp));
+        }
+        GalleryManifest manifest(dir.path());
+        manifest.record(output, recipe, made);
+        EXPECT_EQ(manifest.upToDate(output, source, "thumbnail"), c.upToDate);
+    }
+}
 
 } // namespace
 } // namespace vtm

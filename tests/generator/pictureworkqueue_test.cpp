@@ -101,6 +101,52 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     }
 }
 
+// The pictures that take longest go first, so that no core is left alone with one at the end:
+// with one worker, the order in which the thumbnails are written shows the order of the work.
+TEST(PictureWorkQueue, LongestPicturesGoFirst)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        int width, height;
+        bool progressive;
+    } pictures[] = {
+        {"klein", 300, 200, false},
+        {"gross-progressiv", 1600, 1200, true},
+        {"mittel", 800, 600, false},
+        {"gross", 1600, 1200, false},
+    };
+    const QStringList longestFirst = {"gross-progressiv", "gross", "mittel", "klein"};
+    std::vector<PictureTask> tasks;
+    for (const auto &p : pictures) {
+        const QString source = dir.filePath(QStringLiteral("%1.jpg").arg(p.name));
+        QImage image(p.width, p.height, QImage::Format_RGB32);
+        image.fill(qRgb(90, 140, 60));
+        QImageWriter writer(source, "jpeg");
+        writer.setProgressiveScanWrite(p.progressive);
+        ASSERT_TRUE(writer.write(image));
+        tasks.push_back({source,
+                         {{dir.filePath(QStringLiteral("tn_%1.jpg").arg(p.name)),
+                           [](QSize) { return QSize(40, 30); }, 85}},
+                         {}});
+    }
+    PictureWorkQueue queue(std::move(tasks), kDefaultMemoryBudgetMb, 1);
+    std::vector<std::pair<qint64, QString>> written;
+    for (int i = 0; i < 4; ++i) {
+        const PictureResult &result = queue.result(i);
+        ASSERT_TRUE(result.conversion.ok());
+        const QString name = pictures[i].name;
+        const auto stamp = stampFile(dir.filePath(QStringLiteral("tn_%1.jpg").arg(name)));
+        ASSERT_TRUE(stamp);
+        written.emplace_back(stamp->mtimeNs, name);
+    }
+    std::stable_sort(written.begin(), written.end());
+    QStringList order;
+    for (const auto &w : written)
+        order << w.second;
+    EXPECT_EQ(order, longestFirst);
+}
+
 // Stopping skips what has not begun; the results asked for afterwards do not wait.
 TEST(PictureWorkQueue, StopSkipsWhatHasNotBegun)
 {
