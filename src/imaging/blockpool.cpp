@@ -11,6 +11,7 @@ namespace vtm {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kKeptBeyondNeed = std::size_t(64) << 20;
 
 struct Pool {
     std::mutex mutex;
@@ -70,9 +71,10 @@ PooledBlock takePooledBlock(std::size_t bytes)
         }
     }
     if (fits.data) {
-        // The part this picture does not need goes back to the kernel: after one huge picture,
-        // small ones would otherwise keep its memory resident for the rest of the run.
-        if (fits.size > size)
+        // Far more than this picture needs: the rest goes back to the kernel, so that after one
+        // huge picture the small ones do not keep its memory resident for the rest of the run.
+        // Up to kKeptBeyondNeed stays, for the next picture to use without faulting it in again.
+        if (fits.size - size > kKeptBeyondNeed)
             madvise(fits.data + size, fits.size - size, MADV_DONTNEED);
         return fits;
     }

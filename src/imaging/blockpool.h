@@ -6,8 +6,8 @@ namespace vtm {
 
 // Large blocks that pass from one picture to the next, whichever worker decodes it: their pages
 // stay faulted in, so a run pays for them once rather than once per picture. The pool never holds
-// more blocks than were in use at one time, and a block taken for less than its size gives the
-// rest back to the kernel. Blocks ask the kernel for huge pages.
+// more blocks than were in use at one time, and a block taken for far less than its size gives
+// the rest back to the kernel. Blocks ask the kernel for huge pages.
 struct PooledBlock {
     unsigned char *data = nullptr;
     std::size_t size = 0; // at least what was asked for
