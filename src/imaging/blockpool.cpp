@@ -75,7 +75,7 @@ PooledBlock takePooledBlock(std::size_t bytes)
         // huge picture the small ones do not keep its memory resident for the rest of the run.
         // Up to kKeptBeyondNeed stays, for the next picture to use without faulting it in again.
         if (fits.size - size > kKeptBeyondNeed)
-            madvise(fits.data + size, fits.size - size, MADV_DONTNEED);
+            madvise(fits.data + size + kKeptBeyondNeed, fits.size - size - kKeptBeyondNeed, MADV_DONTNEED);
         return fits;
     }
     if (tooSmall.data)
