@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the second core brings: the whole gallery (200-px thumbnails, 1024-px copies, quality 85,
-# one index page) over the benchmark corpus on one core and on two, beside djpeg -scale 1/8 over
-# the same files. Each round runs both on one core and on two; the speed-up is the median of the
-# rounds' own ratios, so a machine that is slower in one round does not count twice.
+# one index page) over the benchmark corpus on the faster of the two cores alone and on both,
+# beside djpeg -scale 1/8 over the same files. Each round runs both on each core alone and on two;
+# the speed-up is the median of the rounds' own ratios, so a machine that is slower in one round
+# does not count twice.
 #
 #   bench/cores/run.sh [BUILD_DIR]    (default: build)
 #   CORPUS=dir   the photos (default: the corpus made by the corpus script)
@@ -40,8 +41,11 @@ measure() {
   /usr/bin/time -f '%e %U %S %M' -o "$t/time" "$@" >/dev/null 2>"$t/err" || { cat "$t/err" >&2; exit 1; }
   awk '{print $1, $2 + $3, $4}' "$t/time"
 }
+# The one-core runs go to each core in turn: on a virtual machine one core can be a fifth slower
+# than the other, and measured on it alone the second core would seem to bring more than itself.
+# A round's one-core time is the faster of the two; vs_core0 is the speed-up over core 0 alone.
 for ((r = 1; r <= REPEAT; r++)); do
-  for cpus in 0 0,1; do
+  for cpus in 0 1 0,1; do
     rm -rf "$t/out"; mkdir -p "$t/out"
     echo "ours $cpus $(measure taskset -c "$cpus" "$cli" generate "$t/p.vtmini")" >> "$t/log"
     procs=$((${#cpus} > 1 ? 2 : 1))
@@ -52,18 +56,20 @@ done
 
 [[ ${RAW:-0} == 1 ]] && cat "$t/log"
 echo "${#files[@]} photos, median of $REPEAT rounds"
-printf '%-6s %8s %8s %8s %10s %12s\n' run wall1_s wall2_s cpu2_s speed-up peak2_MB
+printf '%-6s %8s %8s %8s %10s %10s %12s\n' run wall1_s wall2_s cpu2_s speed-up vs_core0 peak2_MB
 for name in ours djpeg; do
   awk -v n="$name" '
     function median(a, k,   i, j, x) {
       for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
       return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
     }
-    $1 == n && $2 == "0" { one[++i] = $3 }
+    $1 == n && $2 == "0" { zero[++z] = $3 }
+    $1 == n && $2 == "1" { one[++i] = zero[z] < $3 ? zero[z] : $3 }
     $1 == n && $2 == "0,1" { two[++j] = $3; cpu[j] = $4; if ($5 > peak) peak = $5; }
     END {
-      for (k = 1; k <= j; k++) ratio[k] = one[k] / two[k]
+      for (k = 1; k <= j; k++) { ratio[k] = one[k] / two[k]; ratio0[k] = zero[k] / two[k] }
       # median() sorts in place: the ratios are taken first.
-      printf "%-6s %8.2f %8.2f %8.2f %9.2fx %12.0f\n", n, median(one, i), median(two, j), median(cpu, j), median(ratio, j), peak / 1024
+      printf "%-6s %8.2f %8.2f %8.2f %9.2fx %9.2fx %12.0f\n", n, median(one, i), median(two, j), median(cpu, j),
+             median(ratio, j), median(ratio0, j), peak / 1024
     }' "$t/log"
 done
