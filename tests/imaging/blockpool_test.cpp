@@ -36,9 +36,11 @@ TEST(BlockPool, ReusesIdleBlocksAndHoldsNoMoreThanWereInUseAtOnce)
     EXPECT_NE(c.data, b.data);
     returnPooledBlock(b);
     returnPooledBlock(c);
-    // Neither idle block is large enough: one makes way for the new one.
+    // Neither idle block is large enough: one of them grows in place.
     PooledBlock d = takePooledBlock(9 * MB);
     ASSERT_NE(d.data, nullptr);
+    EXPECT_TRUE(d.data == b.data || d.data == c.data);
+    d.data[d.size - 1] = 1;
     EXPECT_EQ(pooledBytes(), before + a.size + d.size);
     returnPooledBlock(d);
 
