@@ -21,6 +21,8 @@ namespace {
 
 // How far a smaller picture may be taken ahead of a large one.
 constexpr std::size_t kLookAhead = 8;
+// How many tasks per worker are put in order of their length at a time.
+constexpr std::size_t kStretchPerWorker = 4;
 
 // The decoder's buffers of tens of megabytes come and go with every picture. As fresh mappings,
 // each is faulted in and cleared by the kernel again (a tenth of a gallery's time); kept in the
@@ -65,11 +67,18 @@ PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBud
             m_estimates[i] = estimateConversion(m_tasks[i].source, m_tasks[i].targets);
         m_order[i] = i;
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
-        return m_estimates[a].work > m_estimates[b].work;
-    });
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
                                     std::max<int>(1, int(m_tasks.size())));
+    // Longest first within each stretch of a few tasks per worker: the last stretch ends with
+    // small pictures, so that no core is left alone with a long one, while the results still come
+    // about nearly in the order of the tasks, in which the run publishes them and counts progress.
+    const std::size_t stretch = std::max<std::size_t>(kStretchPerWorker * count, 2 * kStretchPerWorker);
+    for (std::size_t from = 0; from < m_order.size(); from += stretch) {
+        const auto end = m_order.begin() + std::ptrdiff_t(std::min(m_order.size(), from + stretch));
+        std::stable_sort(m_order.begin() + std::ptrdiff_t(from), end, [this](std::size_t a, std::size_t b) {
+            return m_estimates[a].work > m_estimates[b].work;
+        });
+    }
     for (int i = 0; i < count; ++i)
         m_workers.emplace_back([this] { workLoop(); });
 }

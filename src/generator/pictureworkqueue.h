@@ -45,13 +45,13 @@ struct PictureResult {
 inline constexpr int kDefaultMemoryBudgetMb = 600;
 
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
-// keeps from one picture to the next. The tasks that take longest start first, so that no core
-// is left with one long picture while the others are done. A task starts only while the memory
-// its picture needs (read from the header) fits into the budget beside the ones running, and a
-// large one (above a quarter of the budget) only while no other large one runs. Where it would
-// take more than an eighth of the budget beside them, the smallest of the next few tasks goes
-// first, so that large pictures seldom run together.
-// Results are taken in any order. Stopping skips the tasks not yet begun.
+// keeps from one picture to the next. Within each stretch of a few tasks per worker, the tasks
+// that take longest start first, so that no core is left with one long picture while the others
+// are done, and results still come about nearly in the order of the tasks. A task starts only while the
+// memory its picture needs (read from the header) fits into the budget beside the ones running, and a large
+// one (above a quarter of the budget) only while no other large one runs. Where it would take more than an
+// eighth of the budget beside them, the smallest of the next few tasks goes first, so that large pictures
+// seldom run together. Results are taken in any order. Stopping skips the tasks not yet begun.
 class PictureWorkQueue {
 public:
     explicit PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb = kDefaultMemoryBudgetMb,
@@ -78,7 +78,7 @@ private:
     std::vector<char> m_done;
     std::vector<char> m_started; // with m_admission held
     std::vector<ConversionEstimate> m_estimates;
-    std::vector<std::size_t> m_order; // the tasks, longest first
+    std::vector<std::size_t> m_order; // the tasks, longest first within each stretch
     const qint64 m_budget;
     std::size_t m_next = 0; // into m_order
     qint64 m_inUse = 0;

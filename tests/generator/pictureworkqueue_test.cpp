@@ -101,9 +101,10 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     }
 }
 
-// The pictures that take longest go first, so that no core is left alone with one at the end:
-// with one worker, the order in which the thumbnails are written shows the order of the work.
-TEST(PictureWorkQueue, LongestPicturesGoFirst)
+// The pictures that take longest go first within each stretch of a few per worker, so that no
+// core is left alone with one at the end, while results come about nearly in the order of the
+// tasks: with one worker, the order in which the thumbnails are written shows the order of work.
+TEST(PictureWorkQueue, LongestPicturesGoFirstWithinEachStretch)
 {
     QTemporaryDir dir;
     const struct {
@@ -111,12 +112,14 @@ TEST(PictureWorkQueue, LongestPicturesGoFirst)
         int width, height;
         bool progressive;
     } pictures[] = {
-        {"klein", 300, 200, false},
-        {"gross-progressiv", 1600, 1200, true},
-        {"mittel", 800, 600, false},
-        {"gross", 1600, 1200, false},
+        {"klein", 300, 200, false},          {"gross-progressiv", 1600, 1200, true},
+        {"mittel", 800, 600, false},         {"gross", 1600, 1200, false},
+        {"klein2", 300, 200, false},         {"klein3", 300, 200, false},
+        {"klein4", 300, 200, false},         {"klein5", 300, 200, false},
+        {"riesig-danach", 2400, 1800, true},
     };
-    const QStringList longestFirst = {"gross-progressiv", "gross", "mittel", "klein"};
+    const QStringList expected = {"gross-progressiv", "gross",  "mittel", "klein",        "klein2",
+                                  "klein3",           "klein4", "klein5", "riesig-danach"};
     std::vector<PictureTask> tasks;
     for (const auto &p : pictures) {
         const QString source = dir.filePath(QStringLiteral("%1.jpg").arg(p.name));
@@ -132,9 +135,8 @@ TEST(PictureWorkQueue, LongestPicturesGoFirst)
     }
     PictureWorkQueue queue(std::move(tasks), kDefaultMemoryBudgetMb, 1);
     std::vector<std::pair<qint64, QString>> written;
-    for (int i = 0; i < 4; ++i) {
-        const PictureResult &result = queue.result(i);
-        ASSERT_TRUE(result.conversion.ok());
+    for (int i = 0; i < int(std::size(pictures)); ++i) {
+        ASSERT_TRUE(queue.result(i).conversion.ok());
         const QString name = pictures[i].name;
         const auto stamp = stampFile(dir.filePath(QStringLiteral("tn_%1.jpg").arg(name)));
         ASSERT_TRUE(stamp);
@@ -144,7 +146,7 @@ TEST(PictureWorkQueue, LongestPicturesGoFirst)
     QStringList order;
     for (const auto &w : written)
         order << w.second;
-    EXPECT_EQ(order, longestFirst);
+    EXPECT_EQ(order, expected);
 }
 
 // Stopping skips what has not begun; the results asked for afterwards do not wait.
