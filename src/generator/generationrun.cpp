@@ -265,8 +265,10 @@ void GenerationRun::planPictureOutputs(State &state, int i, PictureTask &task)
     if (!targets.empty()) {
         QByteArray group;
         if (sourceStamp) {
-            if (const auto header = readPictureHeader(task.source))
-                group = jpegGroupShaping(targets, kinds, header->uprightSize());
+            task.header = readPictureHeader(task.source);
+            task.sourceBytes = sourceStamp->size;
+            if (task.header)
+                group = jpegGroupShaping(targets, kinds, task.header->uprightSize());
         }
         // A copy made with other metadata keys is no longer what the project asks for.
         const auto shaping = [&](qsizetype n) {

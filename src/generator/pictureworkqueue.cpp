@@ -63,8 +63,10 @@ PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBud
 {
     keepLargeBuffersInTheHeap();
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        if (!m_tasks[i].targets.empty())
-            m_estimates[i] = estimateConversion(m_tasks[i].source, m_tasks[i].targets);
+        const PictureTask &task = m_tasks[i];
+        if (!task.targets.empty())
+            m_estimates[i] = task.header ? estimateConversion(*task.header, task.sourceBytes, task.targets)
+                                         : estimateConversion(task.source, task.targets);
         m_order[i] = i;
     }
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),

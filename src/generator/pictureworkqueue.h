@@ -24,6 +24,9 @@ struct PictureTask {
     int authorshipTarget = -1; // this target carries the source's artist and copyright
     bool removeGps = false;    // the copy loses its GPS tags, or is not made
     bool gpsInPlace = false;   // the source is published as it lies: say so if it holds GPS tags
+    // The source's header and size where the run read them already, so they are not read again.
+    std::optional<PictureHeader> header{};
+    qint64 sourceBytes = 0;
 };
 
 struct PictureResult {

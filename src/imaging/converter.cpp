@@ -268,24 +268,30 @@ ConversionEstimate estimateConversion(const QString &source, const std::vector<C
     const std::optional<PictureHeader> header = readPictureHeader(source);
     if (!header)
         return {};
-    const Plan plan = planTargets(*header, targets);
+    return estimateConversion(*header, QFileInfo(source).size(), targets);
+}
+
+ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBytes,
+                                      const std::vector<ConversionTarget> &targets)
+{
+    const Plan plan = planTargets(header, targets);
     if (plan.targets.empty())
         return {};
     ConversionEstimate estimate;
-    const qint64 pixels = qint64(header->storedSize.width()) * header->storedSize.height();
+    const qint64 pixels = qint64(header.storedSize.width()) * header.storedSize.height();
     // JPEG rows go to the targets as they are decoded; other readers hold the picture whole.
-    if (header->format != "jpeg")
+    if (header.format != "jpeg")
         estimate.memory += pixels * 8; // up to 16 bits a channel
-    else if (header->progressive)
-        estimate.memory += header->coefficientBlocks * 64 * 2;
+    else if (header.progressive)
+        estimate.memory += header.coefficientBlocks * 64 * 2;
     for (const PlannedTarget &t : plan.targets)
         estimate.memory +=
             qint64(paddedRowBytes(t.size.width())) * t.size.height() * 2; // result and its encoding
     // Measured over photos: a reduced baseline JPEG costs little per pixel beyond reading its
     // data; a progressive one passes over all its coefficients several times; other formats are
     // decoded whole.
-    const int perTenPixels = header->format != "jpeg" ? 10 : header->progressive ? 7 : 1;
-    estimate.work = QFileInfo(source).size() + pixels * perTenPixels / 10;
+    const int perTenPixels = header.format != "jpeg" ? 10 : header.progressive ? 7 : 1;
+    estimate.work = std::max<qint64>(0, fileBytes) + pixels * perTenPixels / 10;
     return estimate;
 }
 

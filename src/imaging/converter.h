@@ -78,6 +78,9 @@ struct ConversionEstimate {
     qint64 work = 0;
 };
 ConversionEstimate estimateConversion(const QString &source, const std::vector<ConversionTarget> &targets);
+// The same from the header read before and the file's size in bytes.
+ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBytes,
+                                      const std::vector<ConversionTarget> &targets);
 inline qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets)
 {
     return estimateConversion(source, targets).memory;
