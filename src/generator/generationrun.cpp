@@ -347,6 +347,10 @@ bool GenerationRun::thumbnailPass(State &state)
     const int count = static_cast<int>(m_input.pictures.size());
     if (l.thumbnails) {
         for (int i = 0; i < count; ++i) {
+            const bool converted =
+                s.optGFXConverter == Internal && (state.thumbnails[i] || state.thumbnails2x[i]);
+            if ((converted || (s.optGFXConverter == External && s.optSize == 1)) && !awaitPicture(state, i))
+                return false;
             const QString target = l.pictureFolderPath(l.thumbnailName(state.names[i]));
             // An earlier run's thumbnail serves: no converter, or it is up to date.
             if (s.optGFXConverter == NoConverter || (s.optGFXConverter == Internal && !state.thumbnails[i]))
@@ -384,6 +388,17 @@ bool GenerationRun::thumbnailPass(State &state)
     if (cancelRequested())
         return false;
     setProgress(20);
+    return true;
+}
+
+bool GenerationRun::awaitPicture(State &state, int i)
+{
+    // Other pictures may run ahead of this one: a cancel is answered while it is not done.
+    while (state.work && !state.work->waitFor(i, std::chrono::milliseconds(0))) {
+        if (cancelRequested())
+            return false;
+        state.work->waitFor(i, std::chrono::milliseconds(100));
+    }
     return true;
 }
 
@@ -559,6 +574,8 @@ bool GenerationRun::pagePass(State &state)
         QList<PictureValues> pictures;
         QStringList titles;
         for (int i = first; i < last; ++i) {
+            if (!awaitPicture(state, i))
+                return false;
             if (m_observer)
                 m_observer->pictureStarting(i);
             handleOriginal(state, i);

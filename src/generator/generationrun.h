@@ -101,6 +101,8 @@ private:
     void copySharedImages(State &state);
     void startPictureWork(State &state);
     bool thumbnailPass(State &state);
+    // Waits for the work on picture i; false when the run is cancelled meanwhile.
+    bool awaitPicture(State &state, int index);
     bool pagePass(State &state);
     void handleOriginal(State &state, int index);
     void writePicturePage(State &state, int index, QSize original);

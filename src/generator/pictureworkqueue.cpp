@@ -230,6 +230,12 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
     return result;
 }
 
+bool PictureWorkQueue::waitFor(int index, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_done[size_t(index)] != 0; });
+}
+
 const PictureResult &PictureWorkQueue::result(int index)
 {
     std::unique_lock lock(m_mutex);

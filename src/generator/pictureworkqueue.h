@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,8 @@ public:
 
     // Waits for task i.
     const PictureResult &result(int index);
+    // Waits at most `timeout` for task i; true when it is done.
+    bool waitFor(int index, std::chrono::milliseconds timeout);
     // Skips what has not begun and waits for what runs.
     void stop();
     // The most memory the running tasks needed together, by their estimates, in bytes.

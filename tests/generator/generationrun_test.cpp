@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <numeric>
 
@@ -222,6 +223,28 @@ TEST(GenerationRun, CancelDuringTheThumbnailPassStopsAfterThatThumbnail)
     EXPECT_EQ(f.observer.progress, (std::vector<int>{0, 5}));
     EXPECT_TRUE(f.observer.started.empty());
     EXPECT_EQ(f.outputFiles(), QStringList({"index_img/tn_a.jpg", "index_img/tn_b.jpg"}));
+}
+
+// A cancel is answered while the run waits for a picture that is still being converted, not
+// once that picture is done: nothing of it is published.
+TEST(GenerationRun, CancelWhileAPictureIsStillConvertingIsAnsweredAtOnce)
+{
+    GalleryFixture f;
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(qRgb(30, 90, 150));
+    QImageWriter writer(f.src() + QStringLiteral("/gross.jpg"), "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(large));
+    f.input.pictures.append({f.src(), QStringLiteral("gross.jpg"), QStringLiteral("Gross"), QString()});
+    f.addPicture(QStringLiteral("klein.jpg"));
+    f.input.settings.chkGenThumbnails = 1;
+    f.input.settings.chkConvertOPics = 1;
+    GenerationRun run(f.input, f.prompter, f.opener, &f.observer);
+    run.requestCancel(); // before the first picture can be done
+    const GenerationReport report = run.run();
+    EXPECT_EQ(report.outcome, Outcome::Cancelled);
+    EXPECT_TRUE(f.observer.progress.empty());
+    EXPECT_EQ(f.outputFiles(), QStringList());
 }
 
 TEST(GenerationRun, CancelDuringThePagePassKeepsWhatWasWritten)
