@@ -24,9 +24,10 @@ constexpr std::size_t kLookAhead = 8;
 // How many tasks per worker are put in order of their length at a time.
 constexpr std::size_t kStretchPerWorker = 4;
 
-// The decoder's buffers of tens of megabytes come and go with every picture. As fresh mappings,
-// each is faulted in and cleared by the kernel again (a tenth of a gallery's time); kept in the
-// heap, the next picture reuses them. The heap is given back when the pictures are done.
+// The JPEG libraries take buffers of megabytes for every picture (all but the coefficients, which
+// come from the block pool). As fresh mappings, each would be faulted in and cleared by the kernel
+// again; kept in the heap, the next picture reuses them. The heap is given back when the pictures
+// are done.
 void keepLargeBuffersInTheHeap()
 {
 #ifdef __GLIBC__

@@ -51,11 +51,12 @@ inline constexpr int kDefaultMemoryBudgetMb = 600;
 // Runs the tasks ahead of the run on all cores, one worker per core, each with memory that it
 // keeps from one picture to the next. Within each stretch of a few tasks per worker, the tasks
 // that take longest start first, so that no core is left with one long picture while the others
-// are done, and results still come about nearly in the order of the tasks. A task starts only while the
-// memory its picture needs (read from the header) fits into the budget beside the ones running, and a large
-// one (above a quarter of the budget) only while no other large one runs. Where it would take more than an
-// eighth of the budget beside them, the smallest of the next few tasks goes first, so that large pictures
-// seldom run together. Results are taken in any order. Stopping skips the tasks not yet begun.
+// are done, and results still come about nearly in the order of the tasks.
+// A task starts only while the memory its picture needs (read from the header) fits into the
+// budget beside the ones running, and a large one (above a quarter of the budget) only while no
+// other large one runs. Where it would take more than an eighth of the budget beside them, the
+// smallest of the next few tasks goes first, so that large pictures seldom run together.
+// Results are taken in any order. Stopping skips the tasks not yet begun.
 class PictureWorkQueue {
 public:
     explicit PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb = kDefaultMemoryBudgetMb,

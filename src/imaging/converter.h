@@ -81,9 +81,5 @@ ConversionEstimate estimateConversion(const QString &source, const std::vector<C
 // The same from the header read before and the file's size in bytes.
 ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBytes,
                                       const std::vector<ConversionTarget> &targets);
-inline qint64 conversionMemoryNeed(const QString &source, const std::vector<ConversionTarget> &targets)
-{
-    return estimateConversion(source, targets).memory;
-}
 
 } // namespace vtm

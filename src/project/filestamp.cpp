@@ -66,10 +66,7 @@ bool sizeAndTimeMatch(const FileStamp &stamp, const QString &path)
 
 bool stampStillMatches(const FileStamp &stamp, const QString &path)
 {
-    const std::optional<Stat> now = statFile(path);
-    if (!now || now->size != stamp.size || now->mtimeNs != stamp.mtimeNs)
-        return false;
-    return stamp.sha256.isEmpty() || fileSha256(path) == stamp.sha256;
+    return sizeAndTimeMatch(stamp, path) && (stamp.sha256.isEmpty() || fileSha256(path) == stamp.sha256);
 }
 
 } // namespace vtm

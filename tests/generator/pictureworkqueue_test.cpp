@@ -30,7 +30,7 @@ void makeProgressivePictures(Pictures &p, int count)
                          {{p.dir.filePath(QStringLiteral("tn_bild%1.jpg").arg(i)),
                            [](QSize s) { return QSize(s.width() * 200 / s.height(), 200); }, 85}},
                          {}};
-        p.largestNeed = std::max(p.largestNeed, conversionMemoryNeed(task.source, task.targets));
+        p.largestNeed = std::max(p.largestNeed, estimateConversion(task.source, task.targets).memory);
         p.tasks.push_back(std::move(task));
     }
 }
@@ -76,7 +76,7 @@ TEST(PictureWorkQueue, SmallPicturesGoBesideALargeOne)
     }
     qint64 smallest = large.largestNeed;
     for (const PictureTask &t : large.tasks)
-        smallest = std::min(smallest, conversionMemoryNeed(t.source, t.targets));
+        smallest = std::min(smallest, estimateConversion(t.source, t.targets).memory);
     // Budgets that admit both large ones at once: one where each takes more than a quarter of it,
     // so they never run together; one where together they take more than an eighth, so small ones
     // go first beside a large one while there are any (when the small ones are done before the

@@ -244,9 +244,9 @@ TEST(ConvertPicture, MemoryNeedCountsTheCoefficientsOfProgressiveFiles)
         {dir.filePath(QStringLiteral("tn.jpg")), [](QSize) { return QSize(200, 150); }, 85}};
     // 4:2:0: per 16x16 pixels four luma blocks and two chroma blocks of 64 coefficients, 2 bytes each.
     const qint64 coefficients = qint64(1600 / 16) * (1200 / 16) * 6 * 64 * 2;
-    EXPECT_GE(conversionMemoryNeed(progressive, thumbnail), coefficients);
-    EXPECT_LT(conversionMemoryNeed(baseline, thumbnail), coefficients / 4);
-    EXPECT_EQ(conversionMemoryNeed(dir.filePath(QStringLiteral("fehlt.jpg")), thumbnail), 0);
+    EXPECT_GE(estimateConversion(progressive, thumbnail).memory, coefficients);
+    EXPECT_LT(estimateConversion(baseline, thumbnail).memory, coefficients / 4);
+    EXPECT_EQ(estimateConversion(dir.filePath(QStringLiteral("fehlt.jpg")), thumbnail).memory, 0);
 }
 
 } // namespace
