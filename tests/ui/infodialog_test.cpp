@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -109,4 +110,17 @@ TEST(NewMail, PutsThePartsInAsTheyAre)
             QStringLiteral("Hallo"));
     EXPECT_EQ(opener.opened,
               QStringList{QStringLiteral("mailto:a@b.example?Subject=Frage zu Galerie&Body=Hallo")});
+}
+
+// The notice names the licence the source tree ships, so the two cannot drift apart.
+TEST(InfoDialog, RightsNoticeNamesTheShippedLicence)
+{
+    RecordingOpener opener;
+    InfoDialog dialog(opener, kLinks);
+    EXPECT_TRUE(label(&dialog, 1)->text().contains(QStringLiteral("GPL-3.0-or-later")));
+    QFile licence(qEnvironmentVariable("VTM_SOURCE_DIR") + QStringLiteral("/LICENSE"));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    const QByteArray head = licence.read(200);
+    EXPECT_TRUE(head.contains("GNU GENERAL PUBLIC LICENSE") && head.contains("Version 3"))
+        << head.constData();
 }

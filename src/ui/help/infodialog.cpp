@@ -72,7 +72,8 @@ InfoDialog::InfoDialog(DocumentOpener &opener, const InfoLinks &links, QWidget *
     line->setFrameShape(QFrame::HLine);
     QLabel *rights =
         makeLabel(panel, 1,
-                  QStringLiteral("© Vignettarium-Team. Alle Rechte vorbehalten.\n"
+                  QStringLiteral("© Vignettarium-Team. Freie Software unter der GNU General Public "
+                                 "License, Version 3 oder später (GPL-3.0-or-later).\n"
                                  "Dieses Programm wird ohne jede Gewährleistung bereitgestellt."),
                   9.75, true);
     rights->setWordWrap(true);
