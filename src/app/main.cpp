@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "net/secretstore.h"
 #include "ui/afterrun/followupdialog.h"
 #include "ui/mainwindow/desktopapp.h"
@@ -10,7 +11,15 @@
 
 int main(int argc, char **argv)
 {
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<int> answered = vtm::answerInformationOptions(raw))
+        return *answered;
     QApplication app(argc, argv);
+    const std::optional<QStringList> arguments = vtm::projectArguments(QCoreApplication::arguments());
+    if (!arguments)
+        return 1;
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);
@@ -19,7 +28,7 @@ int main(int argc, char **argv)
     const vtm::DesktopParts parts = vtm::assembleMainWindow(window);
     vtm::connectAfterRunDialogs(window, *parts.generation, secrets);
     parts.lifecycle->setPasswordKeeper(vtm::passwordKeeperFor(secrets));
-    parts.lifecycle->startUp(QCoreApplication::arguments(), QDir::currentPath());
+    parts.lifecycle->startUp(*arguments, QDir::currentPath());
     window.show();
     return QApplication::exec();
 }

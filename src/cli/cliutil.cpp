@@ -3,8 +3,11 @@
 #include "commands.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
+#include "project/version.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -44,18 +47,92 @@ void printError(const QString &text)
     printLine(stderr, QStringLiteral("vignettarium-cli: ") + text);
 }
 
-bool helpAnswered(const QStringList &args, const CommandHelp &help)
+namespace {
+
+void printHelp(const CommandHelp &help)
 {
-    if (!args.contains(QLatin1String("--help")) && !args.contains(QLatin1String("-h")))
-        return false;
     QByteArray text = QByteArray("Aufruf: vignettarium-cli ") + help.usage + "\n\n" + help.summary + "\n\n";
-    text += QByteArray("Optionen:\n") + help.options + "  --help          diese Hilfe\n\n";
+    text += QByteArray("Optionen:\n") + help.options +
+            "  --help          diese Hilfe\n"
+            "  --version       die Version ausgeben\n"
+            "  --              beendet die Optionen: was folgt, sind Dateien, auch wenn es mit - beginnt\n\n";
     text += "Umgebungsvariablen:\n";
     text += *help.environment ? QByteArray(help.environment) : QByteArray("  keine\n");
     text += QByteArray("\n") + kExitCodes;
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);
-    return true;
+}
+
+QString commandName(const CommandHelp &help)
+{
+    return QString::fromUtf8(help.usage).section(QLatin1Char(' '), 0, 0);
+}
+
+} // namespace
+
+QString typedOption(const QStringList &args, const QString &name)
+{
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        const QString option = arg.section(QLatin1Char('='), 0, 0);
+        if (option == QLatin1Char('-') + name || option == QLatin1String("--") + name)
+            return option;
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+namespace {
+
+// QCommandLineParser words its faults in English and without the dashes; say them in German,
+// naming the option as it was typed.
+QString germanFault(const QCommandLineParser &parser, const QStringList &args)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QStringList names;
+        for (const QString &name : unknown)
+            names << QLatin1Char('"') + typedOption(args, name) + QLatin1Char('"');
+        return (names.size() == 1 ? QStringLiteral("unbekannte Option %1")
+                                  : QStringLiteral("unbekannte Optionen %1"))
+            .arg(names.join(QStringLiteral(", ")));
+    }
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    const QString text = parser.errorText();
+    if (const QRegularExpressionMatch m = missing.match(text); m.hasMatch())
+        return QStringLiteral("der Option \"%1\" fehlt ihr Wert").arg(m.captured(1));
+    if (const QRegularExpressionMatch m = unexpected.match(text); m.hasMatch())
+        return QStringLiteral("die Option \"%1\" nimmt keinen Wert")
+            .arg(m.captured(1).section(QLatin1Char('='), 0, 0));
+    return text;
+}
+
+} // namespace
+
+std::optional<int> parseCommandLine(QCommandLineParser &parser, const QStringList &args,
+                                    const CommandHelp &help)
+{
+    // "-bogus" is one unknown option, not -b -o -g -u -s.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    if (!parser.parse(QStringList{QStringLiteral("vignettarium-cli")} + args)) {
+        printError(
+            QStringLiteral("%1: %2 (mehr mit --help)").arg(commandName(help), germanFault(parser, args)));
+        return ExitUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        printHelp(help);
+        return ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("vignettarium-cli %s\n", kVersion);
+        return std::fflush(stdout) == 0 ? ExitOk : ExitUsage;
+    }
+    return std::nullopt;
 }
 
 void printUsageError(const CommandHelp &help)
@@ -78,6 +155,23 @@ std::optional<Project> loadProjectArgument(const QString &argument)
         return std::nullopt;
     }
     return project;
+}
+
+bool makeTargetFolder(const QString &path)
+{
+    const QFileInfo target(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (target.isDir())
+        return true;
+    const QDir parent = target.dir();
+    if (target.exists() || !parent.exists() || !parent.mkdir(target.fileName())) {
+        printError(QStringLiteral("Das Zielverzeichnis \"%1\" lässt sich nicht anlegen%2.")
+                       .arg(target.filePath(),
+                            parent.exists() || target.exists()
+                                ? QString()
+                                : QStringLiteral(": der Ordner \"%1\" fehlt").arg(parent.path())));
+        return false;
+    }
+    return true;
 }
 
 bool stderrIsTerminal()

@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +24,20 @@ struct CommandHelp {
     const char *environment; // "  SOURCE_DATE_EPOCH  ...\n" lines, may be empty
 };
 
-// True when the arguments ask for help; the help is then printed on stdout.
-bool helpAnswered(const QStringList &args, const CommandHelp &help);
+// Parses a command's arguments (after the command name) against the options added to `parser`;
+// --help, --version and "--" (end of the options) are known to every command. Returns the exit
+// code when the call is answered already: the help or the version printed, or the option at
+// fault named on stderr. Otherwise the caller reads the options and positional arguments.
+std::optional<int> parseCommandLine(QCommandLineParser &parser, const QStringList &args,
+                                    const CommandHelp &help);
 void printUsageError(const CommandHelp &help);
+// An unknown option's name as QCommandLineParser gives it ("bogus"), as the user typed it
+// ("-bogus" or "--bogus").
+QString typedOption(const QStringList &args, const QString &name);
+
+// Makes the gallery's target folder when it is missing and its parent folder exists; a typo
+// higher up stays an error instead of growing a tree of folders. False after naming the reason.
+bool makeTargetFolder(const QString &path);
 
 // The environment variables, described once for every command that reads them.
 extern const char *const kGenerateEnvironmentHelp;

@@ -25,11 +25,13 @@ namespace vtm::cli {
 namespace {
 
 const CommandHelp kHelp{
-    "generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB] [--allow-converter PROGRAMM]\n"
-    "         [--progress]",
+    "generate PROJEKT [--save-dir DIR] [--mkdir] [--full] [--memory-budget MB]\n"
+    "         [--allow-converter PROGRAMM] [--progress]",
     "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
     "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
     "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
+    "  --mkdir         das Zielverzeichnis anlegen, wenn es fehlt und sein übergeordneter\n"
+    "                  Ordner existiert\n"
     "  --full          alles neu erstellen, auch Bilder, die noch aktuell sind\n"
     "  --memory-budget MB\n"
     "                  Speicher für gleichzeitig verkleinerte Bilder (Standard: 600)\n"
@@ -185,48 +187,33 @@ bool printFileList(const QStringList &files)
 
 int runGenerate(const QStringList &args)
 {
-    if (helpAnswered(args, kHelp))
-        return ExitOk;
-    QString projectPath;
-    QString saveDir;
-    bool progressLines = false;
-    bool full = false;
-    QString budget;
-    QStringList allowedConverters = convertersAllowedByEnvironment();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--save-dir") && i + 1 < args.size()) {
-            saveDir = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--save-dir="))) {
-            saveDir = arg.mid(11);
-        } else if (arg == QLatin1String("--progress")) {
-            progressLines = true;
-        } else if (arg == QLatin1String("--full")) {
-            full = true;
-        } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
-            budget = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
-            budget = arg.mid(16);
-        } else if (arg == QLatin1String("--allow-converter") && i + 1 < args.size()) {
-            allowedConverters << args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--allow-converter="))) {
-            allowedConverters << arg.mid(18);
-        } else if (!arg.startsWith(QLatin1String("--")) && projectPath.isEmpty()) {
-            projectPath = arg;
-        } else {
-            printUsageError(kHelp);
-            return ExitUsage;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption saveDirOption(QStringLiteral("save-dir"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption mkdirOption(QStringLiteral("mkdir"));
+    const QCommandLineOption fullOption(QStringLiteral("full"));
+    const QCommandLineOption budgetOption(QStringLiteral("memory-budget"), {}, QStringLiteral("MB"));
+    const QCommandLineOption converterOption(QStringLiteral("allow-converter"), {},
+                                             QStringLiteral("PROGRAMM"));
+    const QCommandLineOption progressOption(QStringLiteral("progress"));
+    parser.addOptions(
+        {saveDirOption, mkdirOption, fullOption, budgetOption, converterOption, progressOption});
+    if (const std::optional<int> answered = parseCommandLine(parser, args, kHelp))
+        return *answered;
+    if (parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
+        printUsageError(kHelp);
+        return ExitUsage;
     }
+    const QString projectPath = parser.positionalArguments().first();
+    const QString saveDir = parser.value(saveDirOption);
+    const bool progressLines = parser.isSet(progressOption);
+    const bool full = parser.isSet(fullOption);
+    const QString budget = parser.value(budgetOption);
+    const QStringList allowedConverters = convertersAllowedByEnvironment() + parser.values(converterOption);
     const std::optional<int> budgetMb =
         budget.isEmpty() ? std::optional(kDefaultMemoryBudgetMb) : wholeNumber(budget);
     if (!budgetMb || *budgetMb < 1) {
         printError(
             QStringLiteral("Das Speicherbudget \"%1\" ist keine ganze Zahl von Megabyte ab 1.").arg(budget));
-        return ExitUsage;
-    }
-    if (projectPath.isEmpty()) {
-        printUsageError(kHelp);
         return ExitUsage;
     }
     const std::optional<Project> loaded = loadProjectArgument(projectPath);
@@ -241,6 +228,8 @@ int runGenerate(const QStringList &args)
     input.askToConfirmConverter = false; // no one to ask
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
+    if (parser.isSet(mkdirOption) && !makeTargetFolder(input.settings.SaveDir))
+        return ExitUsage;
     const OutputLayout layout = makeOutputLayout(input.settings, int(input.pictures.size()));
     ConsolePrompter prompter;
     NoOpener opener;

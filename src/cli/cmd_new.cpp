@@ -50,38 +50,37 @@ struct Options {
     bool captions = false;
 };
 
-// False after naming the fault.
-bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &help)
+// The exit code when the call is answered or wrong; empty when `o` holds a call to run.
+std::optional<int> parse(const QStringList &args, bool full, Options &o, const CommandHelp &help)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const bool valued = i + 1 < args.size();
-        if (arg == QLatin1String("--captions")) {
-            o.captions = true;
-        } else if (full && arg == QLatin1String("--sort") && valued) {
-            o.sort = args.at(++i);
-            if (o.sort != QLatin1String("date") && o.sort != QLatin1String("name")) {
-                printError(QStringLiteral("--sort kennt nur date und name, nicht \"%1\".").arg(o.sort));
-                return false;
-            }
-        } else if (full && arg == QLatin1String("--design") && valued) {
-            o.design = args.at(++i);
-        } else if (full && arg == QLatin1String("--save-dir") && valued) {
-            o.saveDir = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            printUsageError(help);
-            return false;
-        } else if (o.project.isEmpty()) {
-            o.project = QFileInfo(arg).absoluteFilePath();
-        } else {
-            o.sources << arg;
+    QCommandLineParser parser;
+    const QCommandLineOption captions(QStringLiteral("captions"));
+    const QCommandLineOption sort(QStringLiteral("sort"), {}, QStringLiteral("date|name"));
+    const QCommandLineOption design(QStringLiteral("design"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption saveDir(QStringLiteral("save-dir"), {}, QStringLiteral("DIR"));
+    parser.addOption(captions);
+    if (full)
+        parser.addOptions({sort, design, saveDir});
+    if (const std::optional<int> answered = parseCommandLine(parser, args, help))
+        return answered;
+    o.captions = parser.isSet(captions);
+    if (full) {
+        o.sort = parser.value(sort);
+        o.design = parser.value(design);
+        o.saveDir = parser.value(saveDir);
+        if (parser.isSet(sort) && o.sort != QLatin1String("date") && o.sort != QLatin1String("name")) {
+            printError(QStringLiteral("--sort kennt nur date und name, nicht \"%1\".").arg(o.sort));
+            return ExitUsage;
         }
     }
-    if (o.project.isEmpty() || o.sources.isEmpty()) {
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < 2 || positional.first().isEmpty()) {
         printUsageError(help);
-        return false;
+        return ExitUsage;
     }
-    return true;
+    o.project = QFileInfo(positional.first()).absoluteFilePath();
+    o.sources = positional.mid(1);
+    return std::nullopt;
 }
 
 // The suffixes the picture dialog offers.
@@ -186,11 +185,9 @@ int outcome(const Gathered &g)
 
 int runNew(const QStringList &args)
 {
-    if (helpAnswered(args, kNewHelp))
-        return ExitOk;
     Options o;
-    if (!parse(args, true, o, kNewHelp))
-        return ExitUsage;
+    if (const std::optional<int> answered = parse(args, true, o, kNewHelp))
+        return *answered;
     if (QFileInfo::exists(o.project)) {
         printError(QStringLiteral("Die Projektdatei \"%1\" gibt es schon; neue Bilder hängt "
                                   "\"vignettarium-cli add\" an.")
@@ -233,11 +230,9 @@ int runNew(const QStringList &args)
 
 int runAdd(const QStringList &args)
 {
-    if (helpAnswered(args, kAddHelp))
-        return ExitOk;
     Options o;
-    if (!parse(args, false, o, kAddHelp))
-        return ExitUsage;
+    if (const std::optional<int> answered = parse(args, false, o, kAddHelp))
+        return *answered;
     std::optional<Project> project = loadProjectArgument(o.project);
     if (!project)
         return ExitUsage;

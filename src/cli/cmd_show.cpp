@@ -54,13 +54,15 @@ QString listing(const Project &project)
 
 int runShow(const QStringList &args)
 {
-    if (helpAnswered(args, kHelp))
-        return ExitOk;
-    if (args.size() != 1 || args.first().isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+    QCommandLineParser parser;
+    if (const std::optional<int> answered = parseCommandLine(parser, args, kHelp))
+        return *answered;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1 || positional.first().isEmpty()) {
         printUsageError(kHelp);
         return ExitUsage;
     }
-    const std::optional<Project> project = loadProjectArgument(args.first());
+    const std::optional<Project> project = loadProjectArgument(positional.first());
     if (!project)
         return ExitUsage;
     const QByteArray bytes = listing(*project).toUtf8();

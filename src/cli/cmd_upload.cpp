@@ -130,30 +130,24 @@ QStringList galleryFiles(const Project &project)
 
 int runUpload(const QStringList &args)
 {
-    if (helpAnswered(args, kHelp))
-        return ExitOk;
-    QString projectArg, listArg;
-    bool all = false, deleteStale = false, progressLines = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--list") && i + 1 < args.size())
-            listArg = args[++i];
-        else if (args[i] == QLatin1String("--all"))
-            all = true;
-        else if (args[i] == QLatin1String("--delete-stale"))
-            deleteStale = true;
-        else if (args[i] == QLatin1String("--progress"))
-            progressLines = true;
-        else if (projectArg.isEmpty() && !args[i].startsWith(QLatin1String("--")))
-            projectArg = args[i];
-        else {
-            printUsageError(kHelp);
-            return ExitUsage;
-        }
-    }
-    if (projectArg.isEmpty()) {
+    QCommandLineParser parser;
+    const QCommandLineOption listOption(QStringLiteral("list"), {}, QStringLiteral("DATEI"));
+    const QCommandLineOption allOption(QStringLiteral("all"));
+    const QCommandLineOption deleteStaleOption(QStringLiteral("delete-stale"));
+    const QCommandLineOption progressOption(QStringLiteral("progress"));
+    parser.addOptions({listOption, allOption, deleteStaleOption, progressOption});
+    if (const std::optional<int> answered = parseCommandLine(parser, args, kHelp))
+        return *answered;
+    if (parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty() ||
+        (parser.isSet(listOption) && parser.value(listOption).isEmpty())) {
         printUsageError(kHelp);
         return ExitUsage;
     }
+    const QString projectArg = parser.positionalArguments().first();
+    const QString listArg = parser.value(listOption);
+    const bool all = parser.isSet(allOption);
+    const bool deleteStale = parser.isSet(deleteStaleOption);
+    const bool progressLines = parser.isSet(progressOption);
     const std::optional<Project> loaded = loadProjectArgument(projectArg);
     if (!loaded)
         return ExitUsage;

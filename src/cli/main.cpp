@@ -1,6 +1,8 @@
+#include "cliutil.h"
 #include "commands.h"
 #include "project/programfolder.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -22,7 +24,8 @@ const char *const kUsage =
     "\n"
     "Optionen:\n"
     "  --help     diese Hilfe\n"
-    "  --version  die Version ausgeben\n";
+    "  --version  die Version ausgeben\n"
+    "  --         beendet die Optionen des Befehls: was folgt, sind Dateien\n";
 
 } // namespace
 
@@ -30,14 +33,33 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vignettarium"));
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? vtm::cli::ExitUsage : vtm::cli::ExitOk;
+    // The options before the command are the program's own; all after it belong to the command.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOptions({helpOption, versionOption});
+    if (!parser.parse(app.arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString name = unknown.isEmpty()
+                                 ? parser.errorText()
+                                 : vtm::cli::typedOption(app.arguments().mid(1), unknown.first());
+        std::fprintf(stderr, "vignettarium-cli: unbekannte Option \"%s\"\n\n%s", qPrintable(name), kUsage);
+        return vtm::cli::ExitUsage;
     }
-    if (args.first() == QLatin1String("--version")) {
+    const QStringList args = parser.positionalArguments();
+    if (parser.isSet(helpOption)) {
+        std::fputs(kUsage, stdout);
+        return vtm::cli::ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
         std::printf("vignettarium-cli %s\n", vtm::kVersion);
         return vtm::cli::ExitOk;
+    }
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return vtm::cli::ExitUsage;
     }
     const QString command = args.first();
     const QStringList rest = args.mid(1);
