@@ -2,7 +2,6 @@
 
 #include "project/textdecode.h"
 
-#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QList>
 #include <QRegularExpression>
@@ -37,10 +36,18 @@ VersionFile parseVersionFile(const QByteArray &content)
             file.installerLength = length;
     }
     if (all.size() > 3) {
-        const QByteArray hex = all.at(3).trimmed();
-        static const QRegularExpression sha(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-        if (sha.match(QString::fromLatin1(hex)).hasMatch())
-            file.installerSha256 = QByteArray::fromHex(hex);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(all.at(3).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && decoded.decoded.size() == 64)
+            file.signature = decoded.decoded;
+    }
+    // The notes are shown as plain text; a runaway file cannot flood the window.
+    constexpr int kMaxChanges = 12;
+    constexpr int kMaxChangeLength = 200;
+    for (qsizetype i = 4; i < all.size() && file.changes.size() < kMaxChanges; ++i) {
+        const QString line = QString::fromUtf8(all.at(i)).simplified();
+        if (!line.isEmpty())
+            file.changes << line.left(kMaxChangeLength);
     }
     return file;
 }
@@ -71,11 +78,13 @@ bool isTrustedDownloadAddress(const QString &url, bool allowLoopbackHttp)
     return host.isLoopback() || parsed.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
-bool matchesSha256(const QByteArray &bytes, const QByteArray &expectedSha256)
+QString packageFileName(const QString &url, const QString &version)
 {
-    if (expectedSha256.size() != 32)
-        return false;
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) == expectedSha256;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+~-]{0,120}$"));
+    const QString name = QUrl(url).fileName();
+    if (plain.match(name).hasMatch())
+        return name;
+    return QStringLiteral("vignettarium-%1").arg(version);
 }
 
 } // namespace vtm

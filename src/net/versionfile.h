@@ -6,13 +6,17 @@
 
 namespace vtm {
 
-// What the version file on the update server names: the released version, the installer's
-// address and size, and optionally the installer's SHA-256 (fourth line, hexadecimal).
+#include <QStringList>
+
+// What the version file on the update server names: the released version, the package's address
+// and size, then optionally the package's Ed25519 signature by the release key (fourth line,
+// Base64) and what changed (each further line one point).
 struct VersionFile {
     QString version; // empty when the first line is no version number
     QString installerUrl;
     qint64 installerLength = 0;
-    QByteArray installerSha256; // 32 raw bytes, or empty
+    QByteArray signature; // 64 raw bytes, or empty
+    QStringList changes;
 };
 
 // Lines end in CR LF or LF. Only a first line that reads like a version number ("2", "2.3",
@@ -25,11 +29,12 @@ enum class VersionVerdict { Failed, Current, Newer };
 // update either.
 VersionVerdict compareVersions(const QString &released, const QString &own);
 
-// Addresses whose downloads may be run: HTTPS; plain HTTP only on the loopback address and only
+// Addresses a package may be fetched from: HTTPS; plain HTTP only on the loopback address and only
 // when allowed (for tests).
 bool isTrustedDownloadAddress(const QString &url, bool allowLoopbackHttp);
 
-// True when the bytes hash to the expected SHA-256; an empty expectation never matches.
-bool matchesSha256(const QByteArray &bytes, const QByteArray &expectedSha256);
+// The name a downloaded package is saved under: the last part of its address when that is a plain
+// file name, else one made of the version. Never a path, never a hidden file.
+QString packageFileName(const QString &url, const QString &version);
 
 } // namespace vtm

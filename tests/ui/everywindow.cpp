@@ -11,7 +11,10 @@
 #include "ui/afterrun/jssettingsdialog.h"
 #include "ui/help/helpwindow.h"
 #include "ui/help/infodialog.h"
+#include "ui/help/versioncheck.h"
+#if VTM_VERSION_CHECK
 #include "ui/help/updatedialog.h"
+#endif
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/picturelist/pictureadder.h"
@@ -198,6 +201,7 @@ void visitHelpDialogs(const std::function<void(const WindowView &)> &visit)
 {
     RecordingOpener opener;
     ScriptedPrompter prompter;
+#if VTM_VERSION_CHECK
     {
         UpdateSettings settings;
         settings.versionFileUrl = QStringLiteral("http://127.0.0.1:9/version.dat"); // nobody listens
@@ -208,6 +212,7 @@ void visitHelpDialogs(const std::function<void(const WindowView &)> &visit)
         EXPECT_TRUE(checked.count() > 0 || checked.wait(10000));
         visit({QStringLiteral("versionspruefung"), &dialog});
     }
+#endif
     {
         InfoDialog dialog(opener);
         showAndSettle(&dialog);

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "titlebarclose.h"
 #include "ui/help/helpwindow.h"
+#include "ui/help/versioncheck.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
 
@@ -135,7 +136,14 @@ TEST_F(HelpMenuTest, MenuOpensTheVersionCheckAndTheInformationWindow)
                     vtm::test::refusedUrl(QStringLiteral("/version.dat")));
     config.sync();
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Info), QStringLiteral("frmInfo"));
+#if VTM_VERSION_CHECK
+    EXPECT_TRUE(window.actions().ml_Update->isVisible());
     EXPECT_EQ(modalOpenedBy(window.actions().ml_Update), QStringLiteral("frmUpdate"));
+#else
+    // A build without the version check shows no entry that could reach the server.
+    EXPECT_FALSE(window.actions().ml_Update->isVisible());
+    EXPECT_FALSE(window.actions().ml_Update->isEnabled());
+#endif
     config.remove(QStringLiteral("Update"));
 }
 

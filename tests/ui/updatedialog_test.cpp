@@ -2,15 +2,20 @@
 
 #include "../net/testhttpserver.h"
 #include "fakes.h"
+#include "net/releasesignature.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -25,34 +30,37 @@ using vtm::test::TestHttpServer;
 namespace {
 
 const QString kVersionPath = QStringLiteral("/version.dat");
-const QString kInstallerPath = QStringLiteral("/setup.bin");
+const QString kInstallerPath = QStringLiteral("/vignettarium_2.4.0_amd64.deb");
+const QString kPage = QStringLiteral("https://www.vignettarium.example/download/");
 const QString kChecking = QStringLiteral("Prüfe auf neue Version...");
 const QString kCurrentText = QStringLiteral("Sie verwenden die derzeit aktuellste Version (2.3.4).");
 const QString kFailedText =
     QStringLiteral("Die Versionsprüfung konnte nicht durchgeführt werden. Bitte versuchen Sie es später noch "
                    "einmal.\n\nSollte das Problem weiterhin bestehen, kontaktieren Sie bitte "
                    "hilfe@vignettarium.example.");
-const QString kSaveQuestion =
-    QStringLiteral("Während dem Update-Vorgang wird Vignettarium beendet. Möchten Sie die "
-                   "vorgenommenen Änderungen zuvor noch speichern?");
-const QString kNotVerifiable = QStringLiteral(
-    "Die neue Version kann nicht automatisch installiert werden, weil sich ihre Herkunft nicht "
-    "prüfen lässt. Bitte laden Sie sie von der Internetseite von Vignettarium herunter.");
 const QString kDownloadFailed = QStringLiteral(
     "Die neue Version konnte nicht heruntergeladen werden. Bitte versuchen Sie es später noch einmal.");
-const QString kChecksumMismatch =
-    QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der erwarteten Prüfsumme überein. Sie wird "
-                   "nicht ausgeführt. Bitte versuchen Sie es später noch einmal.");
+const QString kBadSignature =
+    QStringLiteral("Die heruntergeladene Datei trägt keine gültige Signatur von "
+                   "Vignettarium und wurde verworfen. Bitte laden Sie die neue "
+                   "Version von https://www.vignettarium.example/download/ herunter.");
+const QString kDownloadPrompt =
+    QStringLiteral("Klicken Sie auf \"Start\", wenn Sie die aktuelle Version jetzt herunterladen möchten:");
+const QString kPagePrompt = QStringLiteral(
+    "Klicken Sie auf \"Start\", wenn Sie die Download-Seite der aktuellen Version jetzt öffnen möchten:");
 
-QString newerText(const QString &version)
+QString newerText(const QString &version, const QString &changes = {})
 {
     return QStringLiteral(
                "Es ist eine neue Version verfügbar!\n\nIhre Version: 2.3.4\nVerfügbare Version: ") +
-           version + QStringLiteral("\n\nDie Installation der aktuellen Version wird empfohlen.");
+           version + QStringLiteral("\n\nDie Installation der aktuellen Version wird empfohlen.") + changes +
+           QStringLiteral("\n\nHaben Sie Vignettarium über die Paketverwaltung Ihres Systems installiert, "
+                          "erhalten Sie die neue Version dort. Sonst finden Sie sie auf ") +
+           kPage;
 }
 
-// A stand-in installer: a shell script of exactly `size` bytes that notes its arguments in the
-// folder it was started in.
+// A stand-in installer: a shell script of exactly `size` bytes that, were it ever run, would note
+// its arguments in the folder it was started in.
 QByteArray installerScript(int size)
 {
     QByteArray script = "#!/bin/sh\necho \"$@\" > gestartet.txt\n";
@@ -61,32 +69,61 @@ QByteArray installerScript(int size)
     return script.left(size);
 }
 
-QByteArray sha256Hex(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-struct MainWindowLog {
-    bool modified = false;
-    bool saveSucceeds = true;
-    int saves = 0;
-    int quits = 0;
-    UpdateHooks hooks()
+// An Ed25519 key pair made for the test, standing in for the release key.
+class SigningKey {
+public:
+    SigningKey()
     {
-        return {[this] { return modified; },
-                [this] {
-                    ++saves;
-                    if (saveSucceeds)
-                        modified = false;
-                    return saveSucceeds;
-                },
-                [this] { ++quits; }};
+        EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(context);
+        EVP_PKEY_keygen(context, &m_key);
+        EVP_PKEY_CTX_free(context);
     }
+    ~SigningKey() { EVP_PKEY_free(m_key); }
+    SigningKey(const SigningKey &) = delete;
+    SigningKey &operator=(const SigningKey &) = delete;
+
+    QByteArray publicKey() const
+    {
+        QByteArray raw(32, '\0');
+        size_t length = size_t(raw.size());
+        EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char *>(raw.data()), &length);
+        return raw;
+    }
+    QByteArray sign(const QByteArray &message) const
+    {
+        QByteArray signature(64, '\0');
+        size_t length = size_t(signature.size());
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, m_key);
+        EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
+        EVP_MD_CTX_free(context);
+        return signature.toBase64();
+    }
+
+private:
+    EVP_PKEY *m_key = nullptr;
 };
 
 template <typename T> T *child(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Every file below `folder` that anyone may run.
+QStringList executablesBelow(const QString &folder)
+{
+    QStringList found;
+    const QFileInfoList all =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &file : all) {
+        if (file.isDir())
+            found << executablesBelow(file.absoluteFilePath());
+        else if (file.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+            found << file.absoluteFilePath();
+    }
+    return found;
 }
 
 class UpdateDialogTest : public ::testing::Test {
@@ -95,20 +132,26 @@ protected:
     {
         settings.versionFileUrl = server.url(kVersionPath);
         settings.supportEmail = QStringLiteral("hilfe@vignettarium.example");
+        settings.downloadFolder = downloads.path() + QStringLiteral("/Downloads");
+        settings.releaseKey = key.publicKey();
         settings.allowLoopbackHttp = true;
         settings.connectTimeoutMs = 5000;
         settings.versionTimeoutMs = 20000;
         settings.installerStallMs = 20000;
     }
 
-    void serveRelease(const QByteArray &installer, qint64 length, const QByteArray &shaHex,
-                      bool gated = false)
+    // The version file names the package, its size, its signature and what changed.
+    QByteArray release(TestHttpServer &on, qint64 length, const QByteArray &signature,
+                       const QByteArray &changes = {})
     {
         QByteArray version =
-            "2.4.0\r\n" + server.url(kInstallerPath).toUtf8() + "\r\n" + QByteArray::number(length) + "\r\n";
-        if (!shaHex.isEmpty())
-            version += shaHex + "\r\n";
-        server.serve(kVersionPath, version);
+            "2.4.0\r\n" + on.url(kInstallerPath).toUtf8() + "\r\n" + QByteArray::number(length) + "\r\n";
+        version += signature + "\r\n" + changes;
+        return version;
+    }
+    void serveRelease(const QByteArray &installer, qint64 length, bool gated = false)
+    {
+        server.serve(kVersionPath, release(server, length, key.sign(installer)));
         if (gated)
             server.serveGated(kInstallerPath, installer);
         else
@@ -118,28 +161,36 @@ protected:
     // Opens the window and waits until the version check has an outcome.
     std::unique_ptr<UpdateDialog> openChecked()
     {
-        auto dialog = std::make_unique<UpdateDialog>(settings, log.hooks(), prompter);
+        auto dialog = std::make_unique<UpdateDialog>(
+            settings, UpdateHooks{[this](const QString &address) { opened << address; }}, prompter);
         QSignalSpy done(dialog.get(), &UpdateDialog::checkFinished);
         dialog->show();
         EXPECT_TRUE(done.count() > 0 || done.wait(30000));
         return dialog;
     }
+    // Presses "Start" and waits until it has ended.
+    static bool startAndWait(UpdateDialog *dialog)
+    {
+        QSignalSpy ended(dialog, &UpdateDialog::startEnded);
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        return ended.count() > 0 || ended.wait(30000);
+    }
+    QString savedPackage() const
+    {
+        return settings.downloadFolder + QStringLiteral("/vignettarium_2.4.0_amd64.deb");
+    }
 
     static QString status(QWidget *dialog) { return child<QLabel>(dialog, "lblUpdate(1)")->text(); }
     static QPushButton *startButton(QWidget *dialog) { return child<QPushButton>(dialog, "cmdStartUpdate"); }
     static QPushButton *closeButton(QWidget *dialog) { return child<QPushButton>(dialog, "cmdClose"); }
-    bool installerStarted() const
-    {
-        return QTest::qWaitFor(
-            [&] { return vtm::test::readFile(folder.file(QStringLiteral("gestartet.txt"))) == "/SILENT\n"; },
-            30000);
-    }
 
     TempProgramFolder folder;
+    QTemporaryDir downloads;
+    SigningKey key;
     TestHttpServer server;
     UpdateSettings settings;
     ScriptedPrompter prompter;
-    MainWindowLog log;
+    QStringList opened;
 };
 
 } // namespace
@@ -186,7 +237,7 @@ TEST_F(UpdateDialogTest, DeadServerEndsInTheFailureTextAndTheWindowAnswersMeanwh
     SilentListener silent;
     settings.versionFileUrl = silent.url(kVersionPath);
     settings.versionTimeoutMs = 300;
-    UpdateDialog dialog(settings, log.hooks(), prompter);
+    UpdateDialog dialog(settings, UpdateHooks{}, prompter);
     QSignalSpy done(&dialog, &UpdateDialog::checkFinished);
     dialog.show();
     EXPECT_EQ(status(&dialog), kChecking);
@@ -205,7 +256,7 @@ TEST_F(UpdateDialogTest, ClosingWhileTheServerHangsEndsTheCheck)
     SilentListener silent;
     settings.versionFileUrl = silent.url(kVersionPath);
     settings.versionTimeoutMs = 600000;
-    auto dialog = std::make_unique<UpdateDialog>(settings, log.hooks(), prompter);
+    auto dialog = std::make_unique<UpdateDialog>(settings, UpdateHooks{}, prompter);
     QSignalSpy done(dialog.get(), &UpdateDialog::checkFinished);
     dialog->show();
     QTest::mouseClick(closeButton(dialog.get()), Qt::LeftButton);
@@ -217,11 +268,13 @@ TEST_F(UpdateDialogTest, ClosingWhileTheServerHangsEndsTheCheck)
 TEST_F(UpdateDialogTest, DownloadBarFollowsTheBytesReceived)
 {
     const QByteArray installer = installerScript(5000);
-    serveRelease(installer, 5000, sha256Hex(installer), true);
+    serveRelease(installer, 5000, true);
     auto dialog = openChecked();
+    EXPECT_EQ(child<QLabel>(dialog.get(), "lblUpdate(0)")->text(), kDownloadPrompt);
     auto *bar = child<QProgressBar>(dialog.get(), "UpdateProgressBar");
     QList<int> values;
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) { values << value; });
+    QSignalSpy ended(dialog.get(), &UpdateDialog::startEnded);
     QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
     EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << "it cancels the download";
     EXPECT_EQ(closeButton(dialog.get())->text(), QStringLiteral("Abbrechen"));
@@ -240,21 +293,54 @@ TEST_F(UpdateDialogTest, DownloadBarFollowsTheBytesReceived)
         EXPECT_TRUE(dialog->isVisible());
     }
     server.allow(kInstallerPath, 5000);
-    ASSERT_TRUE(installerStarted());
-    EXPECT_EQ(vtm::test::readFile(folder.file(QStringLiteral("vtmtmp.exe"))), installer);
-    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("vtmtmp.exe"))).isExecutable());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.quits == 1; }, 30000));
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+    EXPECT_EQ(vtm::test::readFile(savedPackage()), installer);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_LE(values.last(), 100);
-    EXPECT_TRUE(prompter.silent()); // nothing failed; nothing unsaved, nothing asked
+    EXPECT_EQ(closeButton(dialog.get())->text(), QStringLiteral("Schliessen"));
+    EXPECT_TRUE(closeButton(dialog.get())->isEnabled());
+    EXPECT_FALSE(startButton(dialog.get())->isEnabled()) << "the package is saved already";
 }
 
-// A long download can be stopped: "Abbrechen" ends it, nothing is written or started, and the
-// window offers "Start" and "Schliessen" again.
-TEST_F(UpdateDialogTest, AbbrechenStopsTheInstallerDownload)
+// The proof that the check runs nothing: a newer version, a package that is a program and carries
+// a good signature. It is saved for the package manager, not executable, and nothing starts it.
+TEST_F(UpdateDialogTest, SavesASignedPackageAndRunsNothing)
+{
+    const QByteArray installer = installerScript(3000);
+    server.serve(kVersionPath, release(server, 3000, key.sign(installer),
+                                       "Schnellere Vorschaubilder\r\n\r\nNeues Design \"Papier\"\r\n"));
+    server.serve(kInstallerPath, installer);
+    auto dialog = openChecked();
+    EXPECT_EQ(status(dialog.get()), newerText(QStringLiteral("2.4.0"),
+                                              QStringLiteral("\n\nNeu in dieser Version:\n• Schnellere "
+                                                             "Vorschaubilder\n• Neues Design \"Papier\"")));
+    ASSERT_TRUE(startAndWait(dialog.get()));
+
+    const QString saved = savedPackage();
+    EXPECT_EQ(vtm::test::readFile(saved), installer);
+    EXPECT_EQ(
+        prompter.shown,
+        QList{test::informationShown(
+            QStringLiteral("Die neue Version wurde heruntergeladen, ihre Signatur geprüft und als \"%1\" "
+                           "gespeichert.\n\nInstallieren Sie sie mit der Paketverwaltung, zum "
+                           "Beispiel:\nsudo apt install \"%1\"")
+                .arg(saved))});
+    QTest::qWait(500); // time a started program would need to leave its mark
+    EXPECT_EQ(executablesBelow(downloads.path()), QStringList());
+    for (const QString &place : {downloads.path(), folder.path(), QDir::currentPath()}) {
+        EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/gestartet.txt"))) << qPrintable(place);
+        EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/vtmtmp.exe"))) << qPrintable(place);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialog->isVisible()) << "the program goes on; the package manager installs";
+}
+
+// A long download can be stopped: "Abbrechen" ends it, nothing is written, and the window offers
+// "Start" and "Schliessen" again.
+TEST_F(UpdateDialogTest, AbbrechenStopsTheDownload)
 {
     const QByteArray installer = installerScript(5000);
-    serveRelease(installer, 5000, sha256Hex(installer), true);
+    serveRelease(installer, 5000, true);
     auto dialog = openChecked();
     auto *bar = child<QProgressBar>(dialog.get(), "UpdateProgressBar");
     QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
@@ -267,8 +353,7 @@ TEST_F(UpdateDialogTest, AbbrechenStopsTheInstallerDownload)
     EXPECT_TRUE(closeButton(dialog.get())->isEnabled());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("vtmtmp.exe"))));
-    EXPECT_EQ(log.quits, 0);
+    EXPECT_FALSE(QFileInfo::exists(savedPackage()));
     EXPECT_TRUE(prompter.silent()) << "a cancel is no failure";
     server.allow(kInstallerPath, 5000); // lets the server's worker end
 
@@ -284,116 +369,112 @@ TEST_F(UpdateDialogTest, DownloadBarNeverPassesHundred)
         int last;
     } cases[] = {{2500, 100}, {0, 0}};
     for (const auto &c : cases) {
-        QFile::remove(folder.file(QStringLiteral("gestartet.txt")));
-        serveRelease(installer, c.announced, sha256Hex(installer));
+        serveRelease(installer, c.announced);
         auto dialog = openChecked();
         auto *bar = child<QProgressBar>(dialog.get(), "UpdateProgressBar");
         int highest = 0;
         QObject::connect(bar, &QProgressBar::valueChanged, bar,
                          [&](int value) { highest = std::max(highest, value); });
-        QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
-        ASSERT_TRUE(installerStarted()) << c.announced;
+        ASSERT_TRUE(startAndWait(dialog.get())) << c.announced;
+        EXPECT_TRUE(QFileInfo::exists(savedPackage())) << c.announced;
         EXPECT_EQ(bar->value(), c.last) << c.announced;
         EXPECT_LE(highest, 100) << c.announced;
     }
 }
 
-TEST_F(UpdateDialogTest, RunsNothingThatCannotBeVerified)
+// Whatever the release key did not sign is thrown away; without a signed package on HTTPS the
+// download page opens in the browser instead.
+TEST_F(UpdateDialogTest, KeepsNothingTheReleaseKeyDidNotSign)
 {
     const QByteArray installer = installerScript(3000);
     QByteArray tampered = installer;
     tampered.replace("gestartet", "geaendert");
+    const SigningKey stranger;
     struct Case {
         const char *name;
-        QByteArray served, shaHex;
+        QByteArray served, signature;
         bool loopbackAllowed;
-        QString message;
+        QString prompt;
+        QList<ScriptedPrompter::Message> shown;
+        QStringList opened;
         int downloads;
         bool mayRetry;
     } cases[] = {
-        {"tampered installer", tampered, sha256Hex(installer), true, kChecksumMismatch, 1, false},
-        {"no checksum", installer, QByteArray(), true, kNotVerifiable, 0, false},
-        {"plain HTTP not allowed", installer, sha256Hex(installer), false, kNotVerifiable, 0, false},
-        {"installer missing on the server", QByteArray(), sha256Hex(installer), true, kDownloadFailed, 1,
+        {"tampered package",
+         tampered,
+         key.sign(installer),
+         true,
+         kDownloadPrompt,
+         {test::warningShown(kBadSignature)},
+         {},
+         1,
+         false},
+        {"signed by another key",
+         installer,
+         stranger.sign(installer),
+         true,
+         kDownloadPrompt,
+         {test::warningShown(kBadSignature)},
+         {},
+         1,
+         false},
+        {"signature of other bytes",
+         installer,
+         key.sign(tampered),
+         true,
+         kDownloadPrompt,
+         {test::warningShown(kBadSignature)},
+         {},
+         1,
+         false},
+        {"no signature", installer, QByteArray(), true, kPagePrompt, {}, {kPage}, 0, true},
+        {"a sum instead of a signature",
+         installer,
+         QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex(),
+         true,
+         kPagePrompt,
+         {},
+         {kPage},
+         0,
+         true},
+        {"plain HTTP not allowed", installer, key.sign(installer), false, kPagePrompt, {}, {kPage}, 0, true},
+        {"package missing on the server",
+         QByteArray(),
+         key.sign(installer),
+         true,
+         kDownloadPrompt,
+         {test::warningShown(kDownloadFailed)},
+         {},
+         1,
          true},
     };
     for (const Case &c : cases) {
-        TempProgramFolder caseFolder;
         TestHttpServer caseServer;
         settings.versionFileUrl = caseServer.url(kVersionPath);
         settings.allowLoopbackHttp = c.loopbackAllowed;
-        QByteArray version =
-            "2.4.0\r\n" + caseServer.url(kInstallerPath).toUtf8() + "\r\n3000\r\n" + c.shaHex;
-        caseServer.serve(kVersionPath, version);
+        caseServer.serve(kVersionPath, release(caseServer, 3000, c.signature));
         if (!c.served.isEmpty())
             caseServer.serve(kInstallerPath, c.served);
         prompter.shown.clear();
+        opened.clear();
 
         auto dialog = openChecked();
-        QSignalSpy ended(dialog.get(), &UpdateDialog::startEnded);
-        QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
-        ASSERT_TRUE(ended.count() > 0 || ended.wait(30000)) << c.name;
-        EXPECT_EQ(prompter.shown, QList{test::warningShown(c.message)}) << c.name;
+        EXPECT_EQ(child<QLabel>(dialog.get(), "lblUpdate(0)")->text(), c.prompt) << c.name;
+        ASSERT_TRUE(startAndWait(dialog.get())) << c.name;
+        EXPECT_EQ(prompter.shown, c.shown) << c.name;
+        EXPECT_EQ(opened, c.opened) << c.name;
         EXPECT_EQ(caseServer.requestCount(kInstallerPath), c.downloads) << c.name;
-        EXPECT_FALSE(QFile::exists(caseFolder.file(QStringLiteral("vtmtmp.exe")))) << c.name;
-        EXPECT_EQ(log.quits, 0) << c.name;
+        EXPECT_FALSE(QFile::exists(savedPackage())) << c.name;
+        EXPECT_TRUE(QDir(settings.downloadFolder).isEmpty()) << c.name;
         EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << c.name;
         EXPECT_EQ(startButton(dialog.get())->isEnabled(), c.mayRetry) << c.name;
     }
 }
 
-TEST_F(UpdateDialogTest, AsksToSaveUnsavedChangesFirst)
+// A build's own settings carry the built-in release key; one made any other way trusts no key.
+TEST(UpdateSettings, OnlyTheBuiltInKeyIsTrusted)
 {
-    using Answer = Prompter::Answer;
-    const QByteArray installer = installerScript(4000);
-    struct Case {
-        const char *name;
-        bool modified;
-        QList<Answer> answers;
-        bool saveSucceeds;
-        int questions, saves;
-        bool runs;
-    } cases[] = {
-        {"nothing unsaved", false, {}, true, 0, 0, true},
-        {"yes, saved", true, {Answer::Yes}, true, 1, 1, true},
-        {"yes, save dialog cancelled", true, {Answer::Yes}, false, 1, 1, false},
-        {"no", true, {Answer::No}, true, 1, 0, true},
-        {"cancel", true, {Answer::Cancel}, true, 1, 0, false},
-    };
-    for (const Case &c : cases) {
-        TempProgramFolder caseFolder;
-        TestHttpServer caseServer;
-        settings.versionFileUrl = caseServer.url(kVersionPath);
-        caseServer.serve(kVersionPath, "2.4.0\r\n" + caseServer.url(kInstallerPath).toUtf8() +
-                                           "\r\n4000\r\n" + sha256Hex(installer) + "\r\n");
-        caseServer.serve(kInstallerPath, installer);
-        log = MainWindowLog{};
-        log.modified = c.modified;
-        log.saveSucceeds = c.saveSucceeds;
-        prompter.shown.clear();
-        prompter.answers = c.answers;
-
-        auto dialog = openChecked();
-        QSignalSpy ended(dialog.get(), &UpdateDialog::startEnded);
-        QTest::mouseClick(startButton(dialog.get()), Qt::LeftButton);
-        if (c.runs) {
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return vtm::test::readFile(caseFolder.file(QStringLiteral("gestartet.txt"))) ==
-                           "/SILENT\n";
-                },
-                30000))
-                << c.name;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return log.quits == 1; }, 30000)) << c.name;
-        } else {
-            EXPECT_EQ(ended.count(), 1) << c.name;
-            EXPECT_EQ(caseServer.requestCount(kInstallerPath), 0) << c.name;
-            EXPECT_EQ(log.quits, 0) << c.name;
-            EXPECT_TRUE(startButton(dialog.get())->isEnabled()) << c.name;
-            EXPECT_TRUE(closeButton(dialog.get())->isEnabled()) << c.name;
-        }
-        EXPECT_EQ(prompter.questions(), QStringList(c.questions, kSaveQuestion)) << c.name;
-        EXPECT_EQ(log.saves, c.saves) << c.name;
-        EXPECT_EQ(prompter.shown.size(), c.questions) << c.name << ": no message besides the question";
-    }
+    EXPECT_EQ(UpdateSettings::load().releaseKey, releasePublicKey());
+    EXPECT_EQ(releasePublicKey().size(), 32);
+    EXPECT_TRUE(UpdateSettings{}.releaseKey.isEmpty());
 }

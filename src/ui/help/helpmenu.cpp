@@ -2,14 +2,17 @@
 
 #include "ui/help/helpwindow.h"
 #include "ui/help/infodialog.h"
-#include "ui/help/updatedialog.h"
+#include "ui/help/versioncheck.h"
 #include "ui/mainwindow/mainwindow.h"
+#if VTM_VERSION_CHECK
+#include "ui/help/updatedialog.h"
+#endif
 
 #include <QAction>
 
 namespace vtm {
 
-ContextHelp *connectHelpMenu(MainWindow &window, HelpMenuHooks hooks)
+ContextHelp *connectHelpMenu(MainWindow &window)
 {
     const MainWindow::Actions &actions = window.actions();
     auto *help = new ContextHelp(
@@ -31,21 +34,18 @@ ContextHelp *connectHelpMenu(MainWindow &window, HelpMenuHooks hooks)
     QObject::connect(actions.ml_ShowHelp, &QAction::triggered, &window,
                      [&window] { openHtmlHelp(window.opener()); });
 
-    if (!hooks.save) {
-        hooks.save = [&window] {
-            window.actions().ml_Save->trigger();
-            return !window.project().Modified;
-        };
-    }
-    if (!hooks.quit)
-        hooks.quit = [&window] { window.actions().ml_Quit->trigger(); };
-    QObject::connect(actions.ml_Update, &QAction::triggered, &window, [&window, hooks] {
-        UpdateDialog dialog(
-            UpdateSettings::load(),
-            UpdateHooks{[&window] { return window.project().Modified; }, hooks.save, hooks.quit},
-            window.prompter(), &window);
+#if VTM_VERSION_CHECK
+    QObject::connect(actions.ml_Update, &QAction::triggered, &window, [&window] {
+        UpdateDialog dialog(UpdateSettings::load(), UpdateHooks{[&window](const QString &address) {
+                                window.opener().openDocument(address);
+                            }},
+                            window.prompter(), &window);
         dialog.exec();
     });
+#else
+    actions.ml_Update->setVisible(false);
+    actions.ml_Update->setEnabled(false);
+#endif
     QObject::connect(actions.ml_Info, &QAction::triggered, &window, [&window] {
         InfoDialog dialog(window.opener(), InfoLinks::defaults(), &window);
         dialog.exec();

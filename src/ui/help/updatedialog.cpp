@@ -2,14 +2,14 @@
 
 #include "imaging/sizes.h"
 #include "net/downloadjob.h"
+#include "net/releasesignature.h"
 #include "project/programfolder.h"
 #include "project/prompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -24,26 +24,27 @@ namespace {
 const QString kCloseCaption = QStringLiteral("Schliessen");
 
 const QString kChecking = QStringLiteral("Prüfe auf neue Version...");
-const QString kStartPrompt = QStringLiteral(
-    "Klicken Sie auf \"Start\", wenn Sie die aktuelle Version jetzt herunterladen und installieren möchten:");
+const QString kDownloadPrompt =
+    QStringLiteral("Klicken Sie auf \"Start\", wenn Sie die aktuelle Version jetzt herunterladen möchten:");
+const QString kPagePrompt = QStringLiteral(
+    "Klicken Sie auf \"Start\", wenn Sie die Download-Seite der aktuellen Version jetzt öffnen möchten:");
 const QString kCurrent = QStringLiteral("Sie verwenden die derzeit aktuellste Version (ACTVERSION).");
 const QString kNewer = QStringLiteral("Es ist eine neue Version verfügbar!\n\nIhre Version: USEDVERSION\n"
                                       "Verfügbare Version: ACTVERSION\n\n"
                                       "Die Installation der aktuellen Version wird empfohlen.");
-const QString kSaveQuestion =
-    QStringLiteral("Während dem Update-Vorgang wird Vignettarium beendet. Möchten Sie "
-                   "die vorgenommenen Änderungen zuvor noch speichern?");
-const QString kNotVerifiable = QStringLiteral(
-    "Die neue Version kann nicht automatisch installiert werden, weil sich ihre Herkunft nicht "
-    "prüfen lässt. Bitte laden Sie sie von der Internetseite von Vignettarium herunter.");
+const QString kChanges = QStringLiteral("\n\nNeu in dieser Version:");
+const QString kWhereToGet = QStringLiteral(
+    "\n\nHaben Sie Vignettarium über die Paketverwaltung Ihres Systems installiert, erhalten Sie die "
+    "neue Version dort. Sonst finden Sie sie auf %1");
 const QString kDownloadFailed = QStringLiteral(
     "Die neue Version konnte nicht heruntergeladen werden. Bitte versuchen Sie es später noch einmal.");
-const QString kChecksumMismatch =
-    QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der erwarteten Prüfsumme überein. Sie wird "
-                   "nicht ausgeführt. Bitte versuchen Sie es später noch einmal.");
+const QString kBadSignature =
+    QStringLiteral("Die heruntergeladene Datei trägt keine gültige Signatur von Vignettarium und wurde "
+                   "verworfen. Bitte laden Sie die neue Version von %1 herunter.");
 const QString kWriteFailed = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.");
-const QString kStartFailed =
-    QStringLiteral("Das Installationsprogramm \"%1\" konnte nicht gestartet werden.");
+const QString kSaved = QStringLiteral(
+    "Die neue Version wurde heruntergeladen, ihre Signatur geprüft und als \"%1\" gespeichert.\n\n"
+    "Installieren Sie sie mit der Paketverwaltung, zum Beispiel:\nsudo apt install \"%1\"");
 
 QString failedText(const QString &supportEmail)
 {
@@ -51,12 +52,6 @@ QString failedText(const QString &supportEmail)
                "Die Versionsprüfung konnte nicht durchgeführt werden. Bitte versuchen Sie es später "
                "noch einmal.\n\nSollte das Problem weiterhin bestehen, kontaktieren Sie bitte ") +
            supportEmail + QLatin1Char('.');
-}
-
-bool fileHolds(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 } // namespace
@@ -74,6 +69,7 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_status = statusBox;
     m_status->setObjectName(QStringLiteral("lblUpdate(1)"));
     m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText); // the notes come from the server
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_status->setMargin(8);
     m_status->setAutoFillBackground(true);
@@ -87,7 +83,7 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_status->setFixedWidth(std::max(380, metrics.averageCharWidth() * 62));
     m_status->setMinimumHeight(std::max(120, metrics.lineSpacing() * 7 + 2 * 8 + 2));
 
-    m_prompt = new QLabel(kStartPrompt, this);
+    m_prompt = new QLabel(kPagePrompt, this);
     m_prompt->setObjectName(QStringLiteral("lblUpdate(0)"));
     m_prompt->setWordWrap(true);
     m_start = new QPushButton(QStringLiteral("Start"), this);
@@ -136,16 +132,6 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
 }
 
 UpdateDialog::~UpdateDialog() = default;
-
-QString UpdateDialog::installerPath()
-{
-    return programFolder() + QStringLiteral("/vtmtmp.exe");
-}
-
-QStringList UpdateDialog::installerArguments()
-{
-    return {QStringLiteral("/SILENT")};
-}
 
 void UpdateDialog::showEvent(QShowEvent *event)
 {
@@ -201,37 +187,40 @@ void UpdateDialog::onVersionFile(const HttpDownload::Result &result)
         // A released version older than ours means ours is the newest; name the one in use.
         m_status->setText(QString(kCurrent).replace(QLatin1String("ACTVERSION"), own));
         break;
-    case VersionVerdict::Newer:
+    case VersionVerdict::Newer: {
         m_version = file;
-        m_status->setText(QString(kNewer)
-                              .replace(QLatin1String("USEDVERSION"), own)
-                              .replace(QLatin1String("ACTVERSION"), file.version));
+        QString text = QString(kNewer)
+                           .replace(QLatin1String("USEDVERSION"), own)
+                           .replace(QLatin1String("ACTVERSION"), file.version);
+        if (!file.changes.isEmpty())
+            text += kChanges + QStringLiteral("\n• ") + file.changes.join(QStringLiteral("\n• "));
+        m_status->setText(text + kWhereToGet.arg(m_settings.downloadPage));
+        m_prompt->setText(offersSignedPackage() ? kDownloadPrompt : kPagePrompt);
         m_prompt->setEnabled(true);
         m_start->setEnabled(true);
         break;
     }
+    }
     Q_EMIT checkFinished();
+}
+
+bool UpdateDialog::offersSignedPackage() const
+{
+    return !m_version.signature.isEmpty() && m_settings.releaseKey.size() == 32 &&
+           isTrustedDownloadAddress(m_version.installerUrl, m_settings.allowLoopbackHttp);
 }
 
 void UpdateDialog::start()
 {
-    setButtons(false, false);
-    // Downloaded code runs only when both the version file and the installer came over HTTPS
-    // and the installer's bytes match the checksum the version file names.
-    if (!isTrustedDownloadAddress(m_settings.versionFileUrl, m_settings.allowLoopbackHttp) ||
-        !isTrustedDownloadAddress(m_version.installerUrl, m_settings.allowLoopbackHttp) ||
-        m_version.installerSha256.isEmpty()) {
-        endStart(kNotVerifiable, false);
+    // A package without the release key's signature is never fetched: the download page, reached
+    // in the browser, is the place to get it then.
+    if (!offersSignedPackage()) {
+        if (m_hooks.openAddress)
+            m_hooks.openAddress(m_settings.downloadPage);
+        Q_EMIT startEnded();
         return;
     }
-    if (m_hooks.isModified && m_hooks.isModified()) {
-        const Prompter::Answer answer = m_prompter.askYesNoCancel(kSaveQuestion);
-        const bool saved = answer == Prompter::Answer::Yes && m_hooks.save && m_hooks.save();
-        if (answer == Prompter::Answer::Cancel || (answer == Prompter::Answer::Yes && !saved)) {
-            endStart({}, true);
-            return;
-        }
-    }
+    setButtons(false, false);
     m_bar->setValue(0);
     m_downloadingInstaller = true;
     m_close->setText(QStringLiteral("Abbrechen"));
@@ -277,37 +266,30 @@ void UpdateDialog::onInstaller(const HttpDownload::Result &result)
         endStart(kDownloadFailed, true);
         return;
     }
-    if (!matchesSha256(result.body, m_version.installerSha256)) {
-        endStart(kChecksumMismatch, false);
+    if (!verifyEd25519(result.body, m_version.signature, m_settings.releaseKey)) {
+        endStart(kBadSignature.arg(m_settings.downloadPage), false);
         return;
     }
-    if (!runInstaller(result.body))
+    QString path;
+    if (!savePackage(result.body, &path)) {
+        endStart(kWriteFailed.arg(path), true);
         return;
-    QPointer<UpdateDialog> self(this);
-    if (m_hooks.quit)
-        m_hooks.quit();
-    // The quit was cancelled: the installer runs anyway, so the window may at least be closed.
-    if (self)
-        setButtons(false, true);
+    }
+    m_prompter.information(kSaved.arg(path));
+    endStart({}, false);
 }
 
-bool UpdateDialog::runInstaller(const QByteArray &bytes)
+// Saved for the package manager, never marked executable and never started.
+bool UpdateDialog::savePackage(const QByteArray &bytes, QString *path)
 {
-    const QString path = installerPath();
-    if (!fileHolds(path, bytes)) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            endStart(kWriteFailed.arg(path), true);
-            return false;
-        }
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    if (!QProcess::startDetached(path, installerArguments(), programFolder())) {
-        endStart(kStartFailed.arg(path), true);
+    *path =
+        QDir(m_settings.downloadFolder).filePath(packageFileName(m_version.installerUrl, m_version.version));
+    QSaveFile file(*path);
+    if (!QDir().mkpath(m_settings.downloadFolder) || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    }
-    return true;
+    return QFile::setPermissions(*path,
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void UpdateDialog::endStart(const QString &message, bool allowRetry)

@@ -19,16 +19,15 @@ class Prompter;
 
 // What the version check needs from the main window.
 struct UpdateHooks {
-    std::function<bool()> isModified;
-    // Saves the project, asking for a file name when it has none; false when the user cancelled.
-    std::function<bool()> save;
-    // The program's quit command (which may ask again and be cancelled).
-    std::function<void()> quit;
+    // Opens a web address in the browser.
+    std::function<void(const QString &)> openAddress;
 };
 
-// The version check: fetches the version file when first shown, tells whether a newer version
-// exists, and on "Start" downloads the installer, checks it and starts it. Downloads run on a
-// worker thread, so the window stays responsive.
+// The version check: fetches the version file when first shown and tells whether a newer version
+// exists, what changed and where to get it. It never runs anything it downloaded: "Start" saves a
+// package that the release key signed into the download folder for the package manager, or,
+// without such a package, opens the download page. Downloads run on a worker thread, so the
+// window stays responsive.
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,16 +35,12 @@ public:
                  QWidget *parent = nullptr);
     ~UpdateDialog() override;
 
-    // The installer's file in the program folder and how it is started.
-    static QString installerPath();
-    static QStringList installerArguments();
-
     void reject() override;
 
 Q_SIGNALS:
     // The version check is done and the window shows its outcome.
     void checkFinished();
-    // "Start" has ended without quitting (refused, failed or cancelled).
+    // "Start" has ended: the package saved, the page opened, or refused, failed or cancelled.
     void startEnded();
 
 protected:
@@ -56,7 +51,8 @@ private:
     void onVersionFile(const HttpDownload::Result &result);
     void start();
     void onInstaller(const HttpDownload::Result &result);
-    bool runInstaller(const QByteArray &bytes);
+    bool savePackage(const QByteArray &bytes, QString *path);
+    bool offersSignedPackage() const;
     void showProgress(qint64 received);
     void cancelInstallerDownload();
     void endStart(const QString &message, bool allowRetry);
