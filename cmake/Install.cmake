@@ -17,10 +17,39 @@ install(DIRECTORY assets/vtmdesign assets/buttons assets/help assets/vtmini
   PATTERN ".gitkeep" EXCLUDE)
 install(FILES assets/help.dat DESTINATION ${VTM_SHARE_DIR})
 
-set(VTM_APP_ID org.vignettarium.Vignettarium)
+set(VTM_APP_ID org.vignettarium.vignettarium)
 install(FILES packaging/${VTM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${VTM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/${VTM_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
   RENAME ${VTM_APP_ID}.xml)
 install(DIRECTORY packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES packaging/man/vignettarium.1 packaging/man/vignettarium-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Man pages, English as the default and German beside it, compressed as Debian installs them.
+set(VTM_MAN_PAGES)
+foreach(lang en de)
+  set(dir ${CMAKE_SOURCE_DIR}/packaging/man)
+  set(dest ${CMAKE_INSTALL_MANDIR}/man1)
+  if(NOT lang STREQUAL "en")
+    set(dir ${dir}/${lang})
+    set(dest ${CMAKE_INSTALL_MANDIR}/${lang}/man1)
+  endif()
+  foreach(program vignettarium vignettarium-cli)
+    set(page ${CMAKE_BINARY_DIR}/man/${lang}/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/${lang}
+      COMMAND gzip -9nc ${dir}/${program}.1 > ${page}
+      DEPENDS ${dir}/${program}.1 VERBATIM)
+    list(APPEND VTM_MAN_PAGES ${page})
+    install(FILES ${page} DESTINATION ${dest})
+  endforeach()
+endforeach()
+
+# The licence and the changelog, where Debian looks for them.
+set(VTM_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${VTM_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${VTM_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(vtm_install_docs ALL DEPENDS ${VTM_MAN_PAGES} ${VTM_CHANGELOG})
+set(VTM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vignettarium)
+install(FILES packaging/copyright ${VTM_CHANGELOG} DESTINATION ${VTM_DOC_DIR})

@@ -8,6 +8,7 @@ project, and the desktop entry, AppStream metainfo and MIME type must pass their
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import subprocess
@@ -16,7 +17,7 @@ import tempfile
 import unittest
 
 OPTIONS = None
-APP_ID = "org.vignettarium.Vignettarium"
+APP_ID = "org.vignettarium.vignettarium"
 
 
 def run(args, **kwargs):
@@ -107,17 +108,25 @@ class InstallTest(unittest.TestCase):
         )
         self.assertEqual(shipped["Settings.cboPattern"], "Standard")
 
-    def test_man_pages_of_both_programs(self):
-        for program in ("vignettarium", "vignettarium-cli"):
-            page = os.path.join(self.share, "man", "man1", program + ".1")
-            self.assertTrue(os.path.isfile(page), page)
-            if shutil.which("groff"):
-                done = run(["groff", "-man", "-ww", "-z", "-K", "utf8", page])
-                self.assertEqual((done.returncode, done.stderr), (0, ""), page)
-        with open(os.path.join(self.share, "man", "man1", "vignettarium-cli.1"), encoding="utf-8") as f:
-            text = f.read()
-        for word in ("new", "add", "show", "generate", "upload", "VIGNETTARIUM_FTP_PASSWORD", "SOURCE_DATE_EPOCH"):
-            self.assertIn(word, text)
+    def test_man_pages_in_english_and_german(self):
+        pages = {}
+        for folder, language in (("man1", "en"), (os.path.join("de", "man1"), "de")):
+            for program in ("vignettarium", "vignettarium-cli"):
+                page = os.path.join(self.share, "man", folder, program + ".1.gz")
+                self.assertTrue(os.path.isfile(page), page)
+                with gzip.open(page, "rt", encoding="utf-8") as f:
+                    pages[language, program] = f.read()
+                if shutil.which("groff"):
+                    done = subprocess.run(["groff", "-man", "-ww", "-z", "-K", "utf8"], input=pages[language, program],
+                                          capture_output=True, text=True, timeout=60)
+                    self.assertEqual((done.returncode, done.stderr), (0, ""), page)
+        self.assertIn(".SH DESCRIPTION", pages["en", "vignettarium-cli"])
+        self.assertIn(".SH BESCHREIBUNG", pages["de", "vignettarium-cli"])
+        for language in ("en", "de"):
+            text = pages[language, "vignettarium-cli"]
+            for word in ("new", "add", "show", "generate", "upload", "--mkdir", "--version", "VIGNETTARIUM_FTP_PASSWORD",
+                         "SOURCE_DATE_EPOCH"):
+                self.assertIn(word.replace("-", "\\-"), text, (language, word))
 
     def test_installed_program_generates_with_the_shared_design(self):
         sys.path.insert(0, os.path.join(OPTIONS.source, "demo"))
@@ -141,13 +150,54 @@ class InstallTest(unittest.TestCase):
         with open(desktop, encoding="utf-8") as f:
             self.assertIn("Exec=vignettarium %f\n", f.read())
         metainfo = os.path.join(self.share, "metainfo", APP_ID + ".metainfo.xml")
-        done = run(["appstreamcli", "validate", "--no-net", metainfo])
+        done = run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("Validation was successful", done.stdout)
+        with open(metainfo, encoding="utf-8") as f:
+            text = f.read()
+        for part in ("<project_license>GPL-3.0-or-later</project_license>", '<url type="homepage">',
+                     "<screenshots>", "<developer_name>", "<release version="):
+            self.assertIn(part, text)
         # The MIME type is known once the database of the prefix is built.
         done = run(["update-mime-database", os.path.join(self.share, "mime")])
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(os.path.join(self.share, "mime", "globs2"), encoding="utf-8") as f:
             self.assertIn("application/x-vignettarium-project:*.vtmini", f.read())
+
+    def test_mime_magic_knows_our_projects_and_nothing_else(self):
+        # Files without a name ending, so that only their content speaks.
+        folder = os.path.join(self.work, "magic")
+        os.makedirs(folder)
+        pictures = os.path.join(OPTIONS.source, "demo", "pictures")
+        made_by_cli = os.path.join(folder, "cli.vtmini")
+        done = run([self.cli, "new", made_by_cli, os.path.join(pictures, sorted(os.listdir(pictures))[0])], env=self.env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(made_by_cli, "rb") as f:
+            cli_bytes = f.read()
+        with open(os.path.join(self.share, "vignettarium", "vtmini", "Standard.vtmini"), "rb") as f:
+            shipped = f.read()
+        cases = {
+            "cli-project": (cli_bytes, True),
+            "shipped-project": (shipped, True),
+            "lf-project": (cli_bytes.replace(b"\r\n", b"\n"), True),
+            "other-settings-ini": (b"[Settings]\r\nTheme=dark\r\nSize=3\r\n", False),
+            "other-gfx-ini": (b"[GfxFiles]\r\nPath=/tmp\r\n", False),
+            "desktop-entry": (b"[Desktop Entry]\nType=Application\nName=x\n", False),
+            "plain-text": (b"Settings\ncboPattern=Standard\n", False),
+        }
+        paths = []
+        for name, (content, _) in cases.items():
+            path = os.path.join(folder, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            paths.append(path)
+        done = run(["update-mime-database", os.path.join(self.share, "mime")])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        env = dict(self.env, XDG_DATA_DIRS=self.share + ":/usr/share")
+        done = run([OPTIONS.mimetype] + paths, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for (name, (_, ours)), found in zip(cases.items(), done.stdout.splitlines()):
+            self.assertEqual(found == "application/x-vignettarium-project", ours, (name, found))
 
 
 def main():
@@ -155,6 +205,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--mimetype", required=True)
     OPTIONS, rest = parser.parse_known_args()
     OPTIONS.build = os.path.abspath(OPTIONS.build)
     OPTIONS.source = os.path.abspath(OPTIONS.source)
