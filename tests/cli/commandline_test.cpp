@@ -129,10 +129,12 @@ TEST(CliCommandLine, MkdirMakesTheTargetFolderBelowAnExistingOne)
     for (const auto &c : cases) {
         const Result r = runCli(c.arguments, dir.path());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << qPrintable(r.err);
-        if (!c.made.isEmpty())
+        if (!c.made.isEmpty()) {
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.made))) << c.name;
-        if (!c.notMade.isEmpty())
+        }
+        if (!c.notMade.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(dir.filePath(c.notMade))) << c.name;
+        }
     }
 }
 
