@@ -20,14 +20,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's plugins for TIFF and WebP and its German texts are loaded at run time, not linked.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The summary above becomes the first line; cpack indents these and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "picture galleries as static HTML pages
- Vignettarium turns a list of pictures into a static HTML photo gallery:
- index pages with tables of thumbnails, one page per picture with links to
- the previous and next picture, popup windows and a slideshow, all shaped
- by a design template. The finished gallery is shown in the browser or
- uploaded by FTP, FTPS or SFTP. The user interface is German.
- .
- vignettarium-cli makes and uploads galleries from project files without a
- window, for scripts and servers.")
+  "Vignettarium turns a list of pictures into a static HTML photo gallery:
+index pages with tables of thumbnails, one page per picture with links to
+the previous and next picture, popup windows and a slideshow, all shaped
+by a design template. The finished gallery is shown in the browser or
+uploaded by FTP, FTPS or SFTP. The user interface is German.
+
+vignettarium-cli makes and uploads galleries from project files without a
+window, for scripts and servers.")
 include(CPack)

@@ -61,7 +61,7 @@ class DebianPackageTest(unittest.TestCase):
         self.assertIn("qt6-image-formats-plugins", self.field("Recommends"))
 
     def test_lintian_finds_no_error(self):
-        done = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", self.deb])
+        done = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertNotIn("E: ", done.stdout)
 
