@@ -66,4 +66,5 @@ config_logging(level=logging.WARNING)
 server = FTPServer(("127.0.0.1", 0), Slow)
 server.max_cons = 256
 print(server.address[1], flush=True)
-server.serve_forever()
+# A short poll, so that the delayed replies go out on time.
+server.serve_forever(timeout=0.002)

@@ -66,6 +66,13 @@ ServerAddress parseServerAddress(const QString &server)
     return address;
 }
 
+int uploadConnections(const QString &setting)
+{
+    bool ok = false;
+    const int count = setting.trimmed().toInt(&ok);
+    return ok && count >= 1 ? std::min(count, kMaxUploadConnections) : kDefaultUploadConnections;
+}
+
 QString normaliseServerFolder(const QString &folder)
 {
     QString result = folder;
@@ -240,6 +247,14 @@ int watchLogin(CURL *, curl_infotype type, char *data, size_t size, void *userda
         watch->told = true;
         watch->observer->notice(plainLoginNotice(watch->server));
     }
+    // The conversation with the server, for whoever asks for vtm.net's debug lines; never the password.
+    if (lcNet().isDebugEnabled() &&
+        (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
+        qCDebug(lcNet).noquote() << (type == CURLINFO_HEADER_OUT  ? "> "
+                                     : type == CURLINFO_HEADER_IN ? "< "
+                                                                  : "* ")
+                                 << (line.startsWith("PASS ") ? QByteArray("PASS ***")
+                                                              : line.toByteArray().trimmed());
     return 0;
 }
 

@@ -37,6 +37,9 @@ QString uploadFileName(const QString &path);
 constexpr int kDefaultUploadConnections = 4;
 constexpr int kMaxUploadConnections = 8;
 
+// The project's connection count as the upload takes it: 1 to 8, the default for anything else.
+int uploadConnections(const QString &setting);
+
 struct UploadJob {
     QString server; // as typed: host, host:port or an address
     QString user;

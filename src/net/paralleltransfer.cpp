@@ -8,7 +8,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vtm {
@@ -33,7 +37,7 @@ struct Task {
     bool tempLeft = false;    // a temporary copy may still lie there (the rename was refused)
     qint64 size = -1;         // -1: the local file cannot be read
     qint64 resumeAt = 0;
-    qint64 progress = 0;
+    std::atomic<qint64> progress = 0; // written by the connection's thread while it sends
     Clock::time_point notBefore{};
 };
 
@@ -44,7 +48,8 @@ struct Slot {
     QCryptographicHash hash{QCryptographicHash::Sha256};
     qint64 read = 0;   // bytes read from the file in this transfer
     qint64 offset = 0; // where the transfer began in the file
-    qint64 *progress = nullptr;
+    std::atomic<qint64> *progress = nullptr;
+    const std::atomic_bool *stop = nullptr;
     int task = -1;
     Step step = Step::Send;
     QByteArray url;
@@ -90,7 +95,7 @@ int onProgress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t ul
     auto *slot = static_cast<Slot *>(userdata);
     if (slot->progress)
         *slot->progress = slot->offset + qint64(ulnow);
-    return 0;
+    return *slot->stop ? 1 : 0; // a cancel ends the transfer at once
 }
 
 QByteArray encodedPath(const QString &path)
@@ -192,7 +197,7 @@ public:
                 m_started = false;
                 continue;
             }
-            const qint64 done = std::min(task.progress, size);
+            const qint64 done = std::min(task.progress.load(), size);
             if (task.state == Task::State::Running && done != m_shown) {
                 m_shown = done;
                 m_observer.fileProgress(done, size);
@@ -233,88 +238,102 @@ public:
             widest = std::max(widest, stage.size());
         }
         const int count = int(std::min<qsizetype>(std::clamp(m_options.connections, 1, 8), widest));
-        m_multi.set(CURLMOPT_MAX_HOST_CONNECTIONS, long(count));
-        m_multi.set(CURLMOPT_MAXCONNECTS, long(count));
         for (int i = 0; i < count; ++i) {
             auto slot = std::make_unique<Slot>();
-            if (!slot->easy.valid() || !m_multi.valid()) {
+            if (!slot->easy.valid()) {
                 m_outcome.ending = ParallelOutcome::Ending::Broken;
                 return m_outcome;
             }
             m_options.configure(slot->easy);
+            slot->stop = &m_stop;
             slot->easy.set(CURLOPT_READFUNCTION, readChunk);
             slot->easy.set(CURLOPT_READDATA, slot.get());
             slot->easy.set(CURLOPT_SEEKFUNCTION, seekTo);
             slot->easy.set(CURLOPT_SEEKDATA, slot.get());
             slot->easy.set(CURLOPT_XFERINFOFUNCTION, onProgress);
             slot->easy.set(CURLOPT_XFERINFODATA, slot.get());
+            slot->easy.set(CURLOPT_NOPROGRESS, 0L);
             m_slots.push_back(std::move(slot));
         }
         qCDebug(lcNet) << "sending" << m_files.size() << "files over" << count << "connections";
 
+        // One thread per connection: libcurl waits for an FTP transfer's last answer and runs
+        // the commands after it without letting the other transfers of a shared multi handle
+        // move, so connections sharing one would take turns.
+        std::vector<std::thread> workers;
+        for (const auto &slot : m_slots)
+            workers.emplace_back([this, s = slot.get()] { work(*s); });
+
         InOrderReport report(order, m_files, m_tasks, m_observer);
-        for (const QList<int> &stage : stages) {
-            m_queue = stage;
-            while (!m_queue.isEmpty() || m_active > 0) {
-                if (m_observer.cancelRequested()) {
-                    stopAll();
-                    m_outcome.ending = ParallelOutcome::Ending::Cancelled;
+        {
+            std::unique_lock lock(m_mutex);
+            for (const QList<int> &stage : stages) {
+                m_queue = stage;
+                m_pending = int(stage.size());
+                m_wake.notify_all();
+                while (m_pending > 0 && m_outcome.ending == ParallelOutcome::Ending::Done) {
+                    m_wake.wait_for(lock, std::chrono::milliseconds(100)); // how soon a cancel is heard
                     report.update();
-                    return m_outcome;
+                    if (m_observer.cancelRequested())
+                        m_outcome.ending = ParallelOutcome::Ending::Cancelled;
                 }
-                handOut();
-                int running = 0;
-                if (!m_multi.perform(&running))
-                    breakOff(QStringLiteral("libcurl multi handle failed"));
-                while (CURLMsg *message = m_multi.nextDone()) {
-                    if (message->msg == CURLMSG_DONE)
-                        finished(message->easy_handle, message->data.result);
-                }
-                report.update();
-                if (m_outcome.ending == ParallelOutcome::Ending::Broken) {
-                    stopAll();
-                    return m_outcome;
-                }
-                m_multi.poll(nextWait());
+                if (m_outcome.ending != ParallelOutcome::Ending::Done)
+                    break;
             }
+            m_stop = true;
+            m_wake.notify_all();
         }
+        for (std::thread &worker : workers)
+            worker.join();
         report.update();
         return m_outcome;
     }
 
 private:
-    // Gives each idle connection the next file whose pause is over.
-    void handOut()
+    // One connection's life: the next file whose pause is over, until the stages are done.
+    void work(Slot &slot)
     {
-        const auto now = Clock::now();
-        for (const auto &slot : m_slots) {
-            if (slot->task >= 0)
-                continue;
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            const auto now = Clock::now();
             const auto ready = std::find_if(m_queue.begin(), m_queue.end(),
                                             [&](int i) { return m_tasks[size_t(i)].notBefore <= now; });
-            if (ready == m_queue.end())
-                return;
+            if (ready == m_queue.end()) {
+                m_wake.wait_for(lock, nextWait());
+                continue;
+            }
             const int index = *ready;
             m_queue.erase(ready);
-            if (!start(*slot, index)) {
+            if (!start(slot, index)) {
                 m_tasks[size_t(index)].state = Task::State::Failed;
                 m_outcome.failed << index;
+                --m_pending;
+                m_wake.notify_all();
+                continue;
             }
+            lock.unlock();
+            const CURLcode code = curl_easy_perform(slot.easy.get());
+            lock.lock();
+            // A file that arrived as the stop came still counts: it lies there whole.
+            if (m_stop && code != CURLE_OK) {
+                slot.task = -1;
+                slot.progress = nullptr;
+                slot.file.close();
+                return; // cancelled or broken off: only what had arrived counts
+            }
+            finished(slot, code);
+            m_wake.notify_all();
         }
     }
 
     std::chrono::milliseconds nextWait() const
     {
-        auto wait = std::chrono::milliseconds(100); // how soon a cancel is heard
-        const bool idle =
-            std::any_of(m_slots.begin(), m_slots.end(), [](const auto &s) { return s->task < 0; });
-        if (idle) {
-            const auto now = Clock::now();
-            for (const int index : m_queue) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    m_tasks[size_t(index)].notBefore - now);
-                wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
-            }
+        auto wait = std::chrono::milliseconds(100);
+        const auto now = Clock::now();
+        for (const int index : m_queue) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_tasks[size_t(index)].notBefore - now);
+            wait = std::max(std::chrono::milliseconds(1), std::min(wait, left));
         }
         return wait;
     }
@@ -392,7 +411,6 @@ private:
             task.progress = resumeAt;
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(task.size));
             curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(resumeAt));
             curl_easy_setopt(easy, CURLOPT_POSTQUOTE, slot.commands.get());
@@ -404,38 +422,23 @@ private:
             slot.url = fileUrl(withTemporaryName(file.remote));
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
             break;
         case Step::Rename:
             renameCommands(slot.commands, file.remote);
             slot.url = m_options.baseUrl;
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
             curl_easy_setopt(easy, CURLOPT_QUOTE, slot.commands.get());
             break;
         }
         curl_easy_setopt(easy, CURLOPT_URL, slot.url.constData());
+        slot.easy.clearError();
         task.state = Task::State::Running;
-        if (!m_multi.add(slot.easy)) {
-            breakOff(QStringLiteral("libcurl refused a transfer"));
-            slot.task = -1;
-            slot.file.close();
-            return true;
-        }
-        ++m_active;
         return true;
     }
 
-    void finished(CURL *easy, CURLcode code)
+    void finished(Slot &slot, CURLcode code)
     {
-        const auto found = std::find_if(m_slots.begin(), m_slots.end(),
-                                        [easy](const auto &s) { return s->easy.get() == easy; });
-        if (found == m_slots.end())
-            return;
-        Slot &slot = **found;
-        m_multi.remove(slot.easy);
-        --m_active;
         const int index = slot.task;
         slot.task = -1;
         slot.progress = nullptr;
@@ -490,6 +493,7 @@ private:
             qCInfo(lcNet) << "not sent:" << file.remote << reason;
             task.state = Task::State::Failed;
             m_outcome.failed << index;
+            --m_pending;
             return;
         }
         breakOff(reason);
@@ -518,6 +522,7 @@ private:
                 // The file changed while it was read: what arrived is not what the record would name.
                 task.state = Task::State::Failed;
                 m_outcome.failed << index;
+                --m_pending;
             }
             return;
         }
@@ -528,6 +533,7 @@ private:
         Task &task = m_tasks[size_t(index)];
         task.state = Task::State::Arrived;
         task.progress = task.size;
+        --m_pending;
         m_arrived(index, task.size, sha256);
     }
 
@@ -548,30 +554,18 @@ private:
         qCInfo(lcNet) << "upload broken off:" << reason;
     }
 
-    // Ends every running transfer at once; what had not arrived whole stays unrecorded.
-    void stopAll()
-    {
-        for (const auto &slot : m_slots) {
-            if (slot->task < 0)
-                continue;
-            m_multi.remove(slot->easy);
-            slot->task = -1;
-            slot->progress = nullptr;
-            slot->file.close();
-        }
-        m_active = 0;
-    }
-
     const QList<ParallelFile> &m_files;
     const ParallelOptions &m_options;
     UploadObserver &m_observer;
     const std::function<void(int, qint64, const QByteArray &)> &m_arrived;
     std::vector<Task> m_tasks;
-    // The slots outlive the multi handle's use of them: the multi is declared after them.
     std::vector<std::unique_ptr<Slot>> m_slots;
-    curl::Multi m_multi;
-    QList<int> m_queue;
-    int m_active = 0;
+    // Guards everything below and the tasks' states; the observer is told under it.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic_bool m_stop = false;
+    QList<int> m_queue; // the files of the stage that wait for a connection
+    int m_pending = 0;  // files of the stage not yet arrived or given up
     bool m_renameRefused = false;
     ParallelOutcome m_outcome;
 };

@@ -189,12 +189,10 @@ TEST(FtpUpload, CancelStopsTheTransfersAndLeavesNoHalfFile)
     const UploadResult result = uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer);
     EXPECT_EQ(result.status, UploadResult::Status::Cancelled);
     EXPECT_LT(result.filesSent, gallery.files.size());
+    // Whatever lies there under its own name is whole; the rest never appeared under it.
     expectOnlySentArrived(server, QStringLiteral("/"), gallery, result.sent);
-    for (int i = 0; i < gallery.files.size(); ++i) {
-        if (!result.sent.contains(gallery.paths[i])) {
-            EXPECT_FALSE(QFileInfo::exists(remote(server, QStringLiteral("/"), gallery.files[i].first)));
-        }
-    }
+    for (const QString &name : server.stored())
+        EXPECT_FALSE(name.endsWith(QLatin1String(".vtm-teil"))) << qPrintable(name);
 }
 
 TEST(FtpUpload, MissingLocalFileIsReportedAndTheOthersArrive)
