@@ -44,6 +44,8 @@ def make_gallery(folder, count=500):
             with open(path, "wb") as out:
                 out.write(os.urandom(size * 1024))
             files.append(path)
+    for extra in files[count - 3:]:
+        os.remove(extra)
     files = files[: count - 3]
     for page in ("index.html", "index2.html", "index3.html"):
         path = os.path.join(folder, page)
