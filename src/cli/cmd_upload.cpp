@@ -1,5 +1,6 @@
 #include "cliutil.h"
 #include "commands.h"
+#include "generator/outputlayout.h"
 #include "generator/uploadplan.h"
 #include "net/ftpupload.h"
 #include "net/passwordpolicy.h"
@@ -185,6 +186,7 @@ int runUpload(const QStringList &args)
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;
+    job.entryPage = makeOutputLayout(s, int(project.Pictures.size())).indexPagePath(1);
     job.useRecord = true;
     job.onlyChanged = !all;
     job.deleteStale = deleteStale;

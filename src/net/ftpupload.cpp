@@ -1,6 +1,9 @@
 #include "ftpupload.h"
 
+#include "curl.h"
+#include "paralleltransfer.h"
 #include "remotefolder.h"
+#include "uploadorder.h"
 #include "uploadrecord.h"
 
 #include <QCryptographicHash>
@@ -10,9 +13,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <curl/curl.h>
-
-#include <memory>
+#include <algorithm>
 
 namespace vtm {
 
@@ -63,6 +64,13 @@ ServerAddress parseServerAddress(const QString &server)
             return address;
     address.valid = !address.host.isEmpty();
     return address;
+}
+
+int uploadConnections(const QString &setting)
+{
+    bool ok = false;
+    const int count = setting.trimmed().toInt(&ok);
+    return ok && count >= 1 ? std::min(count, kMaxUploadConnections) : kDefaultUploadConnections;
 }
 
 QString normaliseServerFolder(const QString &folder)
@@ -182,20 +190,6 @@ namespace {
 
 constexpr qint64 kRecordSaveMsecs = 3000;
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void ensureCurlGlobal()
-{
-    static CurlGlobal once;
-}
-
-struct CurlDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
 QByteArray encodedPath(const QString &path)
 {
     QByteArray out;
@@ -234,37 +228,6 @@ QByteArray folderUrl(const ServerAddress &address, const QString &serverFolder)
     return url + '/';
 }
 
-struct Transfer {
-    QFile *file = nullptr;
-    UploadObserver *observer = nullptr;
-    qint64 size = 0;
-    qint64 reported = -1;
-    // Of the bytes as they were sent, so that the record names what arrived.
-    QCryptographicHash hash{QCryptographicHash::Sha256};
-    qint64 read = 0;
-};
-
-size_t readChunk(char *buffer, size_t size, size_t count, void *userdata)
-{
-    auto *transfer = static_cast<Transfer *>(userdata);
-    const qint64 n = transfer->file->read(buffer, qint64(size * count));
-    if (n < 0)
-        return CURL_READFUNC_ABORT;
-    transfer->hash.addData(QByteArrayView(buffer, n));
-    transfer->read += n;
-    return size_t(n);
-}
-
-int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
-{
-    auto *transfer = static_cast<Transfer *>(userdata);
-    if (transfer->observer && ulnow != transfer->reported) {
-        transfer->reported = ulnow;
-        transfer->observer->fileProgress(qint64(ulnow), transfer->size);
-    }
-    return 0;
-}
-
 // Watches the plain FTP login: when the server refused TLS, the user hears of it before the
 // password goes out (it follows the server's answer to USER).
 struct LoginWatch {
@@ -284,22 +247,15 @@ int watchLogin(CURL *, curl_infotype type, char *data, size_t size, void *userda
         watch->told = true;
         watch->observer->notice(plainLoginNotice(watch->server));
     }
+    // The conversation with the server, for whoever asks for vtm.net's debug lines; never the password.
+    if (lcNet().isDebugEnabled() &&
+        (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
+        qCDebug(lcNet).noquote() << (type == CURLINFO_HEADER_OUT  ? "> "
+                                     : type == CURLINFO_HEADER_IN ? "< "
+                                                                  : "* ")
+                                 << (line.startsWith("PASS ") ? QByteArray("PASS ***")
+                                                              : line.toByteArray().trimmed());
     return 0;
-}
-
-// Failures that concern one file only; everything else means the connection is unusable.
-bool isFileFailure(CURLcode code)
-{
-    switch (code) {
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_REMOTE_DISK_FULL:
-    case CURLE_REMOTE_FILE_EXISTS:
-    case CURLE_READ_ERROR:
-    case CURLE_FILESIZE_EXCEEDED:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Only a host key that the user's known_hosts holds is accepted; an unknown or changed key ends
@@ -321,10 +277,17 @@ QByteArray userPrivateKey()
     return {};
 }
 
-void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &address, char *errorBuffer,
-                      curl_khmatch *hostKeyMatch)
+size_t discard(char *, size_t size, size_t count, void *)
 {
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    return size * count;
+}
+
+void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &address,
+                      curl_khmatch *hostKeyMatch, LoginWatch *watch)
+{
+    // What a size request says comes as text: nothing of it belongs on standard output.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, discard);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
     const QByteArray user = job.user.toUtf8();
@@ -364,6 +327,11 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
             curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
         }
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, auth);
+    }
+    if (address.protocol == ServerAddress::Protocol::Ftp) {
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchLogin);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, watch);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     }
 }
 
@@ -435,7 +403,6 @@ QStringList deleteFromServer(CURL *curl, const QByteArray &base, const QString &
 
 UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
 {
-    ensureCurlGlobal();
     UploadResult result;
     const ServerAddress address = parseServerAddress(job.server);
     if (!address.valid) {
@@ -443,26 +410,16 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         result.detail = QStringLiteral("ungültige Serveradresse");
         return result;
     }
-    CurlHandle curl(curl_easy_init());
-    if (!curl) {
-        result.status = UploadResult::Status::ConnectionFailed;
-        return result;
-    }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const bool sftp = address.protocol == ServerAddress::Protocol::Sftp;
     curl_khmatch hostKeyMatch = CURLKHMATCH_OK;
-    setCommonOptions(curl.get(), job, address, errorBuffer, &hostKeyMatch);
     LoginWatch watch{&observer, job.server};
-    if (address.protocol == ServerAddress::Protocol::Ftp) {
-        curl_easy_setopt(curl.get(), CURLOPT_DEBUGFUNCTION, watchLogin);
-        curl_easy_setopt(curl.get(), CURLOPT_DEBUGDATA, &watch);
-        curl_easy_setopt(curl.get(), CURLOPT_VERBOSE, 1L);
-    }
-    const QByteArray base = folderUrl(address, job.serverFolder);
-    const QString root = uploadRoot(job.files, job.saveDir);
-
-    const auto fail = [&](CURLcode code) {
+    const auto configure = [&](curl::Easy &easy) {
+        setCommonOptions(easy.get(), job, address, &hostKeyMatch, &watch);
+    };
+    const auto fail = [&](const QString &detail) {
         result.status = UploadResult::Status::ConnectionFailed;
-        result.detail = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.detail = detail;
+        qCInfo(lcNet) << "upload to" << maskedServer(job.server) << "failed:" << detail;
         result.hostKeyRefused = hostKeyMatch != CURLKHMATCH_OK;
         if (hostKeyMatch == CURLKHMATCH_MISSING)
             result.detail = unknownHostKeyMessage(address.host);
@@ -470,19 +427,30 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             result.detail = changedHostKeyMessage(address.host);
         return result;
     };
+    const QByteArray base = folderUrl(address, job.serverFolder);
+    const QString root = uploadRoot(job.files, job.saveDir);
 
-    // Connect, log in, make and enter the target folder before any file is sent.
-    curl_easy_setopt(curl.get(), CURLOPT_URL, base.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-    if (const CURLcode code = curl_easy_perform(curl.get()); code != CURLE_OK)
-        return fail(code);
-    curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 0L);
-    QString loginPath = QStringLiteral("/");
+    // Connect, log in, make and enter the target folder before any file is sent; this
+    // connection also asks the server what it holds, and closes before the files go.
+    auto probe = std::make_unique<curl::Easy>();
+    if (!probe->valid()) {
+        result.status = UploadResult::Status::ConnectionFailed;
+        return result;
+    }
+    configure(*probe);
+    probe->set(CURLOPT_URL, base.constData());
+    probe->set(CURLOPT_NOBODY, 1L);
+    if (const CURLcode code = probe->perform(); code != CURLE_OK)
+        return fail(probe->errorText(code));
+    probe->set(CURLOPT_NOBODY, 0L);
+    QString loginPath = sftp ? QStringLiteral("/~") : QStringLiteral("/");
     if (const char *entry = nullptr;
-        curl_easy_getinfo(curl.get(), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
+        curl_easy_getinfo(probe->get(), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
         loginPath = QString::fromUtf8(entry);
+    // Commands do not follow the folder the transfers went to: they name absolute paths.
+    const bool loginFolder = job.serverFolder.isEmpty() || job.serverFolder == QLatin1String("/");
+    const QString commandFolder = loginFolder ? loginPath : job.serverFolder;
 
-    const bool sftp = address.protocol == ServerAddress::Protocol::Sftp;
     QStringList toSend = job.files;
     // Written once before the first file, then at most every few seconds and at the end, however
     // the upload ends: a record that lags behind only costs files sent again.
@@ -508,7 +476,8 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         const UploadPlan plan = planUpload(job, record);
         result.stale = plan.stale;
         if (job.onlyChanged && plan.recordExists) {
-            const QStringList missing = missingOnServer(curl.get(), base, root, plan.unchanged, record, sftp);
+            const QStringList missing =
+                missingOnServer(probe->get(), base, root, plan.unchanged, record, sftp);
             toSend.clear();
             for (const QString &path : job.files) {
                 if (plan.changed.contains(path) || missing.contains(path))
@@ -524,65 +493,59 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             keeper.save();
         keeper.saved.start();
     }
-    observer.planned(toSend, result.skipped);
+    probe.reset(); // a server may allow only a few connections per user
 
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readChunk);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progress);
-    for (int i = 0; i < toSend.size(); ++i) {
-        if (observer.cancelRequested()) {
-            result.status = UploadResult::Status::Cancelled;
-            return result;
-        }
-        const QString &path = toSend.at(i);
-        QFile file(path);
-        const bool opened = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-        const qint64 size = opened ? file.size() : 0;
-        observer.fileStarted(i, path, size);
-        if (!opened) {
-            result.failedFiles << path;
-            observer.fileFinished(i, path, false);
-            continue;
-        }
-        const QByteArray url = fileUrl(base, remotePathOf(path, root));
-        Transfer transfer{&file, &observer, size, -1};
-        errorBuffer[0] = 0;
-        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl.get(), CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = curl_easy_perform(curl.get());
-        // The transfer's state ends with this file; later requests report no progress.
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, nullptr);
-        curl_easy_setopt(curl.get(), CURLOPT_READDATA, nullptr);
-        if (code == CURLE_OK && transfer.read == size) {
-            ++result.filesSent;
-            result.sent << path;
-            if (job.useRecord) {
-                record.set(remotePathOf(path, root), {size, transfer.hash.result()});
-                keeper.dirty = true;
-                if (keeper.saved.hasExpired(kRecordSaveMsecs))
-                    keeper.save();
-            }
-            observer.fileFinished(i, path, true);
-        } else {
-            result.failedFiles << path;
-            observer.fileFinished(i, path, false);
-            if (code != CURLE_OK && !isFileFailure(code))
-                return fail(code);
-        }
+    QList<ParallelFile> files;
+    QStringList remotes;
+    for (const QString &path : std::as_const(toSend)) {
+        files << ParallelFile{path, remotePathOf(path, root)};
+        remotes << files.last().remote;
     }
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 0L);
-    if (job.useRecord && job.deleteStale && !observer.cancelRequested()) {
-        const bool loginFolder = job.serverFolder.isEmpty() || job.serverFolder == QLatin1String("/");
-        QString folder = job.serverFolder;
-        if (loginFolder && sftp)
-            folder = QStringLiteral("/~");
-        else if (loginFolder)
-            folder = loginPath;
-        result.deleted = deleteFromServer(curl.get(), base, folder, result.stale, sftp);
+    const QList<QList<int>> stages =
+        sendStages(remotes, job.entryPage.isEmpty() ? QString() : remotePathOf(job.entryPage, root));
+    QStringList inSendOrder;
+    for (const QList<int> &stage : stages)
+        for (const int index : stage)
+            inSendOrder << toSend.at(index);
+    observer.planned(inSendOrder, result.skipped);
+
+    ParallelOptions options;
+    options.connections = std::clamp(job.connections, 1, kMaxUploadConnections);
+    options.sftp = sftp;
+    options.baseUrl = base;
+    options.sftpFolder = commandFolder;
+    options.configure = configure;
+    QList<bool> arrived(files.size(), false);
+    const auto onArrived = [&](int index, qint64 size, const QByteArray &sha256) {
+        arrived[index] = true;
+        if (!job.useRecord)
+            return;
+        record.set(files.at(index).remote, {size, sha256});
+        keeper.dirty = true;
+        if (keeper.saved.hasExpired(kRecordSaveMsecs))
+            keeper.save();
+    };
+    const ParallelOutcome outcome = sendInParallel(files, stages, options, observer, onArrived);
+    // Told in the list's order, as one connection would have sent them.
+    for (int i = 0; i < files.size(); ++i) {
+        if (arrived.at(i))
+            result.sent << files.at(i).local;
+        else if (outcome.failed.contains(i))
+            result.failedFiles << files.at(i).local;
+    }
+    result.filesSent = int(result.sent.size());
+    if (outcome.ending == ParallelOutcome::Ending::Broken)
+        return fail(outcome.detail);
+    if (outcome.ending == ParallelOutcome::Ending::Cancelled) {
+        result.status = UploadResult::Status::Cancelled;
+        return result;
+    }
+
+    // Only now that the new pages are up do the old files go.
+    if (job.useRecord && job.deleteStale && !result.stale.isEmpty() && !observer.cancelRequested()) {
+        curl::Easy remover;
+        configure(remover);
+        result.deleted = deleteFromServer(remover.get(), base, commandFolder, result.stale, sftp);
         for (const QString &remote : std::as_const(result.deleted))
             record.remove(remote);
         keeper.save();

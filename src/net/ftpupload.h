@@ -34,6 +34,12 @@ QString uploadRoot(const QStringList &files, const QString &saveDir);
 // The last part of a path, split at '/' (a backslash belongs to the name).
 QString uploadFileName(const QString &path);
 
+constexpr int kDefaultUploadConnections = 4;
+constexpr int kMaxUploadConnections = 8;
+
+// The project's connection count as the upload takes it: 1 to 8, the default for anything else.
+int uploadConnections(const QString &setting);
+
 struct UploadJob {
     QString server; // as typed: host, host:port or an address
     QString user;
@@ -48,6 +54,11 @@ struct UploadJob {
     bool useRecord = false;
     bool onlyChanged = true;  // with useRecord: false sends every file (and records them)
     bool deleteStale = false; // with useRecord: removes files of earlier uploads no longer listed
+    // How many connections send files at once (1 to 8).
+    int connections = kDefaultUploadConnections;
+    // The gallery's first index page, sent last of all, so that visitors come in only when
+    // everything it leads to is there; empty: no file is held back for last.
+    QString entryPage;
     int connectTimeoutSeconds = 20;
     int stallTimeoutSeconds = 30; // a transfer or answer that stalls this long fails
 };
@@ -84,7 +95,7 @@ public:
     // Bytes of the current file sent so far.
     virtual void fileProgress(qint64 done, qint64 size) = 0;
     virtual void fileFinished(int index, const QString &path, bool ok) = 0;
-    // Checked before each file and after it: a request takes effect after the current file.
+    // Checked often while files are sent: a request ends every transfer at once.
     virtual bool cancelRequested() = 0;
     // Something the user should know before it happens (a login sent without encryption).
     virtual void notice(const QString &text) { (void)text; }
@@ -103,8 +114,10 @@ QString maskedServer(const QString &server);
 // Said before a login goes out in clear because the server offers no TLS.
 QString plainLoginNotice(const QString &server);
 
-// Sends the files synchronously (run it on a worker thread): one connection, binary, passive;
-// plain ftp asks for TLS and stays plain only where the server offers none.
+// Sends the files synchronously (run it on a worker thread) over job.connections connections,
+// binary, passive, in the order that keeps the site whole; each file goes up under a temporary
+// name and is renamed into place. Plain ftp asks for TLS and stays plain only where the server
+// offers none.
 UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer);
 
 // Sum of the sizes of the files that can be measured.

@@ -1,10 +1,9 @@
 #include "httpdownload.h"
 
+#include "curl.h"
 #include "project/programfolder.h"
 
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,12 +13,6 @@ namespace vtm {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     QByteArray body;
@@ -61,23 +54,9 @@ HttpDownload::Error errorFor(CURLcode code, bool tooLarge)
     }
 }
 
-struct EasyHandle {
-    CURL *handle = curl_easy_init();
-    curl_slist *headers = nullptr;
-    ~EasyHandle()
-    {
-        curl_slist_free_all(headers);
-        if (handle)
-            curl_easy_cleanup(handle);
-    }
-};
-
 } // namespace
 
-HttpDownload::HttpDownload()
-{
-    initCurlOnce();
-}
+HttpDownload::HttpDownload() = default;
 
 HttpDownload::~HttpDownload() = default;
 
@@ -86,7 +65,7 @@ void HttpDownload::cancel()
     m_cancelled = true;
     std::lock_guard lock(m_mutex);
     if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM *>(m_multi));
+        m_multi->wakeup();
 }
 
 HttpDownload::Result HttpDownload::get(const QString &url, const Options &options, const Progress &progress)
@@ -105,14 +84,15 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
     transfer.progress = &progress;
     transfer.lastActivity = Clock::now();
 
-    EasyHandle easy;
-    if (!easy.handle) {
+    curl::Easy easy;
+    curl::StringList headers;
+    if (!easy.valid()) {
         result.error = Error::Network;
         return result;
     }
     const QByteArray encoded = parsed.toEncoded();
     const QByteArray agent = QByteArray("Vignettarium/") + kVersion;
-    CURL *h = easy.handle;
+    CURL *h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on HTTPS, a redirect must not fall back to plain HTTP.
@@ -132,21 +112,25 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receive);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     // Always the server's current file, never a cached one.
-    easy.headers = curl_slist_append(easy.headers, "Cache-Control: no-cache");
-    easy.headers = curl_slist_append(easy.headers, "Pragma: no-cache");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+    headers.append("Cache-Control: no-cache");
+    headers.append("Pragma: no-cache");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    CURLM *multi = curl_multi_init();
+    curl::Multi multi;
+    if (!multi.valid()) {
+        result.error = Error::Network;
+        return result;
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_multi = multi;
+        m_multi = &multi;
     }
-    curl_multi_add_handle(multi, h);
+    multi.add(easy);
 
     int running = 1;
     bool stalled = false;
     while (!m_cancelled) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0)
+        if (!multi.perform(&running) || running == 0)
             break;
         int waitMs = 1000;
         if (options.stallTimeoutMs > 0) {
@@ -159,12 +143,11 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
             }
             waitMs = int(std::min<long long>(waitMs, left));
         }
-        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        multi.poll(std::chrono::milliseconds(waitMs));
     }
 
     CURLcode code = CURLE_FAILED_INIT;
-    int pending = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi, &pending)) {
+    while (CURLMsg *message = multi.nextDone()) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == h)
             code = message->data.result;
     }
@@ -172,8 +155,7 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
         std::lock_guard lock(m_mutex);
         m_multi = nullptr;
     }
-    curl_multi_remove_handle(multi, h);
-    curl_multi_cleanup(multi);
+    multi.remove(easy);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -189,8 +171,11 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
         result.error = errorFor(code, transfer.tooLarge);
     if (result.error == Error::None && status >= 400)
         result.error = Error::HttpStatus;
-    if (code != CURLE_OK && code != CURLE_FAILED_INIT)
-        result.detail = QString::fromUtf8(curl_easy_strerror(code));
+    if (code != CURLE_OK && code != CURLE_FAILED_INIT) {
+        result.detail = easy.errorText(code);
+        qCInfo(lcNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
+                      << "failed:" << result.detail;
+    }
     if (result.ok())
         result.body = std::move(transfer.body);
     return result;

@@ -9,6 +9,10 @@
 
 namespace vtm {
 
+namespace curl {
+class Multi;
+}
+
 // One blocking HTTP(S) GET on libcurl. Meant for a worker thread: cancel() may be called from
 // any other thread and ends a running transfer at once.
 class HttpDownload {
@@ -46,8 +50,8 @@ public:
 
 private:
     std::atomic<bool> m_cancelled{false};
-    std::mutex m_mutex;      // guards m_multi against cancel() from another thread
-    void *m_multi = nullptr; // CURLM*, alive while get() runs
+    std::mutex m_mutex;             // guards m_multi against cancel() from another thread
+    curl::Multi *m_multi = nullptr; // alive while get() runs
 };
 
 } // namespace vtm

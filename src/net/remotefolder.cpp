@@ -1,5 +1,7 @@
 #include "remotefolder.h"
 
+#include "curl.h"
+
 #include "project/textdecode.h"
 
 #include <QList>
@@ -117,14 +119,14 @@ std::optional<qint64> remoteFileSize(CURL *curl, const QByteArray &fileUrl)
 
 bool runRemoteCommand(CURL *curl, const QByteArray &folderUrl, const QByteArray &command)
 {
-    curl_slist *commands = curl_slist_append(nullptr, command.constData());
+    curl::StringList commands;
+    commands.append(command);
     curl_easy_setopt(curl, CURLOPT_URL, folderUrl.constData());
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, commands.get());
     const CURLcode code = curl_easy_perform(curl);
     resetToPlain(curl);
-    curl_slist_free_all(commands);
     return code == CURLE_OK;
 }
 

@@ -46,18 +46,63 @@ if options.get('implicit') == '1':
     base = ImplicitTls
 die_after = int(options.get('die_after', '0'))
 hold = options.get('hold', '')
+drop_name = options.get('drop_name', '')
+drop_at = int(options.get('drop_at', '0'))
+fail421 = int(options.get('fail421', '0'))
+no_rename = options.get('no_rename') == '1'
+TEMP_SUFFIX = '.vtm-teil'
+
+def relative(file):
+    return os.path.relpath(file, root)
+
+def final_name(file):
+    # A file sent under its temporary name counts under the name it is renamed to.
+    name = os.path.basename(file)
+    if name.startswith('.') and name.endswith(TEMP_SUFFIX):
+        return name[1:-len(TEMP_SUFFIX)]
+    return name
+
+def log(name, line):
+    with open(os.path.join(control, name), 'a', encoding='utf-8') as out:
+        out.write(line + '\n')
+
+def placed(file):
+    # What visitors can see now: a file under its own name.
+    log('stor.log', relative(file))
+    Handler.placed += 1
+    if die_after and Handler.placed >= die_after:
+        os._exit(0)
+
+class DropDtp(base.dtp_handler):
+    def handle_read_event(self):
+        super().handle_read_event()
+        marker = os.path.join(control, 'dropped')
+        if (drop_at and self.receive and self.file_obj is not None and not os.path.exists(marker)
+                and final_name(self.file_obj.name) == drop_name and self.tot_bytes_received >= drop_at):
+            # The line goes dead in the middle of the file: what arrived stays, nothing is answered.
+            open(marker, 'w').close()
+            self.file_obj.flush()
+            log('events.log', 'PART %s %d' % (relative(self.file_obj.name), os.path.getsize(self.file_obj.name)))
+            self.cmd_channel.close()
 
 class Handler(base):
-    received = 0
+    placed = 0
+    stors = 0
+    dtp_handler = DropDtp
 
     def ftp_STOR(self, file, mode='w'):
-        with open(os.path.join(control, 'stor.log'), 'a', encoding='utf-8') as log:
-            log.write(os.path.relpath(file, root) + '\n')
+        Handler.stors += 1
+        if fail421 and Handler.stors == fail421:
+            self.respond('421 Zu viele Verbindungen, bitte spaeter.')
+            self.close_when_done()
+            return
+        start = self._restart_position if mode != 'a' else (os.path.getsize(file) if os.path.exists(file) else 0)
+        log('events.log', '%s %s %d' % ('APPE' if mode == 'a' else 'STOR', relative(file), start))
         held = hold
         if os.path.exists(os.path.join(control, 'hold-name')):
             with open(os.path.join(control, 'hold-name'), encoding='utf-8') as name:
                 held = name.read()
-        if held and os.path.basename(file) == held:
+        if held and final_name(file) == held:
             # Keeps the transfer of this file open until the test lets it go.
             open(os.path.join(control, 'holding'), 'w').close()
             deadline = time.time() + 60
@@ -65,10 +110,28 @@ class Handler(base):
                 time.sleep(0.01)
         return super().ftp_STOR(file, mode)
 
+    def ftp_RNFR(self, path):
+        if no_rename:
+            self.respond('502 RNFR nicht unterstuetzt.')
+            return
+        return super().ftp_RNFR(path)
+
+    def ftp_RNTO(self, path):
+        source = self._rnfr
+        result = super().ftp_RNTO(path)
+        if os.path.exists(path) and source and not os.path.exists(source):
+            log('events.log', 'RNTO %s %s' % (relative(source), relative(path)))
+            placed(path)
+        return result
+
     def on_file_received(self, file):
-        Handler.received += 1
-        if die_after and Handler.received >= die_after:
-            os._exit(0)
+        log('events.log', 'DONE %s %d' % (relative(file), os.path.getsize(file)))
+        if not os.path.basename(file).endswith(TEMP_SUFFIX):
+            placed(file)
+
+    def on_incomplete_file_received(self, file):
+        if os.path.exists(file):
+            log('events.log', 'PART %s %d' % (relative(file), os.path.getsize(file)))
 
 Handler.authorizer = authorizer
 Handler.passive_ports = None
@@ -85,8 +148,12 @@ struct FtpServerOptions {
     QString password = QStringLiteral("geheim 1ä");
     bool tls = false;         // explicit TLS required
     bool implicitTls = false; // with tls: TLS from the first byte (ftps://)
-    int dieAfterFiles = 0;    // the server process ends after this many received files
+    int dieAfterFiles = 0;    // the server process ends after this many files put in place
     QString holdFile;         // the transfer of this file waits for release()
+    QString dropFile;         // the connection dies once in the middle of this file ...
+    int dropAfterBytes = 0;   // ... after this many of its bytes arrived
+    int fail421AtStore = 0;   // this store command (counted from 1) is answered 421, once
+    bool refuseRename = false;
 };
 
 class FtpTestServer {
@@ -115,6 +182,13 @@ public:
             args << QStringLiteral("die_after=") + QString::number(options.dieAfterFiles);
         if (!options.holdFile.isEmpty())
             args << QStringLiteral("hold=") + options.holdFile;
+        if (!options.dropFile.isEmpty())
+            args << QStringLiteral("drop_name=") + options.dropFile
+                 << QStringLiteral("drop_at=") + QString::number(options.dropAfterBytes);
+        if (options.fail421AtStore > 0)
+            args << QStringLiteral("fail421=") + QString::number(options.fail421AtStore);
+        if (options.refuseRename)
+            args << QStringLiteral("no_rename=1");
         m_process.setProgram(python());
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -152,10 +226,15 @@ public:
             marker.close();
     }
     bool waitForExit() { return m_process.waitForFinished(30000); }
-    // Paths (below the served folder) of every STOR command so far, in order.
-    QStringList stored() const
+    // Paths (below the served folder) of every file put in place so far (stored under its own
+    // name, or renamed to it), in order.
+    QStringList stored() const { return logLines(QStringLiteral("stor.log")); }
+    // What the server did with files, in order: "STOR path start", "APPE path start",
+    // "DONE path size", "PART path size" (a transfer that broke off), "RNTO from to".
+    QStringList events() const { return logLines(QStringLiteral("events.log")); }
+    QStringList logLines(const QString &name) const
     {
-        QFile log(control() + QStringLiteral("/stor.log"));
+        QFile log(control() + QLatin1Char('/') + name);
         if (!log.open(QIODevice::ReadOnly))
             return {};
         QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));

@@ -96,8 +96,13 @@ TEST(FtpUpload, GalleryArrivesByteForByteInTheLoginFolderAndInADeepFolder)
         EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
         EXPECT_TRUE(result.failedFiles.isEmpty());
         EXPECT_EQ(result.filesSent, gallery.files.size());
-        EXPECT_EQ(observer.started, gallery.paths);
-        EXPECT_EQ(observer.lastDone, gallery.files.last().second.size());
+        // Told in the order they are put up: pictures, their pages, the index page.
+        const QList<int> order = {1, 2, 4, 5, 3, 6, 0};
+        QStringList expected;
+        for (const int i : order)
+            expected << gallery.paths[i];
+        EXPECT_EQ(observer.started, expected);
+        EXPECT_EQ(observer.lastDone, gallery.files.first().second.size());
         EXPECT_FALSE(observer.progressBeyondSize);
         expectArrived(server, folder, gallery, int(gallery.files.size()));
     }
@@ -146,10 +151,12 @@ TEST(FtpUpload, ServerThatGoesAwayEndsTheUploadWithAConnectionFailure)
     RecordingObserver observer;
     const UploadResult result = uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer);
     EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
-    EXPECT_EQ(result.filesSent, 2);
-    EXPECT_EQ(observer.started.size(), 3); // the third file found no server
     EXPECT_TRUE(server.waitForExit());
-    expectArrived(server, QStringLiteral("/"), gallery, 2);
+    // The second file was put in place as the server died, without its answer.
+    EXPECT_EQ(server.stored().size(), 2);
+    EXPECT_GE(result.filesSent, 1);
+    EXPECT_LE(result.filesSent, 2);
+    expectOnlySentArrived(server, QStringLiteral("/"), gallery, result.sent);
 }
 
 TEST(FtpUpload, ServerThatNeverAnswersTimesOut)
@@ -172,7 +179,7 @@ TEST(FtpUpload, ServerThatNeverAnswersTimesOut)
     EXPECT_EQ(uploadFiles(job, observer).status, UploadResult::Status::ConnectionFailed);
 }
 
-TEST(FtpUpload, CancelTakesEffectAfterTheCurrentFile)
+TEST(FtpUpload, CancelStopsTheTransfersAndLeavesNoHalfFile)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.running());
@@ -181,8 +188,11 @@ TEST(FtpUpload, CancelTakesEffectAfterTheCurrentFile)
     observer.cancelWhen = [](int started) { return started >= 2; }; // asked while the second file runs
     const UploadResult result = uploadFiles(jobFor(server, gallery, QStringLiteral("/")), observer);
     EXPECT_EQ(result.status, UploadResult::Status::Cancelled);
-    EXPECT_EQ(result.filesSent, 2);
-    expectArrived(server, QStringLiteral("/"), gallery, 2);
+    EXPECT_LT(result.filesSent, gallery.files.size());
+    // Whatever lies there under its own name is whole; the rest never appeared under it.
+    expectOnlySentArrived(server, QStringLiteral("/"), gallery, result.sent);
+    for (const QString &name : server.stored())
+        EXPECT_FALSE(name.endsWith(QLatin1String(".vtm-teil"))) << qPrintable(name);
 }
 
 TEST(FtpUpload, MissingLocalFileIsReportedAndTheOthersArrive)

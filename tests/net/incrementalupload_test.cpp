@@ -168,11 +168,14 @@ TEST_P(IncrementalUpload, ACancelledUploadRecordsOnlyWhatArrived)
     const UploadJob job = server.job(gallery);
     const UploadResult first = upload(job, [](int started) { return started >= 2; });
     ASSERT_EQ(first.status, UploadResult::Status::Cancelled);
-    ASSERT_EQ(first.sent, gallery.paths.mid(0, 2));
+    ASSERT_LT(first.sent.size(), gallery.paths.size());
+    QStringList missing = gallery.paths;
+    for (const QString &path : first.sent)
+        missing.removeOne(path);
     const UploadResult rest = upload(job);
     EXPECT_EQ(rest.status, UploadResult::Status::Completed);
-    EXPECT_EQ(rest.skipped, gallery.paths.mid(0, 2));
-    EXPECT_EQ(rest.sent, gallery.paths.mid(2));
+    EXPECT_EQ(rest.skipped, first.sent);
+    EXPECT_EQ(rest.sent, missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(FtpAndSftp, IncrementalUpload, ::testing::Values(false, true),

@@ -110,4 +110,18 @@ inline void expectArrived(const FtpTestServer &server, const QString &folder, co
     }
 }
 
+// After an upload that ended early: what the result names as sent lies there whole, nothing
+// else of the gallery lies there under its own name.
+inline void expectOnlySentArrived(const FtpTestServer &server, const QString &folder, const Gallery &gallery,
+                                  const QStringList &sent)
+{
+    for (int i = 0; i < gallery.files.size(); ++i) {
+        const QString path = remote(server, folder, gallery.files[i].first);
+        // A file not named may have been put in place as the server died, before it said so.
+        if (sent.contains(gallery.paths[i]) || QFileInfo::exists(path)) {
+            EXPECT_TRUE(vtm::test::readFile(path) == gallery.files[i].second) << qPrintable(path);
+        }
+    }
+}
+
 } // namespace vtm::test

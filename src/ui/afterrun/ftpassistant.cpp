@@ -2,6 +2,7 @@
 
 #include "net/uploadrecord.h"
 
+#include "generator/outputlayout.h"
 #include "imaging/sizes.h"
 #include "net/passwordpolicy.h"
 #include "net/secretstore.h"
@@ -229,6 +230,9 @@ void FtpAssistant::buildSteps()
     transferLayout->addWidget(m_stepBar);
     transferLayout->addWidget(m_upload[2]);
     transferLayout->addWidget(m_totalBar);
+    m_connectionsUsed = new QLabel(transfer);
+    m_connectionsUsed->setObjectName(QStringLiteral("lblConnections"));
+    transferLayout->addWidget(m_connectionsUsed);
     m_notice = new QLabel(transfer);
     m_notice->setObjectName(QStringLiteral("lblNotice"));
     m_notice->setWordWrap(true);
@@ -297,7 +301,9 @@ UploadJob FtpAssistant::jobFromFields(const QString &password) const
     job.serverFolder = normaliseServerFolder(m_serverDir->text());
     job.saveDir = m_project.Settings.SaveDir;
     job.files = m_files;
+    job.entryPage = makeOutputLayout(m_project.Settings, int(m_project.Pictures.size())).indexPagePath(1);
     job.caFile = m_caFile;
+
     job.useRecord = true;
     job.onlyChanged = m_onlyChanged->isChecked();
     job.deleteStale = m_deleteStale->isChecked();
@@ -355,6 +361,10 @@ void FtpAssistant::startUpload()
     m_onlyChanged->setEnabled(false);
     m_deleteStale->setEnabled(false);
     const UploadJob job = jobFromFields(password);
+    m_connectionsUsed->setText(
+        job.connections == 1
+            ? QStringLiteral("Übertragung über 1 Verbindung")
+            : QStringLiteral("Übertragung über %1 Verbindungen gleichzeitig").arg(job.connections));
     m_total = totalUploadSize(m_files);
     m_done = 0;
     m_session->start(job);

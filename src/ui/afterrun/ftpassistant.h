@@ -89,6 +89,7 @@ private:
     QLabel *m_upload[3];
     ElidedLabel *m_file; // m_upload[0]
     QLabel *m_changed, *m_stale;
+    QLabel *m_connectionsUsed; // the status line that says over how many connections files go
     QCheckBox *m_onlyChanged, *m_deleteStale;
     QLabel *m_notice = nullptr; // what the user should know about the connection
     QProgressBar *m_stepBar, *m_totalBar;

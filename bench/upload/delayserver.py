@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""An FTP server of this bench's own (pyftpdlib) that behaves like one 20 ms away.
+
+Every reply leaves 40 ms after its command came in (20 ms for the command to arrive, 20 ms
+for the answer to travel back), and the first reply after a data connection opened waits 40 ms
+more, for that connection's own handshake. Replies keep their order. TLS handshakes are not
+slowed, so FTPS figures understate what TLS costs on a real line.
+
+    delayserver.py ROOT USER PASSWORD [CERT_FILE]     prints its port, then serves
+"""
+
+import logging
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.log import config_logging
+from pyftpdlib.servers import FTPServer
+
+ONE_WAY = 0.020
+root, user, password = sys.argv[1:4]
+cert = sys.argv[4] if len(sys.argv) > 4 else None
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+base = FTPHandler
+if cert:
+    base = TLS_FTPHandler
+    base.certfile = cert
+    base.tls_control_required = True
+    base.tls_data_required = True
+    # pyftpdlib 1.5.7 drops a data connection whose TLS handshake is still running (fixed in
+    # 1.5.8): let it read while the handshake runs.
+    from pyftpdlib.handlers import TLS_DTPHandler
+
+    _readable = TLS_DTPHandler.readable
+    TLS_DTPHandler.readable = lambda self: self._ssl_accepting or _readable(self)
+
+
+class Slow(base):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self._due = 0.0
+        self._extra = 0.0
+
+    def push(self, data):
+        now = time.monotonic()
+        due = max(now + 2 * ONE_WAY + self._extra, self._due)
+        self._extra = 0.0
+        self._due = due
+        self.ioloop.call_later(due - now, self._send_late, data)
+
+    def _send_late(self, data):
+        if self.connected:
+            base.push(self, data)
+
+    def _on_dtp_connection(self):
+        self._extra = 2 * ONE_WAY
+        return super()._on_dtp_connection()
+
+
+Slow.authorizer = authorizer
+Slow.passive_ports = None
+config_logging(level=logging.WARNING)
+server = FTPServer(("127.0.0.1", 0), Slow)
+server.max_cons = 256
+print(server.address[1], flush=True)
+# A short poll, so that the delayed replies go out on time.
+server.serve_forever(timeout=0.002)

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Upload speed over a line with latency: ours beside lftp, in the same sitting.
+
+Makes a gallery of 500 files of 2-200 KB (pictures in index_img/, one page per picture, index
+pages), starts this bench's own FTP server that answers like one 20 ms away (delayserver.py),
+and uploads everything into an empty folder:
+  - ours with 4 connections (the default) and with 1,
+  - lftp -e "mirror -R -P 4 ..." (Debian's lftp) against the same server.
+Then the same over FTPS (the same server with TLS) and over SFTP (a local sshd without added
+latency). Prints each time, ours / lftp and ours(1) / ours(4).
+
+    bench/upload/run.py [BUILD_DIR]      (default: build)
+    ROUNDS=n   runs of each, the best counts (default 3)
+"""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+BENCH = os.path.join(BUILD, "bin", "vtm_upload_bench")
+ROUNDS = int(os.environ.get("ROUNDS", "3"))
+USER, PASSWORD = "bench", "bench"
+
+
+def make_gallery(folder, count=500):
+    """`count` files of 2-200 KB: per picture a thumbnail, the picture and its page."""
+    rng = random.Random(26)
+    pictures = os.path.join(folder, "index_img")
+    os.makedirs(pictures)
+    files = []
+    n = 0
+    while len(files) < count - 3:
+        n += 1
+        for name, size in ((f"tn_bild{n:03}.jpg", rng.randint(2, 20)), (f"bild{n:03}.jpg", rng.randint(60, 200)),
+                           (f"bild{n:03}.jpg.html", rng.randint(2, 4))):
+            path = os.path.join(pictures, name)
+            with open(path, "wb") as out:
+                out.write(os.urandom(size * 1024))
+            files.append(path)
+    for extra in files[count - 3:]:
+        os.remove(extra)
+    files = files[: count - 3]
+    for page in ("index.html", "index2.html", "index3.html"):
+        path = os.path.join(folder, page)
+        with open(path, "wb") as out:
+            out.write(os.urandom(rng.randint(4, 12) * 1024))
+        files.append(path)
+    # The list as a run writes it: the entry page first.
+    return [files[-3]] + files[:-3] + files[-2:]
+
+
+def start(args, env=None):
+    process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, env=env)
+    port = int(process.stdout.readline())
+    return process, port
+
+
+def timed(args, env):
+    begin = time.monotonic()
+    subprocess.run(args, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - begin
+
+
+def best(runs):
+    return min(runs)
+
+
+def check(local, remote):
+    for base, _, names in os.walk(local):
+        for name in names:
+            path = os.path.join(base, name)
+            other = os.path.join(remote, os.path.relpath(path, local))
+            with open(path, "rb") as a, open(other, "rb") as b:
+                if a.read() != b.read():
+                    sys.exit(f"differs on the server: {other}")
+
+
+def certificate(folder):
+    key, cert, both = (os.path.join(folder, n) for n in ("key.pem", "cert.pem", "server.pem"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(both, "w") as out:
+        out.write(open(key).read() + open(cert).read())
+    return both, cert
+
+
+def ftp_round(work, gallery, listing, tls):
+    served = os.path.join(work, "served")
+    cert = ca = None
+    if tls:
+        cert, ca = certificate(work)
+    env = dict(os.environ, VIGNETTARIUM_FTP_PASSWORD=PASSWORD, HOME=work)
+    times = {"ours 4": [], "ours 1": [], "lftp -P 4": []}
+    for _ in range(ROUNDS):
+        for what in times:
+            shutil.rmtree(served, ignore_errors=True)
+            os.makedirs(served)
+            server, port = start(["/usr/bin/python3", os.path.join(HERE, "delayserver.py"), served, USER, PASSWORD]
+                                 + ([cert] if cert else []))
+            try:
+                if what.startswith("ours"):
+                    args = [BENCH, f"127.0.0.1:{port}", USER, "/web", gallery, what.split()[1], listing]
+                    if ca:
+                        args.append(ca)
+                else:
+                    settings = "set ftp:ssl-force true; set ftp:ssl-protect-data true; " \
+                               "set ssl:verify-certificate no; " if tls else "set ftp:ssl-allow false; "
+                    args = ["lftp", "-u", f"{USER},{PASSWORD}", "-p", str(port), "-e",
+                            settings + f"mirror -R -P 4 --no-perms {gallery} /web; quit", "127.0.0.1"]
+                times[what].append(timed(args, env))
+                check(gallery, os.path.join(served, "web"))
+            finally:
+                server.kill()
+                server.wait()
+    return {what: best(runs) for what, runs in times.items()}
+
+
+def sftp_round(work, gallery, listing):
+    ssh = os.path.join(work, "home", ".ssh")
+    os.makedirs(ssh)
+    for key in (os.path.join(work, "host_key"), os.path.join(ssh, "id_ed25519")):
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key], check=True)
+    shutil.copy(os.path.join(ssh, "id_ed25519.pub"), os.path.join(work, "authorized_keys"))
+    import socket
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    with open(os.path.join(ssh, "known_hosts"), "w") as out:
+        out.write(f"[127.0.0.1]:{port} " + open(os.path.join(work, "host_key.pub")).read())
+    config = os.path.join(work, "sshd_config")
+    with open(config, "w") as out:
+        out.write(f"ListenAddress 127.0.0.1\nPort {port}\nHostKey {work}/host_key\n"
+                  f"AuthorizedKeysFile {work}/authorized_keys\nPasswordAuthentication no\n"
+                  "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\nPidFile none\n"
+                  "Subsystem sftp internal-sftp\nPermitRootLogin prohibit-password\nMaxSessions 20\n"
+                  "MaxStartups 50\n")
+    os.makedirs("/run/sshd", exist_ok=True)
+    sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    env = dict(os.environ, HOME=os.path.join(work, "home"))
+    user = os.environ.get("USER") or subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
+    served = os.path.join(work, "served")
+    times = {"ours 4": [], "ours 1": [], "lftp -P 4": []}
+    try:
+        for _ in range(ROUNDS):
+            for what in times:
+                shutil.rmtree(served, ignore_errors=True)
+                os.makedirs(served)
+                if what.startswith("ours"):
+                    args = [BENCH, f"sftp://127.0.0.1:{port}", user, served + "/web", gallery, what.split()[1],
+                            listing]
+                else:
+                    connect = f"ssh -a -x -i {ssh}/id_ed25519 -o UserKnownHostsFile={ssh}/known_hosts"
+                    args = ["lftp", "-e", f"set sftp:connect-program '{connect}'; "
+                            f"mirror -R -P 4 --no-perms {gallery} {served}/web; quit",
+                            f"sftp://{user}:@127.0.0.1:{port}"]
+                times[what].append(timed(args, env))
+                check(gallery, os.path.join(served, "web"))
+    finally:
+        sshd.kill()
+        sshd.wait()
+    return {what: best(runs) for what, runs in times.items()}
+
+
+def report(title, t):
+    print(f"{title}: ours (4 connections) {t['ours 4']:.2f} s, lftp mirror -R -P 4 {t['lftp -P 4']:.2f} s, "
+          f"ours (1 connection) {t['ours 1']:.2f} s")
+    print(f"  ours / lftp = {t['ours 4'] / t['lftp -P 4']:.2f}x, "
+          f"ours(1) / ours(4) = {t['ours 1'] / t['ours 4']:.2f}x")
+
+
+def main():
+    if not os.path.exists(BENCH):
+        sys.exit(f"{BENCH} is missing: build with -DVTM_BUILD_BENCH=ON")
+    with tempfile.TemporaryDirectory() as work:
+        gallery = os.path.join(work, "gallery")
+        files = make_gallery(gallery)
+        listing = os.path.join(work, "list.txt")
+        with open(listing, "w") as out:
+            out.write("\n".join(files) + "\n")
+        size = sum(os.path.getsize(f) for f in files)
+        print(f"{len(files)} files, {size / 1e6:.1f} MB; best of {ROUNDS}; FTP server answering 20 ms each way")
+        which = sys.argv[2:] or ["ftp", "ftps", "sftp"]
+        for kind in which:
+            scratch = os.path.join(work, kind)
+            os.makedirs(scratch)
+            if kind == "sftp":
+                report("SFTP (local sshd, no added latency)", sftp_round(scratch, gallery, listing))
+            else:
+                report(kind.upper(), ftp_round(scratch, gallery, listing, kind == "ftps"))
+
+
+if __name__ == "__main__":
+    main()

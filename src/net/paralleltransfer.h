@@ -1,0 +1,53 @@
+#pragma once
+
+// Sends many files over a few connections at once (libcurl's multi interface): each connection
+// logs in once and takes file after file; each file goes up under a temporary name and is
+// renamed into place; a transient failure is tried again after a pause, a broken-off file
+// resumes where the server's copy ends.
+
+#include "curl.h"
+#include "ftpupload.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace vtm {
+
+struct ParallelFile {
+    QString local;
+    QString remote; // below the upload folder, '/'-separated
+};
+
+struct ParallelOptions {
+    int connections = 4;
+    bool sftp = false;
+    QByteArray baseUrl; // the upload folder's address, ending in '/'
+    // sftp commands take absolute paths: the upload folder as one ("/~" is the login folder).
+    QString sftpFolder;
+    // What every connection shares: login, timeouts, TLS, host keys.
+    std::function<void(curl::Easy &)> configure;
+    int maxAttempts = 5; // of one file, counting the first
+    std::chrono::milliseconds firstPause{250};
+};
+
+struct ParallelOutcome {
+    enum class Ending { Done, Cancelled, Broken };
+    Ending ending = Ending::Done;
+    QList<int> failed; // indexes of files that could not be sent (missing here, refused there)
+    QString detail;    // Broken: libcurl's reason
+    bool renameRefused = false;
+};
+
+// Sends `files` stage by stage (each a list of indexes into `files`; a stage is sent whole
+// before the next begins). The observer hears of the files in stage order, one after another,
+// whatever order they arrive in; `arrived` is called for each file as soon as it is in place.
+ParallelOutcome
+sendInParallel(const QList<ParallelFile> &files, const QList<QList<int>> &stages,
+               const ParallelOptions &options, UploadObserver &observer,
+               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived);
+
+} // namespace vtm
