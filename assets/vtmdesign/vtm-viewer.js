@@ -135,11 +135,15 @@
     [current, (current + 1) % count, (current + count - 1) % count].forEach(function (i) { keep[i] = picture(i); });
     cache = keep;
   }
+  // Marks for the browser test: from the key press to the picture on screen.
+  function mark(name, at) {
+    try { performance.mark(name, at === undefined ? undefined : { startTime: at }); } catch (e) { /* older browsers */ }
+  }
   function put(img) {
     image = img;
     stage.replaceChildren(img);
     fit();
-    requestAnimationFrame(function () { setTimeout(function () { performance.mark('vtm-gezeigt'); }, 0); });
+    requestAnimationFrame(function () { setTimeout(function () { mark('vtm-gezeigt'); }, 0); });
   }
 
   function show(i) {
@@ -239,7 +243,7 @@
         (event.shiftKey ? all[all.length - 1] : all[0]).focus();
       }
     } else if (!event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
-      performance.mark('vtm-taste', { startTime: event.timeStamp });
+      mark('vtm-taste', event.timeStamp);
       event.preventDefault();
       step(event.key === 'ArrowLeft' ? -1 : 1);
     }

@@ -679,14 +679,9 @@ void GenerationRun::writeIndexPage(State &state, const IndexPage &index)
     writePage(state, l.indexPagePath(index.page), fill);
     // The folder's own address shows the first page: a copy, not a redirect, costs the visitor
     // no second round trip and works without script.
-    const QString entry = entryPageName(l);
+    const QString entry = entryPageName(l, state.names);
     if (!state.viewer || index.page != 1 || entry.isEmpty())
         return;
-    // Never over a picture's own file that happens to bear the name.
-    for (const QString &name : std::as_const(state.names)) {
-        if (!l.ownFolder && (OutputLayout::pageName(name) == entry || l.originalName(name) == entry))
-            return;
-    }
     writePage(state, l.saveDir + QLatin1Char('/') + entry, fill);
 }
 

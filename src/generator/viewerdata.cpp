@@ -150,10 +150,16 @@ QString viewerElements(const ProjectSettings &s, const OutputLayout &l, const QL
            QLatin1String("\" defer></script>");
 }
 
-QString entryPageName(const OutputLayout &l)
+QString entryPageName(const OutputLayout &l, const QStringList &names)
 {
     const QString entry = QStringLiteral("index.html");
-    return l.indexPageName(1) == entry ? QString() : entry;
+    if (l.indexPageName(1) == entry)
+        return {};
+    for (const QString &name : names) {
+        if (!l.ownFolder && (OutputLayout::pageName(name) == entry || l.originalName(name) == entry))
+            return {};
+    }
+    return entry;
 }
 
 } // namespace vtm

@@ -50,7 +50,8 @@ QString viewerElements(const ProjectSettings &settings, const OutputLayout &layo
 QString jsonString(const QString &text);
 
 // "index.html" in the target folder, for galleries whose first index page has another name,
-// so that the folder's own address shows the gallery; empty when no entry page is needed.
-QString entryPageName(const OutputLayout &layout);
+// so that the folder's own address shows the gallery; empty when no entry page is needed, or
+// when a picture's own file (`names` are the output names) bears that name.
+QString entryPageName(const OutputLayout &layout, const QStringList &names);
 
 } // namespace vtm
