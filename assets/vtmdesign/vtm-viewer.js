@@ -23,7 +23,7 @@
     '.vtm-v button,.vtm-orig{box-sizing:border-box;min-width:44px;min-height:44px;padding:0 .5rem;border:0;' +
     'border-radius:4px;background:transparent;color:#eee;font:inherit;font-size:1.5rem;line-height:1;' +
     'cursor:pointer;display:inline-flex;align-items:center;justify-content:center;text-decoration:none}' +
-    '.vtm-orig{font-size:1rem}.vtm-v button:hover,.vtm-orig:hover{background:#333}' +
+    '.vtm-v [hidden]{display:none}.vtm-orig{font-size:1rem}.vtm-v button:hover,.vtm-orig:hover{background:#333}' +
     '.vtm-v :focus-visible{outline:2px solid #fff;outline-offset:-2px}' +
     '.vtm-buehne{display:flex;align-items:center;justify-content:center;overflow:hidden;touch-action:pan-y pinch-zoom}' +
     '.vtm-bild{display:block;max-width:100%;max-height:100%;object-fit:contain}' +

@@ -45,13 +45,14 @@ if (!d) return {open: false};
 const img = d.querySelector('.vtm-buehne img');
 const box = e => { if (!e || e.hidden) return null; const r = e.getBoundingClientRect();
   return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height}; };
-const buttons = Array.from(d.querySelectorAll('button, a')).filter(e => !e.hidden)
+const buttons = Array.from(d.querySelectorAll('button, a')).filter(e => e.getClientRects().length)
   .map(e => ({label: e.getAttribute('aria-label') || e.textContent, box: box(e)}));
 return {
   open: d.open, counter: (d.querySelector('.vtm-zahl') || {}).textContent,
   src: img ? img.currentSrc || img.src : '', full: !!img && img.complete && img.naturalWidth > 0
     && !(img.src.indexOf('/tn_') >= 0), image: box(img), buttons: buttons,
   caption: (d.querySelector('.vtm-text') || {}).innerText || '',
+  original: (() => { const o = d.querySelector('.vtm-orig'); return o && o.getClientRects().length ? o.href : ''; })(),
   focusInside: d.contains(document.activeElement), focused: document.activeElement.tagName,
   view: {width: document.documentElement.clientWidth, height: window.innerHeight},
 };
@@ -225,6 +226,7 @@ class ViewerTest(unittest.TestCase):
                 self.assertEqual(b.url, self.page_of("galerie", 0))
                 self.assertTrue(state["focusInside"], state)
                 self.assertIn(self.names[0][:-4], state["caption"])
+                self.assertEqual(state["original"], "", "converted copies have no original to offer")
                 self.check_viewer_fits(state, 0, where)
                 self.check_axe(f"the open viewer, {where}")
                 self.screenshot(f"betrachter-{OPTIONS.design.lower()}-{where.lower()}.png")
