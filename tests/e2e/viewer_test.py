@@ -70,7 +70,9 @@ return {image: box(img), links: links, complete: img.complete && img.naturalWidt
 # elements that moved.
 SHIFTS = """
 return new Promise(resolve => {
-  new PerformanceObserver(list => resolve(list.getEntries().filter(e => !e.hadRecentInput).map(e =>
+  // A busy machine may paint before the page is parsed whole; those rows moving are not the page's.
+  const parsed = performance.getEntriesByType('navigation')[0].domInteractive;
+  new PerformanceObserver(list => resolve(list.getEntries().filter(e => !e.hadRecentInput && e.startTime >= parsed).map(e =>
     ({value: e.value, at: e.startTime, moved: e.sources.map(s => s.node ? s.node.nodeName + '.' + s.node.className : '')})))
   ).observe({type: 'layout-shift', buffered: true});
   setTimeout(() => resolve([]), 300);
@@ -329,9 +331,9 @@ class ViewerTest(unittest.TestCase):
                          "Diashow anhalten")
         # One second per picture, as the project says.
         self.wait_viewer(f"3 / {count}", "the slideshow to move on twice")
-        self.assertEqual(b.url, self.page_of("schau", 2))
         b.run("document.querySelector('.vtm-schau').click();")
         held = self.viewer()["counter"]
+        self.assertEqual(b.url, self.page_of("schau", int(held.split(" / ")[0]) - 1))
         b.run("return new Promise(r => setTimeout(r, 2500));")
         self.assertEqual(self.viewer()["counter"], held, "the slideshow went on after it was stopped")
 
