@@ -5,6 +5,7 @@
 #include "net/ftpupload.h"
 #include "net/passwordpolicy.h"
 #include "net/secretstore.h"
+#include "project/programfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +118,7 @@ private:
 // The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
-    const QStringList files = plannedUploadList(project.Settings, project.Pictures);
+    const QStringList files = plannedUploadList(project.Settings, project.Pictures, programFolder());
     if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
         printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
                                   "zuerst \"vignettarium-cli generate\" aufrufen.")

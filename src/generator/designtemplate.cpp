@@ -56,6 +56,7 @@ Replacements pictureSteps(const PictureValues &v)
         {QStringLiteral("<VIGNETTARIUM_PICHEIGHT>"), v.pictureHeight},
         {QStringLiteral("<VIGNETTARIUM_PICALT>"), v.alt},
         {QStringLiteral("<VIGNETTARIUM_PICCAPTION>"), v.caption},
+        {QStringLiteral("<VIGNETTARIUM_PICNAME>"), v.name},
     };
 }
 
@@ -71,6 +72,7 @@ QString fillNewPageTags(QString text, const NewerPageValues &values, const Pictu
         {QStringLiteral("<VIGNETTARIUM_PREVLINK>"), values.previousLink},
         {QStringLiteral("<VIGNETTARIUM_NEXTLINK>"), values.nextLink},
         {QStringLiteral("<VIGNETTARIUM_INDEXLINK>"), values.indexLink},
+        {QStringLiteral("<VIGNETTARIUM_VIEWER>"), values.viewer},
     };
     for (auto &step : pictureSteps(picture))
         steps.push_back(std::move(step));

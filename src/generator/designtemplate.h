@@ -88,6 +88,7 @@ struct PictureValues {
     QString pictureHeight;
     QString alt;
     QString caption; // empty unless file names are shown
+    QString name;    // the caption without the file's extension
 };
 
 struct IndexPageParts {
@@ -115,6 +116,7 @@ struct NewerPageValues {
     QString indexLink;
     QList<PictureValues> pictures; // index pages: one per picture, for the thumbnail blocks
     PictureValues picture;         // picture pages: the page's picture
+    QString viewer;                // index pages: the viewer's data and script, or empty
 };
 
 // Both throw PageTooLarge (and std::bad_alloc when memory runs out).

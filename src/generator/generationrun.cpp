@@ -17,6 +17,7 @@
 #include "picturevalues.h"
 #include "pictureworkqueue.h"
 #include "project/colour.h"
+#include "viewerdata.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -64,6 +65,7 @@ struct GenerationRun::State {
     std::unique_ptr<PictureWorkQueue> work;
     std::unique_ptr<ExternalConverter> external;
     std::unique_ptr<IndexTableBuilder> table;
+    bool viewer = false; // the index pages carry the full-screen viewer
 
     void fail(const QString &path, const QString &reason)
     {
@@ -134,6 +136,7 @@ GenerationReport GenerationRun::run()
         return state.report;
     prepareFolder(state);
     copySharedImages(state);
+    copyViewerScript(state);
     state.fragment = linkTargetFragment(m_input.settings);
     startPictureWork(state);
     const bool finished = thumbnailPass(state) && pagePass(state) && awaitExternalConversions(state);
@@ -187,6 +190,23 @@ void GenerationRun::prepareFolder(State &state)
     removePartialFiles(state.layout.saveDir);
     if (state.layout.ownFolder)
         removePartialFiles(folder);
+}
+
+void GenerationRun::copyViewerScript(State &state)
+{
+    state.viewer = viewerWanted(m_input.settings, state.layout, state.design.text);
+    if (!state.viewer)
+        return;
+    const QString source = viewerScriptSource(m_input.programFolder);
+    const QString target = state.layout.pictureFolderPath(kViewerScriptName);
+    QFile file(source);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+        error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(source);
+    else if (writeWholeFile(target, file.readAll(), &error))
+        state.report.uploadList << target;
+    if (!error.isEmpty())
+        state.fail(target, error);
 }
 
 void GenerationRun::copySharedImages(State &state)
@@ -561,12 +581,21 @@ void GenerationRun::writePage(State &state, const QString &path, const std::func
     state.fail(path, error);
 }
 
+struct GenerationRun::IndexPage {
+    int page = 1;
+    IndexPageParts parts;
+    NewerPageValues newer;
+};
+
 bool GenerationRun::pagePass(State &state)
 {
     const ProjectSettings &s = m_input.settings;
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(m_input.pictures.size());
     state.table = std::make_unique<IndexTableBuilder>(s, l, state.fragment);
+    // With the viewer every index page holds every picture, so the pages wait for the last one.
+    QList<IndexPage> waiting;
+    QList<ViewerPicture> viewerPictures;
     for (int page = 1; page <= l.pageCount; ++page) {
         state.table->beginPage(page);
         const int first = (page - 1) * l.perPage;
@@ -596,25 +625,64 @@ bool GenerationRun::pagePass(State &state)
             pictures << pictureValues(s, l, m_input.pictures[i], state.names[i], i, i - first, original,
                                       state.fragment, PageKind::Index);
             titles << m_input.pictures[i].FileTitle;
+            if (state.viewer)
+                viewerPictures << viewerPictureOf(state, i, opened);
             setProgress(roundHalfEven(20.0 + 80.0 * i / count));
             if (cancelRequested())
                 return false;
         }
-        const IndexPageParts parts = state.table->completePage();
-        NewerPageValues newer = newerPageValues(s, l, true);
-        newer.pictures = std::move(pictures);
+        IndexPage index{page, state.table->completePage(), newerPageValues(s, l, true)};
+        index.newer.pictures = std::move(pictures);
         const QString firstName = state.names[first];
         const QString preview = !l.thumbnails    ? l.originalName(firstName)
                                 : l.thumbnails2x ? l.thumbnail2xName(firstName)
                                                  : l.thumbnailName(firstName);
-        newer.socialMeta = socialMetaLines(
+        index.newer.socialMeta = socialMetaLines(
             s, l,
             {s.txtTitle, titles.join(QStringLiteral(", ")), l.folderPrefix + preview, l.indexPageName(page)},
             PageKind::Index);
-        writePage(state, l.indexPagePath(page),
-                  [&] { return fillIndexPage(state.design.text, pageValues(s, l, true), parts, newer); });
+        if (state.viewer)
+            waiting << std::move(index);
+        else
+            writeIndexPage(state, index);
+    }
+    if (state.viewer) {
+        const QString viewer = viewerElements(s, l, viewerPictures);
+        for (IndexPage &index : waiting) {
+            index.newer.viewer = viewer;
+            writeIndexPage(state, index);
+        }
     }
     return true;
+}
+
+ViewerPicture GenerationRun::viewerPictureOf(State &state, int i, QSize shown)
+{
+    const OutputLayout &l = state.layout;
+    const PictureEntry &picture = m_input.pictures[i];
+    QString description = picture.FileDesc;
+    if (description.contains(QLatin1String("<SIZE>"))) {
+        const QFileInfo file(l.pictureFolderPath(l.originalName(state.names[i])));
+        description.replace(QLatin1String("<SIZE>"),
+                            file.isFile() ? kilobyteText(file.size(), state.locale) : QString());
+    }
+    return viewerPicture(m_input.settings, l, picture, state.names[i], shown, description);
+}
+
+void GenerationRun::writeIndexPage(State &state, const IndexPage &index)
+{
+    const ProjectSettings &s = m_input.settings;
+    const OutputLayout &l = state.layout;
+    const auto fill = [&] {
+        return fillIndexPage(state.design.text, pageValues(s, l, true), index.parts, index.newer);
+    };
+    writePage(state, l.indexPagePath(index.page), fill);
+    // The folder's own address shows the first page: a copy, not a redirect, costs the visitor
+    // no second round trip and works without script.
+    const QString entry = entryPageName(l, state.names);
+    if (!state.viewer || index.page != 1 || entry.isEmpty())
+        return;
+    writePage(state, l.saveDir + QLatin1Char('/') + entry, fill);
 }
 
 bool GenerationRun::awaitExternalConversions(State &state)

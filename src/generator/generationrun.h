@@ -22,6 +22,7 @@
 namespace vtm {
 
 struct PictureTask;
+struct ViewerPicture;
 
 // What the run reads; it is copied, so the project may change while the run goes on.
 struct GenerationInput {
@@ -99,6 +100,7 @@ private:
     bool checksPass(State &state);
     void prepareFolder(State &state);
     void copySharedImages(State &state);
+    void copyViewerScript(State &state);
     void startPictureWork(State &state);
     bool thumbnailPass(State &state);
     // Waits for the work on picture i; false when the run is cancelled meanwhile.
@@ -108,6 +110,9 @@ private:
     void writePicturePage(State &state, int index, QSize original);
     void awaitShownFile(State &state, int index, const QString &shownPath);
     void writePage(State &state, const QString &path, const std::function<QString()> &fill);
+    struct IndexPage;
+    void writeIndexPage(State &state, const IndexPage &index);
+    ViewerPicture viewerPictureOf(State &state, int index, QSize shown);
     bool awaitExternalConversions(State &state);
     void finish(State &state, bool finished);
     void planPictureOutputs(State &state, int index, PictureTask &task);

@@ -1,5 +1,6 @@
 #include "picturevalues.h"
 
+#include "filehelpers.h"
 #include "htmltext.h"
 #include "imaging/sizes.h"
 #include "indextable.h"
@@ -132,8 +133,10 @@ PictureValues pictureValues(const ProjectSettings &s, const OutputLayout &l, con
     }
     v.thumbLoading = slot < l.perRow ? QStringLiteral("eager") : QStringLiteral("lazy");
     v.alt = attributeText(picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle);
-    if (s.chkShowFileName0 == 1)
+    if (s.chkShowFileName0 == 1) {
         v.caption = pictureCaption(s, picture);
+        v.name = fileNamePart(picture.FileName, true).toHtmlEscaped();
+    }
 
     if (page == PageKind::Index && !l.thumbnailsOnly) {
         const QString target =

@@ -1,11 +1,14 @@
 #include "uploadplan.h"
 
+#include "designtemplate.h"
 #include "filehelpers.h"
 #include "outputlayout.h"
+#include "viewerdata.h"
 
 namespace vtm {
 
-QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry> &pictures)
+QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry> &pictures,
+                              const QString &programFolder)
 {
     const int count = static_cast<int>(pictures.size());
     const OutputLayout l = makeOutputLayout(s, count);
@@ -19,6 +22,9 @@ QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry
     shared(s.chkBtnPrev == 1, s.txtBtnPrev);
     shared(s.chkBtnNext == 1, s.txtBtnNext);
     shared(s.chkBtnIdx == 1, s.txtBtnIdx);
+    const bool viewer = viewerWanted(s, l, readDesignTemplate(designTemplatePath(s, programFolder)).text);
+    if (viewer)
+        files << l.pictureFolderPath(kViewerScriptName);
     if (l.thumbnails) {
         for (const QString &name : names) {
             files << l.pictureFolderPath(l.thumbnailName(name));
@@ -33,7 +39,14 @@ QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry
             if (l.picturePages)
                 files << l.pictureFolderPath(OutputLayout::pageName(names[i]));
         }
+        if (!viewer)
+            files << l.indexPagePath(page);
+    }
+    // With the viewer the index pages wait for the last picture; the entry page follows the first.
+    for (int page = 1; viewer && page <= l.pageCount; ++page) {
         files << l.indexPagePath(page);
+        if (const QString entry = entryPageName(l, names); page == 1 && !entry.isEmpty())
+            files << l.saveDir + QLatin1Char('/') + entry;
     }
     return files;
 }

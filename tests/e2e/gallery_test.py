@@ -159,11 +159,22 @@ class GalleryTest(unittest.TestCase):
         # A screen large enough for every popup window, so that none is cut to fit.
         cls.browser = webdriver.Browser(width=None, extra_args=["--screen-info={0,0 1920x1200}"])
         cls.browser.set_window_size(1280, 900)
+        cls.scripted = cls.browser
+        # The links alone, as a visitor without JavaScript follows them (the designs' viewer
+        # would otherwise take a thumbnail's click; viewer_test.py walks that road).
+        cls.plain = webdriver.Browser(width=1280, height=900, extra_args=["--blink-settings=scriptEnabled=false"])
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
+        cls.scripted.close()
+        cls.plain.close()
         shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        type(self).browser = self.scripted
+
+    def without_script(self):
+        type(self).browser = self.plain
 
     # Helpers.
     def generate(self, name, javascript=None, **settings):
@@ -334,6 +345,7 @@ class GalleryTest(unittest.TestCase):
             chkBtnIdx="0",
         )
         self.check_markup(target)
+        self.without_script()
         names = [name for name, _ in self.sizes]
         index = [os.path.join(target, f"index{p}.html") for p in (1, 2, 3)]
         pictures = os.path.join(target, "index_img")
@@ -393,6 +405,7 @@ class GalleryTest(unittest.TestCase):
             newBGColor="2105376",
         )
         self.check_markup(target)
+        self.without_script()
         index = os.path.join(target, "index.html")
         self.assertIn(index, listed)
         self.assertFalse(os.path.exists(os.path.join(target, "index1.html")))

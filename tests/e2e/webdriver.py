@@ -1,5 +1,6 @@
 """A small W3C WebDriver client for ChromeDriver and Debian's headless Chromium (stdlib only)."""
 
+import base64
 import json
 import os
 import shutil
@@ -115,6 +116,17 @@ class Browser:
     # Navigation and scripts.
     def get(self, url):
         self._cmd("POST", "/url", {"url": url})
+
+    def back(self):
+        self._cmd("POST", "/back", {})
+
+    def refresh(self):
+        self._cmd("POST", "/refresh", {})
+
+    def screenshot(self, path):
+        """Saves what the window shows as a PNG file."""
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self._cmd("GET", "/screenshot")))
 
     @property
     def url(self):

@@ -1,5 +1,8 @@
 #include "generator/uploadplan.h"
+#include "generator/viewerdata.h"
 #include "generatorfixture.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +50,34 @@ TEST(PlannedUploadList, IsTheListACompletedRunGives)
         f.input.settings.txtBtnPrev = f.path(QStringLiteral("prev.png"));
         f.input.settings.txtBtnIdx = f.path(QStringLiteral("idx.png"));
         c.set(f.input.settings);
-        const QStringList planned = plannedUploadList(f.input.settings, f.input.pictures);
+        const QStringList planned =
+            plannedUploadList(f.input.settings, f.input.pictures, f.input.programFolder);
         const GenerationReport report = f.run();
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << c.name;
         EXPECT_EQ(planned, report.uploadList) << c.name;
+    }
+}
+
+// A design with the viewer adds its script and the entry page, and moves the index pages last.
+TEST(PlannedUploadList, KnowsTheViewersFiles)
+{
+    for (const char *perPage : {"2", "9"}) {
+        test::GalleryFixture f;
+        f.addPictures({"a.jpg", "b.jpg", "c.jpg"});
+        f.setTemplate(
+            "<VIGNETTARIUM_INDEX><VIGNETTARIUM_THUMB>[<VIGNETTARIUM_LINKSTART>]</VIGNETTARIUM_THUMB>"
+            "<VIGNETTARIUM_VIEWER></VIGNETTARIUM_INDEX>");
+        QDir(f.input.programFolder).mkpath(QStringLiteral("vtmdesign"));
+        test::writeFile(viewerScriptSource(f.input.programFolder), "/* viewer */");
+        f.input.settings.chkGenThumbnails = 1;
+        f.input.settings.txtBaseName = QStringLiteral("galerie");
+        f.input.settings.txtMaxPicsPerPage = QLatin1String(perPage);
+        const QStringList planned =
+            plannedUploadList(f.input.settings, f.input.pictures, f.input.programFolder);
+        const GenerationReport report = f.run();
+        ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << perPage;
+        EXPECT_EQ(planned, report.uploadList) << perPage;
+        EXPECT_TRUE(planned.contains(f.outFile(QStringLiteral("index.html")))) << perPage;
     }
 }
 
