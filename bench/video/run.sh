@@ -7,6 +7,7 @@
 #   THREADS=n   encoder and decoder threads for both (default: number of cores)
 #   PRESET=p    x264 preset (default: veryfast, ours)   QUALITY=q  copies quality (default 80)
 #   REPEAT=n    rounds per clip; each figure is the best of them (default 1)
+#   PAIRS=n     how many of the five HEVC/H.264 pairs to use (default 5)
 #
 # The HEVC clips are encoded at their own 1080 lines; the H.264 clips are scaled to 720 lines
 # (at 1080 they would be copied), and copied at 1080 for the copy figures.
@@ -19,6 +20,7 @@ THREADS=${THREADS:-$(nproc)}
 PRESET=${PRESET:-veryfast}
 QUALITY=${QUALITY:-80}
 REPEAT=${REPEAT:-1}
+PAIRS=${PAIRS:-5}
 BENCHDATA=${BENCHDATA:-${XDG_CACHE_HOME:-$HOME/.cache}/vignettarium-bench}
 clips=$BENCHDATA/clips
 for tool in "$bench" ffmpeg /usr/bin/time; do
@@ -29,7 +31,7 @@ crf=$(( 38 - QUALITY / 5 )); (( crf < 18 )) && crf=18
 # The clips: moving test pictures with noise, so that the encoder has work like on a real clip.
 mkdir -p "$clips"
 sources=(testsrc2 mandelbrot life cellauto smptehdbars)
-for i in 0 1 2 3 4; do
+for ((i = 0; i < PAIRS; i++)); do
   src="${sources[$i]}=s=1920x1080:r=30"
   [[ ${sources[$i]} == life ]] && src="life=s=1920x1080:r=30:mold=10:ratio=0.1:death_color=#C83232:life_color=#00ff00"
   [[ ${sources[$i]} == cellauto ]] && src="cellauto=s=1920x1080:r=30:rule=110"
@@ -58,7 +60,9 @@ timed() {
 
 printf '%-12s %10s %10s %7s %10s %10s\n' clip "ours s" "ffmpeg s" ratio "ours MB" "ffmpeg MB"
 sum_ours=0; sum_peer=0
-for f in "$clips"/hevc-*.mov "$clips"/h264-*.mov; do
+used=()
+for ((i = 0; i < PAIRS; i++)); do used+=("$clips/hevc-$i.mov" "$clips/h264-$i.mov"); done
+for f in "${used[@]}"; do
   name=$(basename "$f" .mov)
   height=1080; scale=()
   if [[ $name == h264-* ]]; then height=720; scale=(-vf scale=-2:720); fi
@@ -78,7 +82,8 @@ printf '%-12s %10.2f %10.2f %7.3f   (goal: ratio <= 1.05)\n' all "$sum_ours" "$s
 
 echo
 printf '%-12s %10s %10s   (copies of H.264/AAC clips within 1080 lines; goal <= 0.2 s each)\n' clip "copy s" "MB"
-for f in "$clips"/h264-*.mov; do
+for ((i = 0; i < PAIRS; i++)); do
+  f=$clips/h264-$i.mov
   copy=$(timed "$bench" webvideo "$f" "$out/copy.mp4" --height 1080)
   read -r cs cm <<<"$copy"
   printf '%-12s %10.2f %10.0f\n' "$(basename "$f" .mov)" "$cs" "$((cm / 1024))"
@@ -86,4 +91,4 @@ done
 
 echo
 echo "posters, probe + frame, ms (goal <= 80 each):"
-"$bench" poster "$clips"/*.mov | paste <(printf '%s\n' "$clips"/*.mov | xargs -n1 basename) - | column -t
+"$bench" poster "${used[@]}" | paste <(printf '%s\n' "${used[@]}" | xargs -n1 basename) - | column -t
