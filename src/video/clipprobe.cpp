@@ -1,0 +1,188 @@
+#include "clip.h"
+#include "ffmpeg.h"
+#include "videolog.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace vtm {
+
+int rotationFromMatrix(const int32_t matrix[9])
+{
+    // FFmpeg gives the counter-clockwise angle; a broken matrix gives NaN.
+    const double angle = -av_display_rotation_get(matrix);
+    if (!std::isfinite(angle))
+        return 0;
+    const int quarter = int(std::lround(angle / 90.0));
+    return ((quarter % 4) + 4) % 4 * 90;
+}
+
+namespace {
+
+ClipError failure(const QString &reason, const QString &path, const QString &detail)
+{
+    qCWarning(videoLog).noquote() << path << detail;
+    return {reason, detail};
+}
+
+int streamRotation(const AVStream *stream)
+{
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!data || size < 9 * sizeof(int32_t))
+        return 0;
+    int32_t matrix[9];
+    memcpy(matrix, data, sizeof matrix);
+    return rotationFromMatrix(matrix);
+}
+
+QDateTime creationTimeOf(const AVDictionary *metadata)
+{
+    // Phones write the local time with its offset in Apple's key, and UTC in the common one.
+    for (const char *key : {"com.apple.quicktime.creationdate", "creation_time"}) {
+        const AVDictionaryEntry *entry = av_dict_get(metadata, key, nullptr, 0);
+        if (!entry)
+            continue;
+        QDateTime time = QDateTime::fromString(QString::fromUtf8(entry->value), Qt::ISODateWithMs);
+        // Cameras without a clock write the container's zero time, 1904 or 1970.
+        if (time.isValid() && time.date().year() > 1980)
+            return time;
+    }
+    return {};
+}
+
+bool namesLocation(const AVDictionary *metadata)
+{
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+        const QByteArray key = QByteArray(entry->key).toLower();
+        if (key.contains("location") || key.contains("xyz") || key.contains("gps"))
+            return true;
+    }
+    return false;
+}
+
+// A cut MP4 keeps its index at the front and lacks the samples it points to.
+bool samplesBeyondEnd(AVStream *stream, qint64 fileSize)
+{
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = count - 1; i >= 0 && i >= count - 4; --i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+        if (entry && entry->pos >= 0 && entry->pos + entry->size > fileSize)
+            return true;
+    }
+    return false;
+}
+
+double durationOf(const AVFormatContext *format, const AVStream *stream)
+{
+    if (stream->duration > 0 && stream->time_base.num > 0)
+        return double(stream->duration) * av_q2d(stream->time_base);
+    if (format->duration > 0)
+        return double(format->duration) / AV_TIME_BASE;
+    return 0;
+}
+
+HdrTransfer transferOf(AVColorTransferCharacteristic transfer)
+{
+    switch (transfer) {
+    case AVCOL_TRC_ARIB_STD_B67:
+        return HdrTransfer::Hlg;
+    case AVCOL_TRC_SMPTE2084:
+        return HdrTransfer::Pq;
+    default:
+        return HdrTransfer::None;
+    }
+}
+
+} // namespace
+
+std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        *error = failure(QStringLiteral("Die Datei ist nicht vorhanden oder nicht lesbar."), path,
+                         QStringLiteral("missing"));
+        return std::nullopt;
+    }
+    if (file.size() == 0) {
+        *error = failure(QStringLiteral("Die Datei ist leer."), path, QStringLiteral("empty"));
+        return std::nullopt;
+    }
+    int code = 0;
+    const av::Input input = av::openInput(path, &code);
+    if (!input) {
+        // A container we know by its first bytes that still cannot be opened was cut off or
+        // damaged (an MP4 without its index at the end); anything else is no clip at all.
+        const QString reason = av::guessFormat(path)
+                                   ? QStringLiteral("Das Video ist unvollständig oder beschädigt.")
+                                   : QStringLiteral("Die Datei ist kein lesbares Video.");
+        *error = failure(reason, path, av::errorText(code));
+        return std::nullopt;
+    }
+
+    const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audioIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // A cover picture inside a sound file is no clip either.
+    const bool coverOnly =
+        videoIndex >= 0 && (input->streams[videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    if (videoIndex < 0 || coverOnly) {
+        const QString reason = audioIndex >= 0 ? QStringLiteral("Die Datei enthält nur Ton und kein Bild.")
+                                               : QStringLiteral("Die Datei enthält kein Video.");
+        *error = failure(reason, path, QStringLiteral("no video stream"));
+        return std::nullopt;
+    }
+
+    AVStream *video = input->streams[videoIndex];
+    const AVCodecParameters *parameters = video->codecpar;
+    ClipInfo info;
+    info.container = input->iformat->name;
+    info.videoCodec = avcodec_get_name(parameters->codec_id);
+    if (audioIndex >= 0)
+        info.audioCodec = avcodec_get_name(input->streams[audioIndex]->codecpar->codec_id);
+    const auto pixelFormat = AVPixelFormat(parameters->format);
+    if (const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(pixelFormat)) {
+        info.pixelFormat = descriptor->name;
+        info.bitDepth = descriptor->comp[0].depth;
+    }
+    info.profile = parameters->profile;
+    info.storedSize = QSize(parameters->width, parameters->height);
+    info.rotation = streamRotation(video);
+    info.seconds = durationOf(input.get(), video);
+    info.hdr = transferOf(parameters->color_trc);
+    info.creationTime = creationTimeOf(input->metadata);
+    info.hasLocation = namesLocation(input->metadata);
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (int(i) != videoIndex && int(i) != audioIndex)
+            info.hasOtherStreams = true;
+
+    const qint64 pixels = qint64(parameters->width) * parameters->height;
+    if (parameters->width < 2 || parameters->height < 2 || parameters->width > kMaxClipSide ||
+        parameters->height > kMaxClipSide || pixels > kMaxClipPixels) {
+        *error = failure(QStringLiteral("Das Video hat unmögliche Abmessungen (%1 × %2 Pixel).")
+                             .arg(parameters->width)
+                             .arg(parameters->height),
+                         path, QStringLiteral("size %1x%2").arg(parameters->width).arg(parameters->height));
+        return std::nullopt;
+    }
+    if (!(info.seconds > 0)) {
+        *error = failure(QStringLiteral("Das Video hat keine Länge (0 Sekunden)."), path,
+                         QStringLiteral("zero duration"));
+        return std::nullopt;
+    }
+    if (samplesBeyondEnd(video, file.size())) {
+        *error = failure(QStringLiteral("Das Video ist unvollständig: die Datei endet vor dem letzten Bild."),
+                         path, QStringLiteral("index points beyond the end of the file"));
+        return std::nullopt;
+    }
+    return info;
+}
+
+} // namespace vtm

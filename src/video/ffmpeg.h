@@ -1,0 +1,71 @@
+#pragma once
+
+// The one place that holds FFmpeg's C objects: each owner frees its object on every path, so
+// the readers and writers above never call a free function themselves.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vtm::av {
+
+struct FrameFree {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext *codec) const { avcodec_free_context(&codec); }
+};
+struct GraphFree {
+    void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
+};
+struct InputClose {
+    void operator()(AVFormatContext *format) const { avformat_close_input(&format); }
+};
+struct OutputClose {
+    void operator()(AVFormatContext *format) const;
+};
+
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
+using Graph = std::unique_ptr<AVFilterGraph, GraphFree>;
+using Input = std::unique_ptr<AVFormatContext, InputClose>;
+using Output = std::unique_ptr<AVFormatContext, OutputClose>;
+
+Frame makeFrame();
+Packet makePacket();
+
+// FFmpeg's own text for an error code, for the log.
+QString errorText(int code);
+
+// Asked by FFmpeg while it blocks on reading or writing, so that a cancel ends a wait at once.
+using Interrupt = std::function<bool()>;
+
+// Opens a file for reading with the container found from its content. Empty with FFmpeg's code
+// in `code` when it cannot be opened. `interrupt`, when given, must outlive the input.
+Input openInput(const QString &path, int *code, const Interrupt *interrupt = nullptr);
+
+// The demuxer that would read these bytes, judged from the first bytes alone (nullptr: none).
+const AVInputFormat *guessFormat(const QString &path);
+
+// An MP4 file at `path` with its write handle open; streams are added by the caller.
+Output openOutput(const QString &path, int *code, const Interrupt *interrupt = nullptr);
+
+// A decoder for the stream, opened with `threads` (0: FFmpeg's choice).
+Codec openDecoder(const AVStream *stream, int threads, int *code);
+
+// FFmpeg writes warnings about damaged input to stderr by default; they belong in our log.
+void routeLogging();
+
+} // namespace vtm::av
