@@ -62,8 +62,9 @@ TEST(EveryWindow, FollowsADarkPalette)
                 continue;
             const std::string where = view.name.toStdString() + ": " + w->metaObject()->className() + " " +
                                       w->objectName().toStdString();
-            if (w->autoFillBackground())
+            if (w->autoFillBackground()) {
                 EXPECT_LT(w->palette().color(w->backgroundRole()).lightness(), 128) << where;
+            }
             if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty()) {
                 const QColor text = label->palette().color(label->foregroundRole());
                 EXPECT_GE(std::abs(text.lightness() - backgroundBehind(label).lightness()), 90) << where;

@@ -81,6 +81,7 @@ protected:
         QDropEvent dropped(QPointF(rows->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QCoreApplication::sendEvent(rows, &dropped);
         QTRY_VERIFY(!parts.pictures->adder()->running());
+        QCoreApplication::processEvents(); // the user's next action comes in a later turn
     }
     QAction *action(const char *name) const { return window.findChild<QAction *>(QLatin1String(name)); }
 
@@ -144,7 +145,7 @@ TEST_F(FolderTest, BearbeitenUndoesAndRedoesWithTheDesktopsKeys)
     EXPECT_TRUE(window.editMenu()->actions().contains(undo));
     parts.pictures->deleteEntries(true);
     ASSERT_TRUE(names().isEmpty());
-    EXPECT_EQ(undo->text(), QStringLiteral("Rückgängig: Alle Einträge löschen"));
+    QTRY_COMPARE(undo->text(), QStringLiteral("Rückgängig: Alle Einträge löschen"));
 
     parts.pictures->list()->setFocus();
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);

@@ -18,7 +18,7 @@ namespace {
 using Move = PictureListModel::Move;
 
 class PictureListHistoryTest : public ::testing::Test {
-protected:
+public: // the table's lambdas reach in
     void SetUp() override
     {
         model.setDocument(&document);

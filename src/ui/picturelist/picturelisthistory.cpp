@@ -107,30 +107,56 @@ PictureListHistory::PictureListHistory(PictureListModel &model, QObject *parent)
 
 PictureListHistory::~PictureListHistory() = default;
 
+namespace {
+
+// An entry of "Bearbeiten" that names the step it takes back or again and is off without one.
+// The stack's own actions would undo before the change of this turn is recorded.
+QAction *stepAction(QObject *parent, const char *name, const QString &caption, QKeySequence::StandardKey key,
+                    const char *usual)
+{
+    auto *action = new QAction(caption, parent);
+    action->setObjectName(QLatin1String(name));
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (!keys.contains(QKeySequence(QLatin1String(usual))))
+        keys << QKeySequence(QLatin1String(usual));
+    action->setShortcuts(keys);
+    action->setEnabled(false);
+    return action;
+}
+
+void followStep(QAction *action, const QString &caption, const QString &step, bool possible)
+{
+    action->setText(step.isEmpty() ? caption : caption + QStringLiteral(": ") + step);
+    action->setEnabled(possible);
+}
+
+} // namespace
+
 QAction *PictureListHistory::createUndoAction(QObject *parent) const
 {
-    QAction *action = m_stack->createUndoAction(parent, QStringLiteral("Rückgängig:"));
-    action->setObjectName(QStringLiteral("ml_Undo"));
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Undo);
-    if (!keys.contains(QKeySequence(QStringLiteral("Ctrl+Z"))))
-        keys << QKeySequence(QStringLiteral("Ctrl+Z"));
-    action->setShortcuts(keys);
-    // The stack's own action undoes without recording what happened in this turn first.
-    disconnect(action, &QAction::triggered, m_stack, nullptr);
+    const QString caption = QStringLiteral("Rückgängig");
+    QAction *action = stepAction(parent, "ml_Undo", caption, QKeySequence::Undo, "Ctrl+Z");
+    const auto follow = [this, action, caption] {
+        followStep(action, caption, m_stack->undoText(), m_stack->canUndo());
+    };
+    connect(m_stack, &QUndoStack::indexChanged, action, follow);
+    connect(m_stack, &QUndoStack::cleanChanged, action, follow);
     connect(action, &QAction::triggered, this, &PictureListHistory::undo);
+    follow();
     return action;
 }
 
 QAction *PictureListHistory::createRedoAction(QObject *parent) const
 {
-    QAction *action = m_stack->createRedoAction(parent, QStringLiteral("Wiederholen:"));
-    action->setObjectName(QStringLiteral("ml_Redo"));
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
-    if (!keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))))
-        keys << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
-    action->setShortcuts(keys);
-    disconnect(action, &QAction::triggered, m_stack, nullptr);
+    const QString caption = QStringLiteral("Wiederholen");
+    QAction *action = stepAction(parent, "ml_Redo", caption, QKeySequence::Redo, "Ctrl+Shift+Z");
+    const auto follow = [this, action, caption] {
+        followStep(action, caption, m_stack->redoText(), m_stack->canRedo());
+    };
+    connect(m_stack, &QUndoStack::indexChanged, action, follow);
+    connect(m_stack, &QUndoStack::cleanChanged, action, follow);
     connect(action, &QAction::triggered, this, &PictureListHistory::redo);
+    follow();
     return action;
 }
 
