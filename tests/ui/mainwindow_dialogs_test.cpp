@@ -1,5 +1,6 @@
 #include "mainwindow_testkit.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -141,6 +142,7 @@ TEST_F(MainWindowDialogs, ChoosingTheExternalConverterAsksForAMissingProgram)
 {
     const QString program = folder.file(QStringLiteral("tools/i_view32.exe"));
     writeFile(program, "MZ");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner); // a program
     const struct {
         const char *name;
         QString before;

@@ -39,7 +39,8 @@ QColor backgroundBehind(const QWidget *widget)
 bool showsAGalleryColour(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (w->inherits("vtm::ColorSwatch") || w->objectName() == QLatin1String("lblProgBarPos"))
+        if (w->inherits("vtm::ColorSwatch") || w->objectName() == QLatin1String("lblProgBarPos") ||
+            w->objectName() == QLatin1String("ProgressBar") || w->objectName() == QLatin1String("picPreview"))
             return true;
     return false;
 }

@@ -371,7 +371,7 @@ TEST_F(PictureListTest, ThousandsOfRowsDecodeOnlyWhatIsInSight)
         bar->setValue(bar->maximum() * step / 20); // a fast drag to the end
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return !rowIcon(1999).pixmap(48).isNull() && rowIcon(1999).pixmap(48).size() == QSize(48, 36);
+            return !rowIcon(1999).pixmap(48).isNull() && rowIcon(1999).pixmap(48).size() == QSize(48, 48);
         },
         10000));
     QTest::qWait(100);

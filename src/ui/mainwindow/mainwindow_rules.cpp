@@ -254,7 +254,7 @@ void MainWindow::chooseConverterProgram()
     dialog.ShowOpen(this);
     dialog.Flag_ExecutablesOnly = false; // the shared dialog's next user wants every file
     const QString chosen = dialog.FileName;
-    if (lastSeparator(chosen) >= 0 && QFileInfo(chosen).isFile())
+    if (lastSeparator(chosen) >= 0 && QFileInfo(chosen).isFile() && QFileInfo(chosen).isExecutable())
         m_create->txtIrfanView->setText(chosen);
 }
 

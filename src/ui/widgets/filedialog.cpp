@@ -125,8 +125,6 @@ static QStringList runQtDialog(const FileDialog::Request &r)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(qBound(0, r.filterIndex - 1, filters.size() - 1)));
     }
-    if (r.executablesOnly)
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
     if (!r.defaultExt.isEmpty())
         dialog.setDefaultSuffix(r.defaultExt);
     if (!r.initDir.isEmpty())

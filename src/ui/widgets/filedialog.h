@@ -38,7 +38,8 @@ public:
     bool Flag_FileMustExist = false;
     bool Flag_AllowMultiselect = false;
     bool Flag_OverwritePrompt = false;
-    // Lists only files this user may run (programs carry no suffix on this system); for Open.
+    // A program is asked for (programs carry no suffix on this system): only a file this user may
+    // run counts as chosen; for Open.
     bool Flag_ExecutablesOnly = false;
 
     // Results
