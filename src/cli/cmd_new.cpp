@@ -1,6 +1,7 @@
 // `new` and `add`: a project from pictures on the command line, for batch work without the window.
 #include "cliutil.h"
 #include "commands.h"
+#include "imaging/folderscan.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
 #include "imaging/picturecaptions.h"
@@ -22,7 +23,7 @@ namespace {
 const CommandHelp kNewHelp{
     "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]",
     "Schreibt ein neues Projekt mit den Einstellungen des mitgelieferten Standardprojekts und den\n"
-    "genannten Bildern (aus einem Ordner: seine JPEG-, PNG-, BMP- und TIFF-Dateien nach Namen).\n"
+    "genannten Bildern (aus einem Ordner: seine Bilder nach Namen, ohne Unterordner).\n"
     "Nicht lesbare Dateien werden genannt und übersprungen. Die Galerie entsteht im Ordner\n"
     "neben dem Projekt, der wie das Projekt heißt (g/ für g.vtmini).",
     "  --sort date     nach Aufnahmedatum ordnen; Bilder ohne Datum folgen am Ende\n"
@@ -83,10 +84,6 @@ std::optional<int> parse(const QStringList &args, bool full, Options &o, const C
     return std::nullopt;
 }
 
-// The suffixes the picture dialog offers.
-const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
-
 struct Gathered {
     QList<PictureEntry> entries;
     int skipped = 0;
@@ -111,18 +108,11 @@ Gathered gather(const QStringList &sources)
             take(info);
             continue;
         }
-        QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Readable);
-        std::stable_sort(files.begin(), files.end(), [&](const QFileInfo &a, const QFileInfo &b) {
-            return fileNameLess(a.fileName(), b.fileName());
-        });
-        int found = 0;
-        for (const QFileInfo &file : files) {
-            if (kPictureSuffixes.contains(file.suffix(), Qt::CaseInsensitive)) {
-                take(file);
-                ++found;
-            }
-        }
-        if (found == 0)
+        // The same scan as a folder dropped on the window's list.
+        const QStringList pictures = folderPictures(info.absoluteFilePath());
+        for (const QString &picture : pictures)
+            take(QFileInfo(picture));
+        if (pictures.isEmpty())
             printError(
                 QStringLiteral("Der Ordner \"%1\" enthält keine Bilder.").arg(info.absoluteFilePath()));
     }
@@ -209,7 +199,10 @@ int runNew(const QStringList &args)
     if (!o.sort.isEmpty())
         sortEntries(g.entries, o.sort, dates);
 
-    ProjectSettings settings = loadProjectFile(defaultProjectPath(program), program).Settings;
+    // Without the shipped default project, a new project of the window.
+    const QString standard = defaultProjectPath(program);
+    ProjectSettings settings = QFileInfo::exists(standard) ? loadProjectFile(standard, program).Settings
+                                                           : newProjectSettings(program);
     if (!o.design.isEmpty()) {
         settings.optPattern = 0;
         settings.cboPattern = o.design;

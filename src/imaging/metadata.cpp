@@ -1,5 +1,6 @@
 #include "metadata.h"
 
+#include "captionplaceholders.h"
 #include "project/textdecode.h"
 
 #include <QFile>
@@ -35,17 +36,6 @@ void startExiv2()
     });
 }
 
-// Cameras fill the description with their own name when the user wrote none.
-bool isCameraPlaceholder(const QString &text)
-{
-    static const QStringList placeholders = {
-        QStringLiteral("OLYMPUS DIGITAL CAMERA"), QStringLiteral("SONY DSC"),
-        QStringLiteral("DIGITAL CAMERA"),         QStringLiteral("KODAK Digital Still Camera"),
-        QStringLiteral("MINOLTA DIGITAL CAMERA"), QStringLiteral("Default"),
-    };
-    return placeholders.contains(text, Qt::CaseInsensitive);
-}
-
 // Reading collects the texts and whether one of them was too long.
 struct Reader {
     bool tooLong = false;
@@ -57,7 +47,7 @@ struct Reader {
             tooLong = true;
             return {};
         }
-        return isCameraPlaceholder(text) ? QString() : text;
+        return isCaptionPlaceholder(text) ? QString() : text;
     }
     // EXIF and IPTC texts carry no reliable character set: UTF-8 when valid, else Windows-1252.
     QString bytes(const std::string &raw) { return accept(decodeFileText(QByteArray::fromStdString(raw))); }

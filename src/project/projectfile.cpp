@@ -4,6 +4,7 @@
 #include "numbertext.h"
 #include "placing.h"
 #include "project/version.h"
+#include "projecthome.h"
 #include "settingkeys.h"
 #include "textdecode.h"
 
@@ -201,6 +202,21 @@ QString userPicturesFolder()
     return pictures.isEmpty() ? QDir::homePath() : pictures;
 }
 
+namespace {
+
+// "$PICTURES/..." in the user's pictures folder. The first gallery of a new user should not fail
+// on a folder nobody made yet.
+QString madePicturesFolder(const QString &stored)
+{
+    const QString pictures = userPicturesFolder();
+    const QString expanded = expandPicturesFolder(stored, pictures);
+    if (expanded != stored && QFileInfo(pictures).isDir())
+        QDir().mkpath(expanded);
+    return expanded;
+}
+
+} // namespace
+
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,
                                     const QString &previousTemplate)
 {
@@ -213,14 +229,21 @@ ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFo
     }
     if (!designExists(programFolder, s.cboPattern))
         s.cboPattern = previousTemplate;
-    if (s.SaveDir.startsWith(QLatin1Char('$'))) {
-        const QString pictures = userPicturesFolder();
-        const QString expanded = expandPicturesFolder(s.SaveDir, pictures);
-        // The first gallery of a new user should not fail on a folder nobody made yet.
-        if (expanded != s.SaveDir && QFileInfo(pictures).isDir())
-            QDir().mkpath(expanded);
-        s.SaveDir = expanded;
-    }
+    if (s.SaveDir.startsWith(QLatin1Char('$')))
+        s.SaveDir = madePicturesFolder(s.SaveDir);
+    return s;
+}
+
+QString newProjectTargetFolder()
+{
+    return madePicturesFolder(QStringLiteral("$PICTURES/Vignettarium"));
+}
+
+ProjectSettings newProjectSettings(const QString &programFolder, const QString &previousTemplate)
+{
+    ProjectSettings s = defaultSettings(programFolder, previousTemplate);
+    s.chkRemoveGPS = 1;
+    s.SaveDir = newProjectTargetFolder();
     return s;
 }
 
@@ -330,10 +353,12 @@ bool saveProject(const Project &project, const QString &programFolder, QString *
     return true;
 }
 
-QString projectWindowTitle(const QString &projectFile)
+QString projectWindowTitle(const QString &projectFile, const QString &programFolder)
 {
+    const bool unnamed =
+        projectFile.isEmpty() || (!programFolder.isEmpty() && isShippedProject(projectFile, programFolder));
     return QString::fromUtf8(kProductName) + QStringLiteral(" - ") +
-           (projectFile.isEmpty() ? QStringLiteral("Neues Projekt") : projectFile);
+           (unnamed ? QStringLiteral("Neues Projekt") : projectFile);
 }
 
 } // namespace vtm

@@ -47,6 +47,16 @@ QString expandPicturesFolder(const QString &path, const QString &picturesFolder)
 // The user's pictures folder (XDG), the home folder when there is none.
 QString userPicturesFolder();
 
+// Where a new project's gallery goes: "Vignettarium" in the user's pictures folder, made when the
+// pictures folder exists (an installed program's own folder is not writable).
+QString newProjectTargetFolder();
+
+// The settings of "Neues Projekt" and `vignettarium-cli new` without a shipped default project:
+// the old keys as a new project always had them, GPS positions removed from what is published, and
+// the gallery in newProjectTargetFolder(). A key missing from a file still means what
+// defaultSettings() says, so an older project keeps its behaviour.
+ProjectSettings newProjectSettings(const QString &programFolder, const QString &previousTemplate = {});
+
 ProjectSettings readProjectSettings(const IniFile &ini, const QString &programFolder,
                                     const QString &previousTemplate = {});
 QList<PictureEntry> readPictureList(const IniFile &ini);
@@ -80,7 +90,8 @@ using PasswordKeeper = std::function<void(const ProjectSettings &settings)>;
 bool saveProject(const Project &project, const QString &programFolder, QString *errorText = nullptr,
                  SettingsDuringRun duringRun = SettingsDuringRun::Write, const PasswordKeeper &keeper = {});
 
-// The main window's title for a project file; "" stands for a new project.
-QString projectWindowTitle(const QString &projectFile);
+// The main window's title for a project file; "" stands for a new project, and so does a project
+// shipped with the program in `programFolder` (its path is the program's business, not the user's).
+QString projectWindowTitle(const QString &projectFile, const QString &programFolder = {});
 
 } // namespace vtm

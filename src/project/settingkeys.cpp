@@ -49,11 +49,11 @@ constexpr const char *F = "FTP";
 constexpr const char *J = "JavaScript";
 
 const std::array kKeys = {
-    text(S, "cboPattern", &PS::cboPattern).shown(),
+    text(S, "cboPattern", &PS::cboPattern).shown(61),
     flag(S, "chkBorder", &PS::chkBorder).shown(16),
-    flag(S, "chkBtnPrev", &PS::chkBtnPrev).shown(),
-    flag(S, "chkBtnNext", &PS::chkBtnNext).shown(),
-    flag(S, "chkBtnIdx", &PS::chkBtnIdx).shown(),
+    flag(S, "chkBtnPrev", &PS::chkBtnPrev).shown(27),
+    flag(S, "chkBtnNext", &PS::chkBtnNext).shown(27),
+    flag(S, "chkBtnIdx", &PS::chkBtnIdx).shown(27),
     flag(S, "chkConvertOPics", &PS::chkConvertOPics).shown(42),
     flag(S, "chkGenThumbnails", &PS::chkGenThumbnails).shown(13),
     flag(S, "chkGFX", &PS::chkGFX).shown(3),
@@ -86,10 +86,10 @@ const std::array kKeys = {
         .startsAs("-100")
         .labelled("lblChoose(15)"),
     text(S, "txtBaseName", &PS::txtBaseName).shown(38).startsAs("index").labelled("lblChoose(21)"),
-    text(S, "txtBtnIdx", &PS::txtBtnIdx).shown(),
+    text(S, "txtBtnIdx", &PS::txtBtnIdx).shown(60),
     text(S, "BGfx", &PS::BGfx).shownAs("txtBG", 25),
-    text(S, "txtBtnNext", &PS::txtBtnNext).shown(),
-    text(S, "txtBtnPrev", &PS::txtBtnPrev).shown(),
+    text(S, "txtBtnNext", &PS::txtBtnNext).shown(60),
+    text(S, "txtBtnPrev", &PS::txtBtnPrev).shown(60),
     text(S, "TextFont", &PS::TextFont).shownAs("txtFont", 23).startsAs("Arial").labelled("lblChoose(18)"),
     text(S, "txtIrfanView", &PS::txtIrfanView).shown(53),
     text(S, "txtLinkWeb", &PS::txtLinkWeb).shown(18),
@@ -136,9 +136,9 @@ const std::array kKeys = {
     text(S, "txtTitle", &PS::txtTitle).shown(20).startsAs("Meine Bildergalerie"),
     text(S, "txtTNPrefix", &PS::txtTNPrefix).shown(39).startsAs("tn_").labelled("lblChoose(19)"),
     choice("optDialog", 3, &PS::optDialog),
-    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(),
-    newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(),
-    newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(),
+    newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(55),
+    newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(56),
+    newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(57),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

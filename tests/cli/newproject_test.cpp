@@ -174,6 +174,40 @@ TEST(CliNew, RefusalsWriteNothing)
               QByteArray("[Settings]\r\ntxtTitle=Meins\r\n"));
 }
 
+// Without the shipped default project `new` took the bare defaults and published GPS positions.
+TEST(CliNew, WithoutTheShippedDefaultProjectGpsIsStillRemoved)
+{
+    Holiday h;
+    const test::TempProgramFolder empty; // no vtmini/Standard.vtmini
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VIGNETTARIUM_HOME"), empty.path());
+    const Result r = test::runCliProgram({"new", "g.vtmini", "Urlaub/a.jpg"}, h.folder(), environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Project p = loadProjectFile(h.path(QStringLiteral("g.vtmini")), empty.path());
+    EXPECT_EQ(p.Settings.chkRemoveGPS, 1);
+    EXPECT_EQ(p.Settings.SaveDir, h.path(QStringLiteral("g")));
+}
+
+// A camera's own name in ImageDescription became the title of every picture.
+TEST(CliNew, CameraPlaceholdersAreNoCaptions)
+{
+    QTemporaryDir dir;
+    const QString minolta = dir.filePath(QStringLiteral("minolta.jpg"));
+    const QString sony = dir.filePath(QStringLiteral("sony.jpg"));
+    ASSERT_TRUE(test::writePicture(minolta, 20, 10));
+    ASSERT_TRUE(test::writePicture(sony, 20, 10));
+    test::tagPicture(minolta, {{"Exif.Image.ImageDescription", "KONICA MINOLTA DIGITAL CAMERA"}});
+    test::tagPicture(
+        sony, {{"Exif.Image.ImageDescription", "SONY DSC  "}, {"Iptc.Application2.Caption", "Am Hafen"}});
+    const Result r = runCli({"new", "p.vtmini", "minolta.jpg", "sony.jpg", "--captions"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Project p = loadProjectFile(dir.filePath(QStringLiteral("p.vtmini")), QString());
+    ASSERT_EQ(p.Pictures.size(), 2);
+    EXPECT_EQ(p.Pictures[0].FileTitle, QStringLiteral("minolta.jpg"));
+    EXPECT_EQ(p.Pictures[1].FileTitle, QStringLiteral("sony.jpg"));
+    EXPECT_EQ(p.Pictures[1].FileDesc, QStringLiteral("Am Hafen"));
+}
+
 TEST(CliAdd, AppendsAndKeepsWhatTheUserWrote)
 {
     Holiday h;

@@ -122,6 +122,12 @@ TEST_F(AfterRunRoad, FtpChoiceUploadsTheFilesOfTheRun)
         assistant = window.findChild<FtpAssistant *>(QStringLiteral("frmFTP"));
     });
     ASSERT_NE(assistant, nullptr);
+    // The test server speaks plain FTP: the user agrees to a login that may go out unencrypted.
+    QStringList askedPlain;
+    assistant->setPlainLoginAsker([&askedPlain](const QString &server) {
+        askedPlain << server;
+        return PlainLoginAnswer{true, false};
+    });
     EXPECT_EQ(window.project().Settings.optDialog, 1);
     EXPECT_TRUE(window.project().Modified);
 
@@ -139,4 +145,5 @@ TEST_F(AfterRunRoad, FtpChoiceUploadsTheFilesOfTheRun)
     }
     EXPECT_EQ(s.ServerDir, QStringLiteral("/web/galerie"));
     EXPECT_TRUE(prompter.silent()) << testing::PrintToString(prompter.shown);
+    EXPECT_EQ(askedPlain, QStringList{server.address()});
 }

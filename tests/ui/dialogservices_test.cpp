@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,6 +91,57 @@ void onNextDialog(std::function<void(QFileDialog *)> inspect)
         inspect(dialog);
     });
     timer->start();
+}
+
+// Qt's dialog opened so small that the picture types' filter and longer names were cut.
+TEST(FileDialogService, RealDialogOpensLargeEnoughForTheFilterAndNames)
+{
+    test::TempProgramFolder folder;
+    FileDialog d;
+    d.Filter = FileDialog::pictureFilter();
+    d.InitDir = folder.path();
+    QSize size;
+    int comboWidth = 0, comboNeeds = 0;
+    onNextDialog([&](QFileDialog *dialog) {
+        size = dialog->size();
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        comboWidth = types->width();
+        comboNeeds = types->fontMetrics().horizontalAdvance(types->currentText());
+        dialog->reject();
+    });
+    d.ShowOpen(nullptr);
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(size.width(), metrics.averageCharWidth() * 100);
+    EXPECT_GE(size.height(), metrics.height() * 28);
+    EXPECT_GE(comboWidth, comboNeeds + 20) << "the whole filter text shows";
+}
+
+// The external converter's dialog offered only "i_view32.exe" and "*.exe", which no program here
+// is called; it offers the files without suffix that programs here are.
+TEST(FileDialogService, RealDialogListsOnlyRunnablePrograms)
+{
+    test::TempProgramFolder folder;
+    const QString program = folder.file(QStringLiteral("werkzeuge/konverter"));
+    ASSERT_TRUE(test::writeFile(program, "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("werkzeuge/notiz.txt")), "x"));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("werkzeuge/unterordner"))));
+    FileDialog d;
+    d.Filter = QStringLiteral("Ausführbare Programme (*)|*|");
+    d.InitDir = folder.file(QStringLiteral("werkzeuge"));
+    d.Flag_ExecutablesOnly = true;
+    QStringList listed;
+    onNextDialog([&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
+        QTest::qWait(100);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    d.ShowOpen(nullptr);
+    EXPECT_TRUE(listed.contains(QStringLiteral("konverter"))) << "a program without suffix is offered";
+    EXPECT_TRUE(listed.contains(QStringLiteral("unterordner")));
 }
 
 TEST(FileDialogService, RealDialogSavesWithExtensionAndLaterOpensPlainly)

@@ -6,6 +6,7 @@
 #include "project/projectdocument.h"
 #include "testsupport.h"
 #include "ui/afterrun/ftpassistant.h"
+#include "ui/afterrun/uploadsummary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +79,8 @@ struct Fixture {
     MemorySecretStore store;
     QList<QPair<QString, QString>> asked;
     std::optional<QString> answer;
+    QStringList askedPlain; // servers the plain-login question was put for
+    PlainLoginAnswer plainAnswer{true, false};
 
     std::unique_ptr<FtpAssistant> open(const FtpTestServer &server, const QString &folder)
     {
@@ -90,6 +94,10 @@ struct Fixture {
         assistant->setPasswordAsker([this](const QString &server, const QString &user) {
             asked << qMakePair(server, user);
             return answer;
+        });
+        assistant->setPlainLoginAsker([this](const QString &server) {
+            askedPlain << server;
+            return plainAnswer;
         });
         assistant->show();
         return assistant;
@@ -213,7 +221,8 @@ TEST(FtpAssistant, UploadsTheGalleryIntoTheTargetFolderAndNormalisesIt)
         EXPECT_EQ(f.project.Modified, typed != folder);
         EXPECT_TRUE(f.prompter.silent());
         EXPECT_TRUE(f.asked.isEmpty()); // the store knew the password
-        EXPECT_FALSE(assistant->isVisible());
+        EXPECT_TRUE(assistant->isVisible()) << "the summary stays until the user closes it";
+        EXPECT_EQ(text(*assistant, "lblSummary"), uploadSummary(result));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         // The last reports: the last file complete, every byte of the gallery sent.
         qint64 total = 0;
@@ -284,6 +293,9 @@ TEST(FtpAssistant, CancelDuringTheUploadStopsAfterTheCurrentFile)
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.first().first().value<UploadResult>().status, UploadResult::Status::Cancelled);
     EXPECT_TRUE(f.prompter.silent());
+    EXPECT_TRUE(
+        text(*assistant, "lblSummary").startsWith(QStringLiteral("Die Übertragung wurde abgebrochen.")));
+    QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdCancel")), Qt::LeftButton);
     EXPECT_FALSE(assistant->isVisible());
     expectOnServer(server, QStringLiteral("/"), f.gallery, 2);
 }
@@ -368,7 +380,8 @@ TEST(FtpAssistant, FilesThatDidNotArriveAreListedAtTheEnd)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(gone)) << qPrintable(warnings.first());
     EXPECT_TRUE(f.prompter.texts(Kind::Error).isEmpty());
-    EXPECT_FALSE(assistant->isVisible());
+    EXPECT_TRUE(text(*assistant, "lblSummary").contains(QStringLiteral("Nicht übertragen: 1 Datei")))
+        << qPrintable(text(*assistant, "lblSummary"));
 }
 
 TEST(FtpAssistant, OffersOnlyTheChangedFilesAndRemovesStaleOnesOnlyWhenTheUserAgrees)
@@ -420,4 +433,70 @@ TEST(FtpAssistant, OffersOnlyTheChangedFilesAndRemovesStaleOnesOnlyWhenTheUserAg
         EXPECT_EQ(QFileInfo::exists(stale), !agree);
     }
     EXPECT_EQ(server.stored().size(), 5);
+}
+
+// The notice that plain FTP sends the password readable showed for a second before the window
+// closed: the user is asked before, once per server until "nicht mehr fragen".
+TEST(FtpAssistant, AsksBeforeALoginMayGoOutUnencrypted)
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
+              QStringLiteral("Vignettarium"))
+        .remove(QStringLiteral("FTP"));
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    Fixture f;
+    {
+        f.plainAnswer = {false, false};
+        auto assistant = f.open(server, QStringLiteral("/"));
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdDownload")), Qt::LeftButton);
+        EXPECT_EQ(f.askedPlain, QStringList{server.address()});
+        EXPECT_FALSE(assistant->uploadRunning()) << "\"Nein\" sends nothing";
+        EXPECT_TRUE(server.stored().isEmpty());
+        EXPECT_TRUE(assistant->isVisible());
+    }
+    f.askedPlain.clear();
+    f.plainAnswer = {true, true};
+    {
+        auto assistant = f.open(server, QStringLiteral("/"));
+        ASSERT_EQ(f.run(*assistant).status, UploadResult::Status::Completed);
+        EXPECT_EQ(f.askedPlain.size(), 1);
+    }
+    f.askedPlain.clear();
+    {
+        auto assistant = f.open(server, QStringLiteral("/"));
+        ASSERT_EQ(f.run(*assistant).status, UploadResult::Status::Completed);
+        EXPECT_TRUE(f.askedPlain.isEmpty()) << "\"nicht mehr fragen\" holds for this server";
+    }
+    // Encrypted protocols and logins without a password need no question.
+    EXPECT_TRUE(plainLoginNeedsNoQuestion(QStringLiteral("sftp://example.org")));
+    EXPECT_TRUE(plainLoginNeedsNoQuestion(QStringLiteral("ftps://example.org")));
+    EXPECT_FALSE(plainLoginNeedsNoQuestion(QStringLiteral("ftp://example.org")));
+    EXPECT_FALSE(plainLoginNeedsNoQuestion(QStringLiteral("example.org:2121")));
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
+              QStringLiteral("Vignettarium"))
+        .remove(QStringLiteral("FTP"));
+}
+
+TEST(UploadSummary, NamesWhatWasSentUnchangedRemovedAndFailed)
+{
+    UploadResult done;
+    done.sent = {QStringLiteral("/g/a.html")};
+    done.skipped = QStringList(90, QStringLiteral("/g/x.jpg"));
+    done.stale = {QStringLiteral("alt.html"), QStringLiteral("alt.jpg")};
+    done.deleted = {QStringLiteral("alt.html")};
+    EXPECT_EQ(uploadSummary(done),
+              QStringLiteral("Die Übertragung ist beendet.\n"
+                             "Gesendet: 1 Datei\n"
+                             "Unverändert auf dem Server: 90 Dateien\n"
+                             "Vom Server entfernt: 1 Datei\n"
+                             "Nicht übertragen: 0 Dateien\n"
+                             "Nicht mehr zur Galerie gehörig, auf dem Server belassen: 1 Datei"));
+    // "0 von 91": nothing had changed; the user still reads that the upload happened.
+    UploadResult nothing;
+    nothing.skipped = QStringList(91, QStringLiteral("/g/x.jpg"));
+    EXPECT_TRUE(uploadSummary(nothing).contains(QStringLiteral("Gesendet: 0 Dateien")));
+    EXPECT_TRUE(uploadSummary(nothing).contains(QStringLiteral("Unverändert auf dem Server: 91 Dateien")));
+    nothing.status = UploadResult::Status::Cancelled;
+    EXPECT_TRUE(uploadSummary(nothing).startsWith(QStringLiteral("Die Übertragung wurde abgebrochen.")));
 }

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "titlebarclose.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -50,7 +51,7 @@ public:
         chkGFX->setObjectName(QStringLiteral("chkGFX"));
         chkGFX->setGeometry(10, 10, 150, 24);
         cboPattern = new QComboBox(this);
-        cboPattern->setObjectName(QStringLiteral("cboPattern"));
+        cboPattern->setObjectName(QStringLiteral("cboOhneEintrag")); // a control without an entry
         cboPattern->setGeometry(10, 50, 150, 24);
         lstGFX = new QListView(this);
         lstGFX->setObjectName(QStringLiteral("lstGFX"));
@@ -132,8 +133,12 @@ TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
         {"unnamed container inside the frame", main.frame, QPoint(100, 100),
          QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
         {"control with entry inside the frame", main.txtBaseName, {}, QStringLiteral("Basisname")},
-        {"control without entry inside the frame", main.txtSaveDir, {}, QStringLiteral("Basisname")},
-        {"button without entry inside the frame", main.optLanguage, {}, QStringLiteral("Basisname")},
+        // The frame's entry explains the controls in it that have none of their own.
+        {"control without entry inside the frame", main.txtSaveDir, {},
+         QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
+        {"back to a control with entry", main.txtBaseName, {}, QStringLiteral("Basisname")},
+        {"button without entry inside the frame", main.optLanguage, {},
+         QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
     };
     for (const Step &step : steps) {
         pointTo(step.widget, step.at);
@@ -152,7 +157,12 @@ TEST_F(ContextHelpTest, OpensAtTheMainWindowsRightEdgeAndStaysThere)
     const QRect mainFrame = main.frameGeometry();
     EXPECT_EQ(help.window()->frameGeometry().topLeft(),
               QPoint(mainFrame.x() + mainFrame.width(), mainFrame.y()));
-    EXPECT_EQ(help.window()->size(), kHelpWindowSize);
+    EXPECT_EQ(help.window()->size(), helpWindowSize());
+    EXPECT_EQ(help.window()->height(), kHelpWindowSize.height());
+    // The title was cut to "Vign… ent": room for it and the title bar's buttons.
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(help.window()->width(),
+              metrics.horizontalAdvance(QStringLiteral("Vignettarium-Assistent")) + 3 * metrics.height());
     EXPECT_EQ(help.window()->windowTitle(), QStringLiteral("Vignettarium-Assistent"));
     EXPECT_TRUE(help.window()->isVisible());
 

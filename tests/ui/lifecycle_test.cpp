@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 
@@ -38,13 +39,17 @@ const QString kQuestion = QStringLiteral("Möchten Sie die vorgenommenen Änderu
 
 QString titleFor(const QString &file)
 {
-    return QStringLiteral("Vignettarium Professional - ") + file;
+    return QStringLiteral("Vignettarium Professional - ") + file + QStringLiteral("[*]");
 }
 
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A size remembered by an earlier quit would move the window away from its first place.
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
+                  QStringLiteral("Vignettarium"))
+            .remove(QStringLiteral("Hauptfenster"));
         parts = assembleMainWindow(window);
         window.setPrompter(&prompter);
         parts.lifecycle->setQuitter([this] { ++quits; });
@@ -135,7 +140,10 @@ TEST_F(LifecycleTest, StartUpFindsTheProjectToLoad)
         window.project().Modified = true;
         parts.lifecycle->startUp(c.arguments, c.workingFolder);
         EXPECT_EQ(window.project().ProjectFile, c.loaded) << c.what;
-        EXPECT_EQ(window.windowTitle(), titleFor(c.loaded)) << c.what;
+        // The shipped project's path is the program's own business; it reads as a new project.
+        EXPECT_EQ(window.windowTitle(),
+                  titleFor(c.loaded == standard ? QStringLiteral("Neues Projekt") : c.loaded))
+            << c.what;
         EXPECT_EQ(window.project().Settings.txtTitle, c.title) << c.what;
         EXPECT_FALSE(window.project().Modified) << c.what;
         EXPECT_EQ(readLastProject(programFolder()), c.loaded) << c.what;
@@ -165,8 +173,8 @@ TEST_F(LifecycleTest, PlacementLeavesRoomForTheAssistant)
 
     parts.lifecycle->startUp({"vignettarium"}, QDir::currentPath());
     const QRect screen = window.screen()->availableGeometry();
-    EXPECT_EQ(window.pos(), mainWindowPlacement(screen, window.size()));
-    EXPECT_LE(window.x() + window.width() + kAssistantWidth, screen.right() + 1);
+    EXPECT_EQ(window.pos(), mainWindowPlacement(screen, window.size(), helpWindowSize().width()));
+    EXPECT_LE(window.x() + window.width() + helpWindowSize().width(), screen.right() + 1);
 }
 
 enum class Command { New, Open, Quit };
@@ -243,7 +251,7 @@ TEST_F(LifecycleTest, CommandsAskBeforeDiscardingChanges)
             if (command == Command::New && c.goesOn) {
                 EXPECT_FALSE(window.project().Modified) << tag;
                 EXPECT_TRUE(window.project().ProjectFile.isEmpty()) << tag;
-                EXPECT_EQ(window.project().Settings, defaultSettings(programFolder())) << tag;
+                EXPECT_EQ(window.project().Settings, newProjectSettings(programFolder())) << tag;
                 EXPECT_TRUE(rows().isEmpty()) << tag;
                 EXPECT_TRUE(window.actions().ml_ShowWizard->isChecked()) << tag;
             }

@@ -1,5 +1,6 @@
 #include "mainwindow_testkit.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -141,6 +142,7 @@ TEST_F(MainWindowDialogs, ChoosingTheExternalConverterAsksForAMissingProgram)
 {
     const QString program = folder.file(QStringLiteral("tools/i_view32.exe"));
     writeFile(program, "MZ");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner); // a program
     const struct {
         const char *name;
         QString before;
@@ -173,12 +175,12 @@ TEST_F(MainWindowDialogs, ChoosingTheExternalConverterAsksForAMissingProgram)
          true,
          QStringLiteral("iview/"),
          QStringLiteral("iview")},
-        {"empty", QString(), {}, true, QString(), QString()},
+        {"empty: the system's programs", QString(), {}, true, QStringLiteral("/usr/bin"), QString()},
         {"chosen file is gone",
          QString(),
          {folder.path() + QStringLiteral("/weg/i_view32.exe")},
          true,
-         QString(),
+         QStringLiteral("/usr/bin"),
          QString()},
         {"program exists", program, {}, false, QString(), program},
     };
@@ -195,11 +197,12 @@ TEST_F(MainWindowDialogs, ChoosingTheExternalConverterAsksForAMissingProgram)
         if (!row.asked)
             continue;
         EXPECT_EQ(fileRequests[0].initDir, row.initDir);
-        EXPECT_EQ(fileRequests[0].fileName, QStringLiteral("i_view32.exe"));
-        EXPECT_EQ(
-            fileRequests[0].filter,
-            QStringLiteral(
-                "IrfanView-Programmdatei (i_view32.exe)|i_view32.exe|Alle Programmdateien (*.exe)|*.exe|"));
+        // The program's own name, not a Windows program's; every file this user may run.
+        EXPECT_EQ(fileRequests[0].fileName, row.before.contains(QStringLiteral("i_view32.exe"))
+                                                ? QStringLiteral("i_view32.exe")
+                                                : QString());
+        EXPECT_EQ(fileRequests[0].filter, QStringLiteral("Ausführbare Programme (*)|*|"));
+        EXPECT_TRUE(fileRequests[0].executablesOnly);
         EXPECT_TRUE(fileRequests[0].fileMustExist);
     }
 

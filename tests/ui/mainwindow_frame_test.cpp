@@ -47,12 +47,33 @@ TEST(MainWindowFrame, TabsMenusAndHeaderCarryTheirNames)
         EXPECT_EQ(action->text(), caption);
         EXPECT_EQ(w.findChild<QAction *>(action->objectName()), action);
     }
-    EXPECT_EQ(w.actions().ml_Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(w.actions().ml_ShowHelp->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_TRUE(w.actions().ml_ShowWizard->isCheckable());
+}
 
-    w.show();
-    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the window has a fixed size";
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+// The desktop's standard keys where the desktop has one, F5 for the run; on this platform they are
+// the keys a user of any other program expects.
+TEST(MainWindowFrame, CommandsAnswerTheDesktopsKeys)
+{
+    test::TempProgramFolder folder;
+    MainWindow w;
+    const struct {
+        QAction *action;
+        QKeySequence::StandardKey standard;
+        const char *keys;
+    } cases[] = {
+        {w.actions().ml_New, QKeySequence::New, "Ctrl+N"},
+        {w.actions().ml_Open, QKeySequence::Open, "Ctrl+O"},
+        {w.actions().ml_Save, QKeySequence::Save, "Ctrl+S"},
+        {w.actions().ml_SaveAs, QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {w.actions().ml_Quit, QKeySequence::Quit, "Ctrl+Q"},
+    };
+    for (const auto &c : cases) {
+        for (const QKeySequence &desktop : QKeySequence::keyBindings(c.standard))
+            EXPECT_TRUE(c.action->shortcuts().contains(desktop)) << c.keys;
+        EXPECT_TRUE(c.action->shortcuts().contains(QKeySequence(QLatin1String(c.keys))))
+            << c.keys << " on " << c.action->objectName().toStdString();
+    }
+    EXPECT_EQ(w.actions().ml_Generate->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(w.actions().ml_Generate->isEnabled());
 }

@@ -1,6 +1,7 @@
 #include "germanlocale.h"
 #include "modalwatch.h"
 #include "project/projectdocument.h"
+#include "project/startfolders.h"
 #include "testsupport.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -195,7 +196,7 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         EXPECT_EQ(label("lblCountPics")->text(), QStringLiteral("3 Grafiken ausgewählt."));
         EXPECT_TRUE(project.Modified);
         EXPECT_FALSE(fieldsEnabled()) << "adding changes neither selection nor fields";
-        EXPECT_EQ(files.InitDir, QStringLiteral("/bilder"));
+        EXPECT_EQ(files.FilePath, QStringLiteral("/bilder"));
     }
 }
 
@@ -218,7 +219,7 @@ TEST_F(PictureListTest, RootFolderDuplicatesAndCancel)
     panel.choosePictures();
     EXPECT_EQ(project.Pictures.size(), 2);
     EXPECT_FALSE(project.Modified);
-    EXPECT_EQ(dialog.InitDir, QString()) << "a cancel keeps the folder of the last choice";
+    EXPECT_EQ(dialog.InitDir, pictureDialogFolder()) << "a cancel keeps the folder of the last choice";
 }
 
 // Through Qt's own dialog: a cancel leaves the folder the next picture dialog opens in as it was,
@@ -251,7 +252,7 @@ TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
         return start;
     };
 
-    dialog.InitDir = fotos;
+    rememberPictureFolder(fotos);
     EXPECT_EQ(choosePictures(QStringLiteral("\"a.jpg\" \"b.jpg\"")), fotos);
     EXPECT_EQ(order(), QStringLiteral("ab"));
 
@@ -267,8 +268,9 @@ TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
     dialog.ShowOpen(nullptr);
     ASSERT_EQ(dialog.FileName, folder.file(QStringLiteral("anderswo/p.vtmini")));
 
-    EXPECT_EQ(choosePictures(QString()), projekte);
-    EXPECT_EQ(choosePictures(QString()), projekte) << "the cancel before moved the start folder";
+    // The picture dialog goes back to where pictures were chosen, not where the project was.
+    EXPECT_EQ(choosePictures(QString()), fotos);
+    EXPECT_EQ(choosePictures(QString()), fotos) << "the cancel before moved the start folder";
     EXPECT_EQ(order(), QStringLiteral("ab"));
 }
 
@@ -283,7 +285,7 @@ TEST_F(PictureListTest, DialogListsEveryReadableTypeInAnyCase)
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/notiz.txt")), "x"));
     FileDialog &dialog = files;
     dialog.setBackend({});
-    dialog.InitDir = folder.file(QStringLiteral("fotos"));
+    rememberPictureFolder(folder.file(QStringLiteral("fotos")));
     QStringList listed;
     test::whenModalOpens<QFileDialog>([&listed, &pictures](QFileDialog *qt) {
         auto *view = qt->findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -318,13 +320,19 @@ TEST_F(PictureListTest, RowsShowSmallPreviewsMadeOnceInTheBackground)
         return rowIcon(row).pixmap(QSize(IconLoader::kIconSize, IconLoader::kIconSize)).size();
     };
     // Until then the rows hold an empty 48 x 48 place.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return icons->picturesDecoded() >= 3 && iconSize(1) == QSize(12, 48); },
-                                30000));
+    const auto opaque = [this](int row, int x, int y) {
+        return rowIcon(row).pixmap(QSize(48, 48)).toImage().pixelColor(x, y).alpha() > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons->picturesDecoded() >= 3 && opaque(1, 24, 24); }, 30000));
     QTest::qWait(100);
     const int decoded = icons->picturesDecoded();
     EXPECT_GE(decoded, 3);
-    EXPECT_EQ(iconSize(0), QSize(48, 32));
-    EXPECT_EQ(iconSize(1), QSize(12, 48));
+    // Every icon is square, the picture centred in it: a portrait row's text once started further
+    // left than a landscape row's.
+    EXPECT_EQ(iconSize(0), QSize(48, 48));
+    EXPECT_EQ(iconSize(1), QSize(48, 48));
+    EXPECT_TRUE(opaque(0, 24, 24) && !opaque(0, 24, 2) && !opaque(0, 24, 45)) << "48 x 32 in the middle";
+    EXPECT_TRUE(opaque(1, 24, 24) && !opaque(1, 2, 24) && !opaque(1, 45, 24)) << "12 x 48 in the middle";
     EXPECT_EQ(list()->iconSize(), QSize(48, 48));
 
     // Only file names: no previews. Back to full paths: the icons come from the cache.
@@ -333,7 +341,7 @@ TEST_F(PictureListTest, RowsShowSmallPreviewsMadeOnceInTheBackground)
     EXPECT_TRUE(rowIcon(0).isNull());
     QTest::mouseClick(panel.findChild<QCheckBox *>(QStringLiteral("chkGFX")), Qt::LeftButton, {},
                       QPoint(5, 5));
-    EXPECT_EQ(iconSize(0), QSize(48, 32));
+    EXPECT_EQ(iconSize(0), QSize(48, 48));
     panel.placeValues(0, entries);
     QTest::qWait(100);
     EXPECT_EQ(icons->picturesDecoded(), decoded);
@@ -363,7 +371,7 @@ TEST_F(PictureListTest, ThousandsOfRowsDecodeOnlyWhatIsInSight)
         bar->setValue(bar->maximum() * step / 20); // a fast drag to the end
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return !rowIcon(1999).pixmap(48).isNull() && rowIcon(1999).pixmap(48).size() == QSize(48, 36);
+            return !rowIcon(1999).pixmap(48).isNull() && rowIcon(1999).pixmap(48).size() == QSize(48, 48);
         },
         10000));
     QTest::qWait(100);

@@ -9,6 +9,7 @@
 #include "net/uploadsession.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
+#include "ui/afterrun/uploadsummary.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
 #include "ui/widgets/numberfield.h"
@@ -51,10 +52,9 @@ QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColo
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: rgb(224, 224, 224); border: 1px solid gray; }"
-                       "QProgressBar::chunk { background: %1; }")
-            .arg(QLatin1String(barColour)));
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: palette(base); border: 1px solid gray; }"
+                                      "QProgressBar::chunk { background: %1; }")
+                           .arg(QLatin1String(barColour)));
     return bar;
 }
 
@@ -77,6 +77,7 @@ FtpAssistant::FtpAssistant(ProjectDocument &document, const QStringList &uploadL
             QLineEdit::Password, QString(), &ok);
         return ok ? std::optional<QString>(password) : std::nullopt;
     };
+    m_askPlainLogin = [this](const QString &server) { return askPlainLogin(this, server); };
     buildSteps();
 
     const ProjectSettings &s = m_project.Settings;
@@ -236,8 +237,18 @@ void FtpAssistant::buildSteps()
     m_notice = new QLabel(transfer);
     m_notice->setObjectName(QStringLiteral("lblNotice"));
     m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("color: rgb(160, 0, 0);"));
+    // Red that reads on the dialog's background, light or dark.
+    QPalette red = m_notice->palette();
+    red.setColor(QPalette::WindowText,
+                 red.color(QPalette::Window).lightness() < 128 ? QColor(255, 140, 140) : QColor(160, 0, 0));
+    m_notice->setPalette(red);
     transferLayout->addWidget(m_notice);
+    m_summary = new QLabel(transfer);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->hide();
+    transferLayout->addWidget(m_summary);
     transferLayout->addStretch();
     m_frames->addWidget(transfer);
     right->addWidget(m_frames, 1);
@@ -346,6 +357,8 @@ void FtpAssistant::startUpload()
             return;
         password = *asked;
     }
+    if (!loginMayGoOut(server, password))
+        return;
     // Kept by the desktop's store when one runs; the project file never gets it.
     if (!password.isEmpty() && m_store.writePassword(server, user, password) &&
         !m_project.Settings.Pass.isEmpty()) {
@@ -412,12 +425,39 @@ void FtpAssistant::onFinished(const UploadResult &result)
         if (result.hostKeyRefused)
             message += QStringLiteral("\n\n") + result.detail;
         m_prompter.error(message);
-    } else if (!result.failedFiles.isEmpty()) {
+        Q_EMIT uploadFinished(result);
+        QDialog::reject();
+        return;
+    }
+    if (!result.failedFiles.isEmpty())
         m_prompter.warning(QStringLiteral("Folgende Dateien konnten nicht übertragen werden:\n\n") +
                            result.failedFiles.join(QLatin1Char('\n')));
-    }
+    showSummary(result);
     Q_EMIT uploadFinished(result);
-    QDialog::reject();
+}
+
+// A finished upload used to close the window without a word; it stays open with what it did
+// until the user closes it.
+void FtpAssistant::showSummary(const UploadResult &result)
+{
+    m_summary->setText(uploadSummary(result));
+    m_summary->show();
+    m_start->setEnabled(false);
+    m_previous->setEnabled(false);
+    m_cancel->setEnabled(true);
+    m_cancel->setText(QStringLiteral("Schließen"));
+    m_cancel->setDefault(true);
+    m_cancel->setFocus();
+}
+
+bool FtpAssistant::loginMayGoOut(const QString &server, const QString &password)
+{
+    if (password.isEmpty() || plainLoginNeedsNoQuestion(server))
+        return true;
+    const PlainLoginAnswer answer = m_askPlainLogin ? m_askPlainLogin(server) : PlainLoginAnswer{};
+    if (answer.send && answer.dontAskAgain)
+        rememberPlainLoginConsent(server);
+    return answer.send;
 }
 
 void FtpAssistant::reject()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/ftpupload.h"
+#include "ui/afterrun/plainftpconsent.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
                                  SecretStore &store, QWidget *parent);
 
     void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
+    // Asks before a login may go out unencrypted (plain FTP); tests answer in its place.
+    using PlainLoginAsker = std::function<PlainLoginAnswer(const QString &server)>;
+    void setPlainLoginAsker(PlainLoginAsker asker) { m_askPlainLogin = std::move(asker); }
     // A certificate to trust for the server (a server with its own certificate authority).
     void setCaFile(const QString &caFile) { m_caFile = caFile; }
     int currentStep() const { return m_step; }
@@ -65,6 +69,8 @@ private:
     void onFileProgress(qint64 done, qint64 size);
     void onFileFinished(int index, const QString &path, bool ok);
     void onFinished(const UploadResult &result);
+    bool loginMayGoOut(const QString &server, const QString &password);
+    void showSummary(const UploadResult &result);
     void showTotal(qint64 doneInCurrentFile);
 
     ProjectDocument &m_document;
@@ -73,6 +79,7 @@ private:
     Prompter &m_prompter;
     SecretStore &m_store;
     PasswordAsker m_askPassword;
+    PlainLoginAsker m_askPlainLogin;
     QString m_caFile;
     UploadSession *m_session;
 
@@ -91,7 +98,8 @@ private:
     QLabel *m_changed, *m_stale;
     QLabel *m_connectionsUsed; // the status line that says over how many connections files go
     QCheckBox *m_onlyChanged, *m_deleteStale;
-    QLabel *m_notice = nullptr; // what the user should know about the connection
+    QLabel *m_notice = nullptr;  // what the user should know about the connection
+    QLabel *m_summary = nullptr; // what the upload did, once it has ended
     QProgressBar *m_stepBar, *m_totalBar;
 };
 

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vtm {
 
 namespace {
@@ -23,11 +25,13 @@ const QHash<QString, int> &entryTable()
     static const QHash<QString, int> table = [] {
         // The entries of the settings' own widgets and their labels are in the settings table.
         const std::pair<const char *, int> pairs[] = {
-            {"cmdDir", 0},   {"lstGFX", 1},        {"lblCountPics", 2},   {"imgPreview", 4},
-            {"Frame3", 5},   {"picTextColor", 21}, {"lblChoose(17)", 21}, {"picBGColor", 24},
-            {"cmdBG", 25},   {"Frame15", 26},      {"Frame18", 27},       {"cmdPattern", 37},
-            {"Frame10", 40}, {"cmdCreateGal", 41}, {"txtPicProp(0)", 46}, {"txtPicProp(1)", 47},
-            {"Frame9", 49},
+            {"cmdDir", 0},          {"lstGFX", 1},        {"lblCountPics", 2},
+            {"imgPreview", 4},      {"Frame3", 5},        {"picTextColor", 21},
+            {"lblChoose(17)", 21},  {"picBGColor", 24},   {"cmdBG", 25},
+            {"Frame15", 26},        {"Frame18", 27},      {"cmdPattern", 37},
+            {"Frame10", 40},        {"cmdCreateGal", 41}, {"txtPicProp(0)", 46},
+            {"txtPicProp(1)", 47},  {"Frame9", 49},       {"chkCaptionsOnAdd", 58},
+            {"chkFullRebuild", 59},
         };
         QHash<QString, int> result;
         for (const auto &[name, entry] : pairs)
@@ -51,6 +55,17 @@ int helpEntryFor(const QString &objectName)
 {
     const int setting = settingHelpEntry(objectName);
     return setting >= 0 ? setting : entryTable().value(objectName, -1);
+}
+
+QWidget *explainedBy(QWidget *widget, const QWidget *window)
+{
+    // A control without an entry of its own is explained by the group it stands in (an option of
+    // "Sprache" by the group's entry).
+    QWidget *control = widget;
+    while (control && control != window &&
+           !(isNamedControl(control) && helpEntryFor(control->objectName()) >= 0))
+        control = control->parentWidget();
+    return control == window ? nullptr : control;
 }
 
 QString helpEntryText(const QString &helpFile, int entry)
@@ -93,23 +108,28 @@ void openHtmlHelp(DocumentOpener &opener)
     opener.openDocument(htmlHelpPath());
 }
 
+QSize helpWindowSize()
+{
+    // The title bar's font is the desktop's; the application font stands in for it. The rest is
+    // room for the window's icon, its close button and the window manager's margins.
+    const QFontMetrics metrics(QApplication::font());
+    const int title = metrics.horizontalAdvance(QStringLiteral("Vignettarium-Assistent"));
+    return {std::max(kHelpWindowSize.width(), title + 4 * metrics.height() + 24), kHelpWindowSize.height()};
+}
+
 HelpWindow::HelpWindow(QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmWizard"));
     setWindowTitle(QStringLiteral("Vignettarium-Assistent"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kHelpWindowSize);
+    setFixedSize(helpWindowSize());
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("txtWizard"));
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    m_text->setPalette(palette);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     m_text->setFont(font);
@@ -213,18 +233,12 @@ void ContextHelp::pointerOver(QWidget *widget)
 {
     if (!m_on)
         return;
-    QWidget *control = widget;
-    while (control && control != m_main && !isNamedControl(control))
-        control = control->parentWidget();
-    if (!control || control == m_main) {
-        m_lastControl = nullptr;
-        return;
-    }
-    const int entry = helpEntryFor(control->objectName());
-    if (entry < 0) {
+    QWidget *control = explainedBy(widget, m_main);
+    if (!control) {
         m_lastControl = nullptr; // the assistant keeps its text
         return;
     }
+    const int entry = helpEntryFor(control->objectName());
     // Read once per control entered, not on every pixel the pointer moves.
     if (control == m_lastControl && m_window)
         return;

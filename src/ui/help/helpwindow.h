@@ -17,6 +17,9 @@ class Prompter;
 
 // The entry of help.dat that explains the control of this name, or -1 when it has none.
 int helpEntryFor(const QString &objectName);
+// The widget whose entry explains `widget` in `window`: the widget itself or the nearest group
+// around it that has an entry; nullptr when none has.
+QWidget *explainedBy(QWidget *widget, const QWidget *window);
 
 // Stands in help.dat for the names of the picture types the program reads.
 inline constexpr QLatin1StringView kPictureTypesTag("%BILDTYPEN%");
@@ -33,6 +36,9 @@ void openHtmlHelp(DocumentOpener &opener);
 
 // The client size of the assistant window.
 inline constexpr QSize kHelpWindowSize(171, 399);
+// The size it opens at: kHelpWindowSize, made wide enough that the title bar shows
+// "Vignettarium-Assistent" whole beside its close button (at 171 pixels it read "Vign… ent").
+QSize helpWindowSize();
 
 // The assistant beside the main window: one read-only text.
 class HelpWindow : public QWidget {

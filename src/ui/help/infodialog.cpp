@@ -23,6 +23,7 @@ QLabel *makeLabel(QWidget *parent, int index, const QString &text, double pointS
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     label->setFont(font);
+    label->setForegroundRole(QPalette::Text); // on the sheet's Base colour
     return label;
 }
 
@@ -59,11 +60,10 @@ InfoDialog::InfoDialog(DocumentOpener &opener, const InfoLinks &links, QWidget *
 
     auto *panel = new QFrame(this);
     panel->setFrameShape(QFrame::Box);
+    // A sheet in the colours of a text field, light or dark as the desktop is.
     panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(white);
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setForegroundRole(QPalette::Text);
 
     QLabel *heading = makeLabel(
         panel, 0, infoVersionText(QVersionNumber::fromString(QString::fromLatin1(kVersion))), 21.75, false);
@@ -96,9 +96,7 @@ InfoDialog::InfoDialog(DocumentOpener &opener, const InfoLinks &links, QWidget *
     for (const auto &row : rows) {
         layout->addWidget(makeLabel(panel, row.headingIndex, row.headingText, 9.75, true));
         QLabel *link = makeLabel(panel, row.linkIndex, row.linkText, 9.75, false);
-        QPalette blue = link->palette();
-        blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
-        link->setPalette(blue);
+        link->setForegroundRole(QPalette::Link);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
         layout->addWidget(link);

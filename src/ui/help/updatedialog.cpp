@@ -72,11 +72,10 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_status->setTextFormat(Qt::PlainText); // the notes come from the server
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_status->setMargin(8);
+    // A sheet in the colours of a text field, light or dark as the desktop is.
     m_status->setAutoFillBackground(true);
-    QPalette white = m_status->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    m_status->setPalette(white);
+    m_status->setBackgroundRole(QPalette::Base);
+    m_status->setForegroundRole(QPalette::Text);
     m_status->setFrameShape(QFrame::Box);
     // Room for the longest status (seven lines) at any text size.
     const QFontMetrics metrics = m_status->fontMetrics();
@@ -99,7 +98,7 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(16);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgb(224, 224, 224); border: none; }"
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: palette(base); border: none; }"
                                         "QProgressBar::chunk { background: rgb(0, 0, 128); }"));
 
     m_close = new QPushButton(kCloseCaption, this);

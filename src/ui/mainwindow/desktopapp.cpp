@@ -4,11 +4,35 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
 #include "ui/mainwindow/recentprojectsmenu.h"
+#include "ui/picturelist/picturelisthistory.h"
 #include "ui/picturelist/picturelistpanel.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace vtm {
+
+namespace {
+
+// "&Bearbeiten": undo and redo over every change of the picture list, and adding a folder.
+void connectEditMenu(MainWindow &window, DesktopParts &parts)
+{
+    parts.history = new PictureListHistory(*parts.pictures->model(), parts.pictures);
+    QMenu *menu = window.editMenu();
+    menu->addAction(parts.history->createUndoAction(menu));
+    menu->addAction(parts.history->createRedoAction(menu));
+    menu->addSeparator();
+    QAction *folder = menu->addAction(QStringLiteral("&Ordner hinzufügen..."));
+    folder->setObjectName(QStringLiteral("ml_AddFolder"));
+    QObject::connect(folder, &QAction::triggered, parts.pictures, [&window, pictures = parts.pictures] {
+        window.tabs()->setCurrentIndex(0);
+        pictures->chooseFolder(window.folderDialog());
+    });
+}
+
+} // namespace
 
 DesktopParts assembleMainWindow(MainWindow &window)
 {
@@ -24,6 +48,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
         parts.pictures->placeValues(window.project().Settings.chkGFX, window.project().Pictures);
     });
     QObject::connect(parts.pictures, &PictureListPanel::note, &window, &MainWindow::showNote);
+    connectEditMenu(window, parts);
 
     parts.lifecycle = new ProjectLifecycle(window);
     parts.generation = new GenerationController(window);

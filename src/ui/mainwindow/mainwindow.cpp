@@ -36,23 +36,18 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     connect(&m_document, &ProjectDocument::changed, this, &MainWindow::modified);
-    // Fixed border with a minimize button and no maximize button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_prompter = m_ownPrompter.get();
     m_opener = m_ownOpener.get();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     setCentralWidget(central);
     buildHeader(central);
     buildMenus();
     buildTabs();
-    // Fixed to what the content needs, at any scale.
-    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillTemplateList();
-    layout->addWidget(m_tabs);
+    // The tabs take the room a larger window gives; the picture list and the preview grow with it.
+    layout->addWidget(m_tabs, 1);
     connectRules();
     onTabChanged(0);
     connectHelpMenu(*this);
@@ -84,20 +79,51 @@ static QAction *addEntry(QMenu *menu, const char *name, const QString &caption,
     return action;
 }
 
+// The desktop's keys for a standard command; `usual` where the desktop names none (a Windows-like
+// key scheme has no key for "save as", Qt's own themes none for quit).
+static QAction *addEntry(QMenu *menu, const char *name, const QString &caption, QKeySequence::StandardKey key,
+                         const char *usual)
+{
+    QAction *action = addEntry(menu, name, caption);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (!keys.contains(QKeySequence(QLatin1String(usual))))
+        keys.append(QKeySequence(QLatin1String(usual)));
+    action->setShortcuts(keys);
+    return action;
+}
+
 void MainWindow::buildMenus()
 {
     m_projectMenu = menuBar()->addMenu(QStringLiteral("&Projekt"));
     m_projectMenu->setObjectName(QStringLiteral("mnuProject"));
-    m_actions.ml_New = addEntry(m_projectMenu, "ml_New", QStringLiteral("&Neues Projekt"));
+    // The desktop's own keys for the standard commands (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Umschalt+S, Ctrl+Q).
+    m_actions.ml_New =
+        addEntry(m_projectMenu, "ml_New", QStringLiteral("&Neues Projekt"), QKeySequence::New, "Ctrl+N");
     m_projectMenu->addSeparator();
     m_actions.ml_Open = addEntry(m_projectMenu, "ml_Open", QStringLiteral("Projekt &öffnen..."),
-                                 QKeySequence(QStringLiteral("Ctrl+O")));
+                                 QKeySequence::Open, "Ctrl+O");
     m_projectMenu->addSeparator();
     m_actions.ml_Save = addEntry(m_projectMenu, "ml_Save", QStringLiteral("Projekt &speichern"),
-                                 QKeySequence(QStringLiteral("Ctrl+S")));
-    m_actions.ml_SaveAs = addEntry(m_projectMenu, "ml_SaveAs", QStringLiteral("Projekt speichern &unter..."));
+                                 QKeySequence::Save, "Ctrl+S");
+    m_actions.ml_SaveAs = addEntry(m_projectMenu, "ml_SaveAs", QStringLiteral("Projekt speichern &unter..."),
+                                   QKeySequence::SaveAs, "Ctrl+Shift+S");
     m_projectMenu->addSeparator();
-    m_actions.ml_Quit = addEntry(m_projectMenu, "ml_Quit", QStringLiteral("B&eenden"));
+    m_actions.ml_Quit =
+        addEntry(m_projectMenu, "ml_Quit", QStringLiteral("B&eenden"), QKeySequence::Quit, "Ctrl+Q");
+
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    m_editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    // F5 as in other programs that build something; while a run goes it does nothing, so that a
+    // second press does not cancel it.
+    m_actions.ml_Generate = new QAction(QStringLiteral("Galerie generieren"), this);
+    m_actions.ml_Generate->setObjectName(QStringLiteral("ml_Generate"));
+    m_actions.ml_Generate->setShortcut(QKeySequence(Qt::Key_F5));
+    m_actions.ml_Generate->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_actions.ml_Generate);
+    connect(m_actions.ml_Generate, &QAction::triggered, this, [this] {
+        if (!project().GenerationRunning && m_create->cmdCreateGal->isEnabled())
+            m_create->cmdCreateGal->click();
+    });
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&?"));
     m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));

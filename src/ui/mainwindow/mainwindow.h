@@ -94,10 +94,13 @@ public:
         QAction *ml_ShowWizard = nullptr; // checkable
         QAction *ml_Update = nullptr;
         QAction *ml_Info = nullptr;
+        QAction *ml_Generate = nullptr; // F5, on the window: presses cmdCreateGal unless a run goes
     };
     const Actions &actions() const { return m_actions; }
     QMenu *projectMenu() const { return m_projectMenu; }
     QMenu *helpMenu() const { return m_helpMenu; }
+    // "&Bearbeiten": undo and redo of the picture list, adding a folder.
+    QMenu *editMenu() const { return m_editMenu; }
 
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *pictureTab() const { return m_frames[0]; }
@@ -162,6 +165,7 @@ private:
     Actions m_actions;
     QMenu *m_projectMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_frames[4] = {};
     PresentationTab *m_presentation = nullptr;

@@ -34,8 +34,10 @@ const QString kTemplateFilter = QStringLiteral("Alle unterstützten Dateitypen (
                                                "*.html;*.htm;*.vtmdesign|"
                                                "HTML-Dateien (*.html, *.htm)|*.html;*.htm|"
                                                "Vignettarium Design-Dateien (*.vtmdesign)|*.vtmdesign|");
-const QString kConverterFilter = QStringLiteral("IrfanView-Programmdatei (i_view32.exe)|i_view32.exe|"
-                                                "Alle Programmdateien (*.exe)|*.exe|");
+// Programs here carry no suffix: the dialog lists the files this user may run.
+const QString kConverterFilter = QStringLiteral("Ausführbare Programme (*)|*|");
+// Where the programs of this system lie, for a converter not chosen yet.
+const QString kSystemPrograms = QStringLiteral("/usr/bin");
 const QByteArray kSourceTag = tags::source.toLatin1();
 // A template may show its thumbnails in a block of its own instead of the table.
 const QByteArray kThumbTag = QByteArrayLiteral("<VIGNETTARIUM_THUMB>");
@@ -242,15 +244,17 @@ void MainWindow::chooseConverterProgram()
     dialog.Flag_AllowMultiselect = false;
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
-    dialog.FileName = QStringLiteral("i_view32.exe");
     const QString current = m_create->txtIrfanView->text();
     const int cut = lastSeparator(current);
+    dialog.FileName = cut >= 0 ? current.mid(cut + 1) : QString();
     dialog.InitDir =
-        current.isEmpty() ? QString() : (cut >= 0 ? current.left(cut + 1) : current + QLatin1Char('/'));
+        current.isEmpty() ? kSystemPrograms : (cut >= 0 ? current.left(cut + 1) : current + QLatin1Char('/'));
     dialog.Filter = kConverterFilter;
+    dialog.Flag_ExecutablesOnly = true;
     dialog.ShowOpen(this);
+    dialog.Flag_ExecutablesOnly = false; // the shared dialog's next user wants every file
     const QString chosen = dialog.FileName;
-    if (lastSeparator(chosen) >= 0 && QFileInfo(chosen).isFile())
+    if (lastSeparator(chosen) >= 0 && QFileInfo(chosen).isFile() && QFileInfo(chosen).isExecutable())
         m_create->txtIrfanView->setText(chosen);
 }
 

@@ -3,7 +3,9 @@
 #include "project/programfolder.h"
 #include "project/projectfile.h"
 #include "project/projecthome.h"
+#include "project/startfolders.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/windowmemory.h"
 #include "ui/widgets/filedialog.h"
 
 #include <QAction>
@@ -51,6 +53,7 @@ ProjectLifecycle::ProjectLifecycle(MainWindow &window) : QObject(&window), m_win
     connect(actions.ml_Save, &QAction::triggered, this, [this] { saveProject(); });
     connect(actions.ml_SaveAs, &QAction::triggered, this, [this] { saveProjectAs(); });
     connect(actions.ml_Quit, &QAction::triggered, this, [this] { quit(); });
+    connect(&m_window.document(), &ProjectDocument::modifiedChanged, &m_window, &QWidget::setWindowModified);
     // The close button runs "B&eenden" in place of the close; a finished quit closes by itself.
     m_window.setCloseHandler([this] {
         quit();
@@ -66,10 +69,15 @@ QString ProjectLifecycle::question()
 void ProjectLifecycle::startUp(const QStringList &arguments, const QString &workingFolder)
 {
     load(projectFromCommandLine(arguments, workingFolder));
-    m_window.adjustSize();
+    // What the content asks for is the smallest the window gets; larger is the user's choice,
+    // remembered from the last session.
     const QScreen *screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        m_window.move(mainWindowPlacement(screen->availableGeometry(), m_window.size()));
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    m_window.setMinimumSize(mainWindowMinimum(m_window.sizeHint(), available));
+    m_window.adjustSize();
+    if (restoreWindowGeometry(m_window) || !screen)
+        return;
+    m_window.move(mainWindowPlacement(available, m_window.size(), helpWindowSize().width()));
 }
 
 void ProjectLifecycle::load(const QString &requested)
@@ -86,14 +94,17 @@ void ProjectLifecycle::load(const QString &requested)
 
 void ProjectLifecycle::updateTitle()
 {
-    m_window.setWindowTitle(projectWindowTitle(m_window.project().ProjectFile));
+    // "[*]" shows unsaved changes the way the desktop does.
+    m_window.setWindowTitle(projectWindowTitle(m_window.project().ProjectFile, programFolder()) +
+                            QStringLiteral("[*]"));
+    m_window.setWindowModified(m_window.document().isModified());
 }
 
 QString ProjectLifecycle::askProjectFile(bool save)
 {
     FileDialog &dialog = m_window.fileDialog();
     dialog.Filter = QStringLiteral("Vignettarium-Projektdatei (*.vtmini)|*.vtmini");
-    dialog.InitDir = vtminiFolder(programFolder());
+    dialog.InitDir = projectDialogFolder(m_window.project().ProjectFile, programFolder());
     dialog.FileName.clear();
     // A project without a place of its own (new, shipped with the program, read-only) is saved
     // among the user's documents, under its old name if it had one.
@@ -162,7 +173,7 @@ bool ProjectLifecycle::newProject()
     if (m_window.document().isModified() && !askToSaveChanges())
         return false;
     Project fresh;
-    fresh.Settings = defaultSettings(programFolder(), m_window.project().Settings.cboPattern);
+    fresh.Settings = newProjectSettings(programFolder(), m_window.project().Settings.cboPattern);
     fresh.Settings.ShowWizard = true;
     fresh.ProjectFile.clear();
     m_window.applyValues(fresh);
@@ -215,6 +226,7 @@ bool ProjectLifecycle::quit()
 {
     if (m_window.document().isModified() && !askToSaveChanges())
         return false;
+    storeWindowGeometry(m_window);
     m_quitter();
     return true;
 }

@@ -2,7 +2,28 @@
 
 #include "ui/picturelist/previewloader.h"
 
+#include <QPainter>
+
 namespace vtm {
+
+namespace {
+
+// The picture centred on a square: the list lays its text out after the icon's own width, so a
+// portrait's narrower icon moved its text to the left of the landscape rows'.
+QImage squared(const QImage &picture)
+{
+    if (picture.isNull() ||
+        (picture.width() == IconLoader::kIconSize && picture.height() == IconLoader::kIconSize))
+        return picture;
+    QImage square(IconLoader::kIconSize, IconLoader::kIconSize, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((square.width() - picture.width()) / 2, (square.height() - picture.height()) / 2,
+                      picture);
+    return square;
+}
+
+} // namespace
 
 IconLoader::IconLoader(QObject *parent) : QObject(parent)
 {
@@ -28,9 +49,9 @@ QIcon IconLoader::icon(const QString &path)
             const QMutexLocker lock(&m_runningLock);
             m_running.insert(path);
         }
-        const QImage image = PreviewLoader::loadFitted(path, [](QSize upright) {
+        const QImage image = squared(PreviewLoader::loadFitted(path, [](QSize upright) {
             return upright.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        });
+        }));
         QMetaObject::invokeMethod(
             this,
             [this, path, image] {

@@ -1,5 +1,6 @@
 #include "ui/picturelist/pictureadder.h"
 
+#include "imaging/folderscan.h"
 #include "imaging/picturetypes.h"
 
 #include <QFileInfo>
@@ -30,7 +31,8 @@ PictureAdder::~PictureAdder()
 
 bool PictureAdder::looksAddable(const QString &path)
 {
-    return hasReadablePictureSuffix(path);
+    // A name without a suffix is most likely a folder; the check on the worker tells.
+    return hasReadablePictureSuffix(path) || QFileInfo(path).suffix().isEmpty();
 }
 
 void PictureAdder::start(const QStringList &paths)
@@ -42,6 +44,7 @@ void PictureAdder::start(const QStringList &paths)
     m_paths = paths;
     m_passed.clear();
     m_checked = 0;
+    m_skipped = 0;
     showProgress();
     checkNextBatch();
 }
@@ -84,23 +87,37 @@ void PictureAdder::checkNextBatch()
     const quint64 run = m_run;
     m_pool.start([this, run, batch] {
         QStringList passed;
+        int skipped = 0;
         for (const QString &path : batch) {
             const QFileInfo info(path);
-            if (info.isFile() && hasReadablePictureSuffix(info.fileName()))
+            if (info.isDir()) {
+                // A folder gives its pictures as `vignettarium-cli new` takes them; one without
+                // any counts as one file that is no picture.
+                const QStringList pictures = folderPictures(info.absoluteFilePath());
+                passed << pictures;
+                skipped += pictures.isEmpty() ? 1 : 0;
+            } else if (info.isFile() && hasReadablePictureSuffix(info.fileName())) {
                 passed << info.absoluteFilePath();
+            } else {
+                ++skipped;
+            }
         }
         QMetaObject::invokeMethod(
-            this, [this, run, passed, count = int(batch.size())] { batchChecked(run, passed, count); },
+            this,
+            [this, run, passed, skipped, count = int(batch.size())] {
+                batchChecked(run, passed, count, skipped);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void PictureAdder::batchChecked(quint64 run, const QStringList &passed, int count)
+void PictureAdder::batchChecked(quint64 run, const QStringList &passed, int count, int skipped)
 {
     if (run != m_run)
         return;
     m_passed << passed;
     m_checked += count;
+    m_skipped += skipped;
     const QLocale locale; // German in the program, whatever the system speaks
     m_progress->setLabelText(QStringLiteral("Die Dateien werden geprüft: %1 von %2")
                                  .arg(locale.toString(m_checked), locale.toString(m_paths.size())));
@@ -118,9 +135,8 @@ void PictureAdder::batchChecked(quint64 run, const QStringList &passed, int coun
     m_running = false;
     m_progress->reset();
     const QStringList delivered = std::exchange(m_passed, {});
-    const int skipped = int(m_paths.size() - delivered.size());
     m_paths.clear();
-    Q_EMIT finished(delivered, skipped);
+    Q_EMIT finished(delivered, m_skipped);
 }
 
 } // namespace vtm

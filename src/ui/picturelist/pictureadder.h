@@ -20,8 +20,8 @@ public:
     explicit PictureAdder(QWidget *owner);
     ~PictureAdder() override;
 
-    // Checks the full paths and delivers, in their order, those that are files of a readable type,
-    // with the number of those that are not.
+    // Checks the full paths and delivers, in their order, those that are files of a readable type
+    // (a folder stands for its pictures, by name), with the number of those that are not.
     void start(const QStringList &paths);
     // Ends a running add at once; nothing is delivered.
     void cancel();
@@ -38,7 +38,7 @@ Q_SIGNALS:
 
 private:
     void checkNextBatch();
-    void batchChecked(quint64 run, const QStringList &passed, int count);
+    void batchChecked(quint64 run, const QStringList &passed, int count, int skipped);
     void showProgress();
 
     QWidget *m_owner;
@@ -46,6 +46,7 @@ private:
     QStringList m_paths;
     QStringList m_passed;
     qsizetype m_checked = 0;
+    int m_skipped = 0; // files that are no pictures, folders without any
     quint64 m_run = 0; // results of an earlier, cancelled add are recognised and dropped
     bool m_running = false;
     QProgressDialog *m_progress = nullptr;

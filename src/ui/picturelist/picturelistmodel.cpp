@@ -66,6 +66,12 @@ void PictureListModel::reset(const QList<PictureEntry> &pictures)
     endResetModel();
 }
 
+void PictureListModel::restoreRows(const QList<PictureEntry> &pictures)
+{
+    reset(pictures);
+    m_document->markEdited();
+}
+
 void PictureListModel::setFileNamesOnly(bool on)
 {
     m_document->project().Settings.chkGFX = on ? 1 : 0;

@@ -36,9 +36,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     const PictureEntry &entry(int row) const { return pictures().at(row); }
+    // Every row, for a snapshot; "" without a document.
+    QList<PictureEntry> rows() const { return m_document ? pictures() : QList<PictureEntry>(); }
 
     // Loading a project: the rows start over with `pictures`; nothing counts as an edit.
     void reset(const QList<PictureEntry> &pictures);
+    // Undo and redo: the rows become `pictures` again, as an edit of the user.
+    void restoreRows(const QList<PictureEntry> &pictures);
     // The switch "Nur Dateinamen anzeigen": row texts without folders and rows without icons.
     void setFileNamesOnly(bool on);
     void append(const QList<PictureEntry> &entries);

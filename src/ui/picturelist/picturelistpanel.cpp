@@ -3,6 +3,7 @@
 #include "imaging/picturetypes.h"
 #include "imaging/sizes.h"
 #include "project/settingkeys.h"
+#include "project/startfolders.h"
 #include "ui/picturelist/iconloader.h"
 #include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/previewloader.h"
@@ -166,6 +167,15 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_down->setShortcut(Qt::Key_F3);
     m_down->setShortcutContext(Qt::WidgetShortcut);
 
+    // The rows put back by an undo or a redo: no row is selected, the count and icons follow.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_sortedFrom.clear();
+        clearFields();
+        clearPreview();
+        showIcons();
+        updateCount();
+        setFieldsEnabled(false);
+    });
     connect(m_cmdDir, &QPushButton::clicked, this, &PictureListPanel::choosePictures);
     connect(m_chkGFX, &QCheckBox::clicked, this, &PictureListPanel::onChkGFXClicked);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -293,6 +303,7 @@ void PictureListPanel::choosePictures()
 {
     FileDialog &dialog = *m_fileDialog;
     dialog.Filter = FileDialog::pictureFilter();
+    dialog.InitDir = pictureDialogFolder();
     dialog.FileName.clear();
     dialog.Flag_Explorer = true;
     dialog.Flag_FileMustExist = true;
@@ -301,10 +312,10 @@ void PictureListPanel::choosePictures()
     // A cancel keeps the previous results, so only a fresh choice counts; it leaves the folder
     // the next dialog opens in as it was.
     if (dialog.MultiSelect) {
-        dialog.InitDir = dialog.FilePath;
+        rememberPictureFolder(dialog.FilePath);
         addPictures(dialog.FilePath, dialog.FileList);
     } else if (!dialog.FileTitle.isEmpty() && !dialog.FileName.isEmpty()) {
-        dialog.InitDir = dialog.FilePath;
+        rememberPictureFolder(dialog.FilePath);
         addPictures(dialog.FilePath, {dialog.FileTitle});
     }
 }

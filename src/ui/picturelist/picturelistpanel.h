@@ -23,6 +23,7 @@ class QPushButton;
 namespace vtm {
 
 class FileDialog;
+class FolderDialog;
 class IconLoader;
 class PictureAdder;
 class PreviewLoader;
@@ -52,8 +53,12 @@ public:
     void addPictures(const QString &folder, const QStringList &names);
     // Appends full paths, each from its own folder (files dropped from a file manager).
     void addFiles(const QStringList &paths);
-    // Checks dropped files beside the window and appends those that are pictures.
+    // Checks dropped files beside the window and appends those that are pictures; a folder gives
+    // its pictures in the order `vignettarium-cli new` takes them.
     void dropFiles(const QStringList &paths);
+    // "Ordner hinzufügen...": the folder dialog, starting where pictures were chosen last; the
+    // chosen folder's pictures are added as a dropped folder's are.
+    void chooseFolder(FolderDialog &dialog);
 
     void deleteEntries(bool all);
     void moveUp();

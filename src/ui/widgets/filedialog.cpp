@@ -9,7 +9,10 @@
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vtm {
 
@@ -46,6 +49,24 @@ private:
 void showGermanFileColumns(QFileDialog &dialog)
 {
     dialog.setProxyModel(new GermanFileColumns(&dialog));
+}
+
+// Qt's dialog opens at a size that cuts long file names and the picture types' filter; it opens
+// wide enough for the widest filter and about a hundred characters of names, within the screen.
+void giveRoom(QFileDialog &dialog, const QStringList &filters)
+{
+    const QFontMetrics metrics(dialog.font());
+    int widest = 0;
+    for (const QString &filter : filters)
+        widest = std::max(widest, metrics.horizontalAdvance(filter));
+    // Beside the filter: its label, the combo box's arrow, the buttons' column and the margins.
+    const int besideFilter = metrics.horizontalAdvance(QStringLiteral("Dateiname:")) + 240;
+    QSize size = dialog.sizeHint()
+                     .expandedTo(QSize(widest + besideFilter, 0))
+                     .expandedTo(QSize(metrics.averageCharWidth() * 100, metrics.height() * 28));
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
 }
 
 } // namespace
@@ -110,6 +131,7 @@ static QStringList runQtDialog(const FileDialog::Request &r)
         dialog.setDirectory(r.initDir);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
+    giveRoom(dialog, filters);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -135,7 +157,8 @@ void FileDialog::show(Kind kind, QWidget *owner)
                           FilterIndex,
                           Flag_FileMustExist,
                           Flag_AllowMultiselect && !save,
-                          Flag_OverwritePrompt && save};
+                          Flag_OverwritePrompt && save,
+                          Flag_ExecutablesOnly && !save};
     QStringList chosen = m_backend ? m_backend(request) : runQtDialog(request);
     FileList.clear();
     if (chosen.isEmpty())

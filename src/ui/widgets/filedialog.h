@@ -23,6 +23,7 @@ public:
         QString title, filter, initDir, defaultExt, fileName;
         int filterIndex;
         bool fileMustExist, allowMultiselect, overwritePrompt;
+        bool executablesOnly = false;
     };
     using Backend = std::function<QStringList(const Request &)>;
 
@@ -37,6 +38,9 @@ public:
     bool Flag_FileMustExist = false;
     bool Flag_AllowMultiselect = false;
     bool Flag_OverwritePrompt = false;
+    // A program is asked for (programs carry no suffix on this system): only a file this user may
+    // run counts as chosen; for Open.
+    bool Flag_ExecutablesOnly = false;
 
     // Results
     QString FileTitle;
