@@ -2,7 +2,7 @@
 #include "commands.h"
 #include "generator/fileops.h"
 #include "generator/generationrun.h"
-#include "generator/outputlayout.h"
+#include "generator/planmaker.h"
 #include "imaging/convertertrust.h"
 #include "imaging/writegate.h"
 #include "project/numbertext.h"
@@ -26,7 +26,7 @@ namespace {
 
 const CommandHelp kHelp{
     "generate PROJEKT [--save-dir DIR] [--full] [--memory-budget MB] [--allow-converter PROGRAMM]\n"
-    "         [--progress]",
+    "         [--wait] [--progress]",
     "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
     "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
     "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
@@ -35,6 +35,8 @@ const CommandHelp kHelp{
     "                  Speicher für gleichzeitig verkleinerte Bilder (Standard: 600)\n"
     "  --allow-converter PROGRAMM\n"
     "                  das externe Umwandlungsprogramm des Projekts freigeben (mehrfach möglich)\n"
+    "  --wait          warten, solange ein anderer Lauf die Galerie im selben Ordner erstellt,\n"
+    "                  statt mit Code 2 zu enden\n"
     "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Bild auf der\n"
     "                  Fehlerausgabe (im Terminal steht immer ein Balken)\n",
     kGenerateEnvironmentHelp,
@@ -191,6 +193,7 @@ int runGenerate(const QStringList &args)
     QString saveDir;
     bool progressLines = false;
     bool full = false;
+    bool wait = false;
     QString budget;
     QStringList allowedConverters = convertersAllowedByEnvironment();
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -203,6 +206,8 @@ int runGenerate(const QStringList &args)
             progressLines = true;
         } else if (arg == QLatin1String("--full")) {
             full = true;
+        } else if (arg == QLatin1String("--wait")) {
+            wait = true;
         } else if (arg == QLatin1String("--memory-budget") && i + 1 < args.size()) {
             budget = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--memory-budget="))) {
@@ -239,16 +244,17 @@ int runGenerate(const QStringList &args)
     input.full = full;
     input.allowedConverters = allowedConverters;
     input.askToConfirmConverter = false; // no one to ask
+    input.waitForOtherRun = wait;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
-    const OutputLayout layout = makeOutputLayout(input.settings, int(input.pictures.size()));
+    const OutputLayout layout = makeGalleryPlan(input.settings, int(input.pictures.size())).layout;
     ConsolePrompter prompter;
     NoOpener opener;
     GenerationReport report;
     int signal = 0;
     {
         ProgressReport progress(stderrIsTerminal(), progressLines, project.Pictures);
-        GenerationRun run(std::move(input), prompter, opener, &progress);
+        GenerationRun run(input, prompter, opener, &progress);
         StopSignals stop(run, {layout.saveDir, layout.pictureFolder});
         report = run.run();
         signal = stop.received();
@@ -261,11 +267,10 @@ int runGenerate(const QStringList &args)
         return ExitCheckFailed;
     if (!printFileList(report.uploadList))
         return ExitUsage;
-    for (const FailedFile &warned : report.warnings)
+    for (const Failure &warned : report.warnings)
         printError(warned.reason);
-    for (const FailedFile &failed : report.failures)
-        printError(failed.reason.contains(failed.path) ? failed.reason
-                                                       : failed.path + QLatin1String(": ") + failed.reason);
+    if (!report.failures.isEmpty())
+        printError(failureList(report.failures).mid(1)); // without the list's first line break
     return report.failures.isEmpty() ? ExitOk : ExitPartial;
 }
 

@@ -1,5 +1,6 @@
 #include "cliutil.h"
 #include "commands.h"
+#include "generator/planmaker.h"
 #include "generator/uploadplan.h"
 #include "net/ftpupload.h"
 #include "net/passwordpolicy.h"
@@ -116,7 +117,8 @@ private:
 // The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
-    const QStringList files = plannedUploadList(project.Settings, project.Pictures);
+    const QStringList files =
+        plannedUploadList(makeGalleryPlan(project.Settings, int(project.Pictures.size())), project.Pictures);
     if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
         printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
                                   "zuerst \"vignettarium-cli generate\" aufrufen.")

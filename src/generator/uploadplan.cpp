@@ -5,20 +5,15 @@
 
 namespace vtm {
 
-QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry> &pictures)
+QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry> &pictures)
 {
     const int count = static_cast<int>(pictures.size());
-    const OutputLayout l = makeOutputLayout(s, count);
-    const QStringList names = assignOutputNames(l, s, pictures);
+    const OutputLayout &l = plan.layout;
+    const QList<SharedImage> shared = plan.sharedImages();
+    const QStringList names = assignOutputNames(l, shared, pictures);
     QStringList files;
-    const auto shared = [&](bool on, const QString &source) {
-        if (on)
-            files << l.pictureFolderPath(fileNamePart(source));
-    };
-    shared(s.optBG == 1 && !s.BGfx.isEmpty(), s.BGfx);
-    shared(s.chkBtnPrev == 1, s.txtBtnPrev);
-    shared(s.chkBtnNext == 1, s.txtBtnNext);
-    shared(s.chkBtnIdx == 1, s.txtBtnIdx);
+    for (const SharedImage &image : shared)
+        files << l.pictureFolderPath(fileNamePart(image.path));
     if (l.thumbnails) {
         for (const QString &name : names) {
             files << l.pictureFolderPath(l.thumbnailName(name));

@@ -47,7 +47,8 @@ TEST(PlannedUploadList, IsTheListACompletedRunGives)
         f.input.settings.txtBtnPrev = f.path(QStringLiteral("prev.png"));
         f.input.settings.txtBtnIdx = f.path(QStringLiteral("idx.png"));
         c.set(f.input.settings);
-        const QStringList planned = plannedUploadList(f.input.settings, f.input.pictures);
+        const QStringList planned = plannedUploadList(
+            makeGalleryPlan(f.input.settings, int(f.input.pictures.size())), f.input.pictures);
         const GenerationReport report = f.run();
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << c.name;
         EXPECT_EQ(planned, report.uploadList) << c.name;
