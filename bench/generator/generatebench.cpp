@@ -7,6 +7,7 @@
 // copies, and remove GPS data from copies, as a project with both keys on does.
 
 #include "generator/generationrun.h"
+#include "generator/planmaker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "run did not complete\n");
         return 1;
     }
-    for (const FailedFile &f : report.failures)
+    for (const Failure &f : report.failures)
         std::fprintf(stderr, "%s\n", qPrintable(f.reason));
     std::printf("%lld photos, %lld files, %d pages, %.2f s, %.1f photos/s\n",
                 static_cast<long long>(pictures.size()), static_cast<long long>(report.uploadList.size()),

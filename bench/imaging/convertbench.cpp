@@ -92,7 +92,7 @@ int main(int argc, char **argv)
                 if (!report.ok()) {
                     ++failures;
                     std::fprintf(stderr, "%s: %s %s\n", qPrintable(files[i]), qPrintable(report.error),
-                                 qPrintable(report.targetErrors.join(QLatin1Char(' '))));
+                                 qPrintable(failureList(report.failedTargets)));
                 }
                 pixels += qint64(report.sourceSize.width()) * report.sourceSize.height();
                 decodedPixels += report.cost.decodedPixels;

@@ -2,7 +2,7 @@
 #include "commands.h"
 #include "generator/fileops.h"
 #include "generator/generationrun.h"
-#include "generator/outputlayout.h"
+#include "generator/planmaker.h"
 #include "imaging/convertertrust.h"
 #include "imaging/writegate.h"
 #include "project/numbertext.h"
@@ -26,7 +26,7 @@ namespace {
 
 const CommandHelp kHelp{
     "generate PROJEKT [--save-dir DIR] [--mkdir] [--full] [--memory-budget MB]\n"
-    "         [--allow-converter PROGRAMM] [--progress]",
+    "         [--allow-converter PROGRAMM] [--wait] [--progress]",
     "Erstellt die Galerie eines Projekts und gibt jede Datei, die dabei geschrieben wurde,\n"
     "auf einer Zeile aus (die Liste, die \"upload\" überträgt).",
     "  --save-dir DIR  die Galerie in DIR statt im Zielverzeichnis des Projekts erstellen\n"
@@ -37,6 +37,8 @@ const CommandHelp kHelp{
     "                  Speicher für gleichzeitig verkleinerte Bilder (Standard: 600)\n"
     "  --allow-converter PROGRAMM\n"
     "                  das externe Umwandlungsprogramm des Projekts freigeben (mehrfach möglich)\n"
+    "  --wait          warten, solange ein anderer Lauf die Galerie im selben Ordner erstellt,\n"
+    "                  statt mit Code 2 zu enden\n"
     "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Bild auf der\n"
     "                  Fehlerausgabe (im Terminal steht immer ein Balken)\n",
     kGenerateEnvironmentHelp,
@@ -195,8 +197,9 @@ int runGenerate(const QStringList &args)
     const QCommandLineOption converterOption(QStringLiteral("allow-converter"), {},
                                              QStringLiteral("PROGRAMM"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
+    const QCommandLineOption waitOption(QStringLiteral("wait"));
     parser.addOptions(
-        {saveDirOption, mkdirOption, fullOption, budgetOption, converterOption, progressOption});
+        {saveDirOption, mkdirOption, fullOption, budgetOption, converterOption, progressOption, waitOption});
     if (const std::optional<int> answered = parseCommandLine(parser, args, kHelp))
         return *answered;
     if (parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
@@ -207,6 +210,7 @@ int runGenerate(const QStringList &args)
     const QString saveDir = parser.value(saveDirOption);
     const bool progressLines = parser.isSet(progressOption);
     const bool full = parser.isSet(fullOption);
+    const bool wait = parser.isSet(waitOption);
     const QString budget = parser.value(budgetOption);
     const QStringList allowedConverters = convertersAllowedByEnvironment() + parser.values(converterOption);
     const std::optional<int> budgetMb =
@@ -226,18 +230,19 @@ int runGenerate(const QStringList &args)
     input.full = full;
     input.allowedConverters = allowedConverters;
     input.askToConfirmConverter = false; // no one to ask
+    input.waitForOtherRun = wait;
     if (!saveDir.isEmpty())
         input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
     if (parser.isSet(mkdirOption) && !makeTargetFolder(input.settings.SaveDir))
         return ExitUsage;
-    const OutputLayout layout = makeOutputLayout(input.settings, int(input.pictures.size()));
+    const OutputLayout layout = makeGalleryPlan(input.settings, int(input.pictures.size())).layout;
     ConsolePrompter prompter;
     NoOpener opener;
     GenerationReport report;
     int signal = 0;
     {
         ProgressReport progress(stderrIsTerminal(), progressLines, project.Pictures);
-        GenerationRun run(std::move(input), prompter, opener, &progress);
+        GenerationRun run(input, prompter, opener, &progress);
         StopSignals stop(run, {layout.saveDir, layout.pictureFolder});
         report = run.run();
         signal = stop.received();
@@ -250,11 +255,10 @@ int runGenerate(const QStringList &args)
         return ExitCheckFailed;
     if (!printFileList(report.uploadList))
         return ExitUsage;
-    for (const FailedFile &warned : report.warnings)
+    for (const Failure &warned : report.warnings)
         printError(warned.reason);
-    for (const FailedFile &failed : report.failures)
-        printError(failed.reason.contains(failed.path) ? failed.reason
-                                                       : failed.path + QLatin1String(": ") + failed.reason);
+    if (!report.failures.isEmpty())
+        printError(failureList(report.failures).mid(1)); // without the list's first line break
     return report.failures.isEmpty() ? ExitOk : ExitPartial;
 }
 

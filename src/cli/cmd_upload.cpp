@@ -1,6 +1,6 @@
 #include "cliutil.h"
 #include "commands.h"
-#include "generator/outputlayout.h"
+#include "generator/planmaker.h"
 #include "generator/uploadplan.h"
 #include "net/ftpupload.h"
 #include "net/passwordpolicy.h"
@@ -118,7 +118,8 @@ private:
 // The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
-    const QStringList files = plannedUploadList(project.Settings, project.Pictures, programFolder());
+    const QStringList files = plannedUploadList(makeGalleryPlan(project.Settings, int(project.Pictures.size())),
+                                                project.Pictures, programFolder());
     if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
         printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
                                   "zuerst \"vignettarium-cli generate\" aufrufen.")
@@ -187,7 +188,7 @@ int runUpload(const QStringList &args)
     job.serverFolder = normaliseServerFolder(s.ServerDir);
     job.saveDir = s.SaveDir;
     job.files = files;
-    job.entryPage = makeOutputLayout(s, int(project.Pictures.size())).indexPagePath(1);
+    job.entryPage = makeGalleryPlan(s, int(project.Pictures.size())).layout.indexPagePath(1);
     job.useRecord = true;
     job.onlyChanged = !all;
     job.deleteStale = deleteStale;

@@ -1,8 +1,5 @@
 #include "designtemplate.h"
 
-#include "project/placing.h"
-#include "project/projectsettings.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -148,13 +145,6 @@ bool usesPictureTags(const QString &text)
            text.contains(QStringLiteral("<VIGNETTARIUM_PICWIDTH>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_PICHEIGHT>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_SOCIALMETA>"));
-}
-
-QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder)
-{
-    if (settings.optPattern == 1)
-        return settings.txtPattern;
-    return designPath(programFolder, settings.cboPattern);
 }
 
 DecodedText readDesignTemplate(const QString &path, bool *tooLarge)

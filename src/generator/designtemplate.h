@@ -9,8 +9,6 @@
 
 namespace vtm {
 
-struct ProjectSettings;
-
 namespace tags {
 inline const QString source = QStringLiteral("<VIGNETTARIUM_SOURCE>");
 inline const QString indexOpen = QStringLiteral("<VIGNETTARIUM_INDEX>");
@@ -26,9 +24,6 @@ bool isDesignTemplate(const QString &text);
 
 // True when the template writes picture sizes, so the run must learn every picture's size.
 bool usesPictureTags(const QString &text);
-
-// The template file a project uses: a shipped design or the user's own file.
-QString designTemplatePath(const ProjectSettings &settings, const QString &programFolder);
 
 // Far above any real design or page, and far below what would exhaust the memory.
 inline constexpr qsizetype kMaxDesignFileBytes = 16 * 1024 * 1024;

@@ -18,12 +18,12 @@ QString missingButton(const QString &path, const char *role)
 
 // A project names its converter, and a project may come from anyone: only a program that the
 // user of this machine confirmed is started.
-bool converterAllowed(const GenerationInput &input, Prompter &prompter)
+bool converterAllowed(const PlannedRun &run, Prompter &prompter)
 {
-    const QString &program = input.settings.txtIrfanView;
-    if (converterConfirmed(program) || converterListed(program, input.allowedConverters))
+    const QString &program = run.plan.converterProgram;
+    if (converterConfirmed(program) || converterListed(program, run.allowedConverters))
         return true;
-    if (!input.askToConfirmConverter) {
+    if (!run.askToConfirmConverter) {
         prompter.error(unconfirmedConverterMessage(program));
         return false;
     }
@@ -40,35 +40,36 @@ QString externalConverterProductPage()
     return QStringLiteral("https://www.irfanview.com/");
 }
 
-bool generationChecksPass(const GenerationInput &input, Prompter &prompter, DocumentOpener &opener,
+bool generationChecksPass(const PlannedRun &run, Prompter &prompter, DocumentOpener &opener,
                           DecodedText *design)
 {
-    const ProjectSettings &s = input.settings;
+    const GalleryPlan &plan = run.plan;
+    const PageSettings &page = plan.page;
     // The window refuses these fields before a run; a project file can still hold them.
-    if (!presentationCheckPasses(s)) {
+    if (!plan.presentationPasses) {
         prompter.error(presentationCheckMessage());
         return false;
     }
-    for (const PictureEntry &picture : input.pictures) {
+    for (const PictureEntry &picture : run.pictures) {
         if (!fileExists(picture.fullPath())) {
             prompter.warning(QStringLiteral("Die Grafik \"%1\" existiert nicht.").arg(picture.fullPath()));
             return false;
         }
     }
-    if (input.pictures.isEmpty()) {
+    if (run.pictures.isEmpty()) {
         prompter.warning(
             QStringLiteral("Um eine Galerie zu erstellen, muss mindestens eine Grafik ausgewählt sein."));
         return false;
     }
-    if (!folderExists(s.SaveDir)) {
+    if (!folderExists(plan.saveDirText)) {
         prompter.warning(QStringLiteral("Das angegebene Zielverzeichnis existiert nicht."));
         return false;
     }
-    if (s.optPattern == 1 && !fileExists(s.txtPattern)) {
+    if (plan.design.own && !fileExists(plan.design.ownPath)) {
         prompter.warning(QStringLiteral("Die angegebene Designvorlage existiert nicht."));
         return false;
     }
-    if (s.optGFXConverter == 1 && !fileExists(s.txtIrfanView)) {
+    if (plan.converter == Converter::External && !fileExists(plan.converterProgram)) {
         const QString question =
             QStringLiteral(
                 "Die angegebene IrfanView-Programmdatei existiert nicht. Möglicherweise ist IrfanView "
@@ -78,30 +79,29 @@ bool generationChecksPass(const GenerationInput &input, Prompter &prompter, Docu
             opener.openDocument(externalConverterProductPage());
         return false;
     }
-    if (s.optGFXConverter == 1 && !converterAllowed(input, prompter))
+    if (plan.converter == Converter::External && !converterAllowed(run, prompter))
         return false;
-    if (s.txtBaseName.isEmpty()) {
+    if (plan.baseNameText.isEmpty()) {
         prompter.warning(QStringLiteral("Sie müssen einen Basisnamen für Ihre Galerie festlegen."));
         return false;
     }
-    if (s.txtTNPrefix.isEmpty()) {
+    if (plan.prefixText.isEmpty()) {
         prompter.warning(QStringLiteral("Sie müssen einen Präfix für die Vorschaubilder festlegen."));
         return false;
     }
     const struct {
-        int on;
-        const QString &path;
+        const SharedImage &image;
         const char *role;
-    } buttons[] = {{s.chkBtnPrev, s.txtBtnPrev, "Vorheriges Bild"},
-                   {s.chkBtnNext, s.txtBtnNext, "Nächstes Bild"},
-                   {s.chkBtnIdx, s.txtBtnIdx, "Zurück zur Übersicht"}};
+    } buttons[] = {{page.previousButton, "Vorheriges Bild"},
+                   {page.nextButton, "Nächstes Bild"},
+                   {page.indexButton, "Zurück zur Übersicht"}};
     for (const auto &button : buttons) {
-        if (button.on == 1 && !fileExists(button.path)) {
-            prompter.warning(missingButton(button.path, button.role));
+        if (button.image.used && !fileExists(button.image.path)) {
+            prompter.warning(missingButton(button.image.path, button.role));
             return false;
         }
     }
-    const QString designPath = designTemplatePath(s, input.programFolder);
+    const QString designPath = designTemplatePath(plan.design, run.programFolder);
     bool tooLarge = false;
     DecodedText text = readDesignTemplate(designPath, &tooLarge);
     if (tooLarge) {
@@ -110,10 +110,10 @@ bool generationChecksPass(const GenerationInput &input, Prompter &prompter, Docu
     }
     if (!isDesignTemplate(text.text)) {
         if (prompter.askYesNoCancel(invalidTemplateQuestion()) == Prompter::Answer::Yes)
-            opener.openDocument(input.programFolder + QLatin1String("/help/index.html"));
+            opener.openDocument(run.programFolder + QLatin1String("/help/index.html"));
         return false;
     }
-    if (s.optBG == 1 && !s.BGfx.isEmpty() && !fileExists(s.BGfx)) {
+    if (page.background.used && !page.background.path.isEmpty() && !fileExists(page.background.path)) {
         prompter.warning(QStringLiteral("Die angegebene Hintergrundgrafik existiert nicht."));
         return false;
     }

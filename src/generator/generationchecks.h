@@ -7,7 +7,7 @@ namespace vtm {
 
 // The checks before a run, in their fixed order; the first that fails shows its message (or
 // asks its question) and gives false. On success `design` holds the template of the run.
-bool generationChecksPass(const GenerationInput &input, Prompter &prompter, DocumentOpener &opener,
+bool generationChecksPass(const PlannedRun &run, Prompter &prompter, DocumentOpener &opener,
                           DecodedText *design);
 
 } // namespace vtm

@@ -7,8 +7,12 @@
 // through a blocking queued call) and cancels it from the window's thread; the command-line
 // program runs it directly.
 
-#include "generator/pictureworkqueue.h"
-#include "project/project.h"
+#include "designtemplate.h"
+#include "galleryplan.h"
+#include "pictureoutputs.h"
+#include "pictureworkqueue.h"
+#include "project/failure.h"
+#include "project/pictureentry.h"
 #include "project/prompter.h"
 
 #include <QList>
@@ -18,15 +22,19 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vtm {
 
-struct PictureTask;
+struct GenerationInput;
+struct RunState;
 struct ViewerPicture;
+class OutputProducer;
 
-// What the run reads; it is copied, so the project may change while the run goes on.
-struct GenerationInput {
-    ProjectSettings settings;
+// What the run reads: the plan made from the project and the rest of the call. It is copied, so
+// the project may change while the run goes on.
+struct PlannedRun {
+    GalleryPlan plan;
     QList<PictureEntry> pictures;
     QString programFolder; // the shipped designs and help lie below it
     // How much memory the pictures converted at once may take together (a single larger one
@@ -39,6 +47,8 @@ struct GenerationInput {
     QStringList allowedConverters{};
     // Whether an unconfirmed converter is asked about (the window) or refused (no one to ask).
     bool askToConfirmConverter = true;
+    // Whether a run that finds another at work on its gallery folder waits for it, or stops.
+    bool waitForOtherRun = false;
 };
 
 // Called on the run's own thread.
@@ -52,17 +62,11 @@ public:
     virtual void pictureStarting(int index) { (void)index; }
 };
 
-// A file the run could not write, copy or convert, with a German reason.
-struct FailedFile {
-    QString path;
-    QString reason;
-    bool operator==(const FailedFile &) const = default;
-};
-
 struct GenerationReport {
     enum class Outcome {
         Completed,   // every page written; `failures` may still list files
-        CheckFailed, // a check failed or a question ended the run; nothing was written
+        CheckFailed, // a check failed, a question ended the run or another run holds the folder;
+                     // nothing was written
         Cancelled,   // stopped at a checkpoint; what was written so far stays
     };
     Outcome outcome = Outcome::CheckFailed;
@@ -71,16 +75,19 @@ struct GenerationReport {
     // Meant for the upload after a completed run.
     QStringList uploadList;
     int pageCount = 0;
-    QString firstIndexPage; // full path of the gallery's first index page
-    QList<FailedFile> failures;
+    QString firstIndexPage;  // full path of the gallery's first index page
+    QList<Failure> failures; // files the run could not write, copy or convert
     // Pictures used without their metadata, with the reason; their files were written.
-    QList<FailedFile> warnings{};
+    QList<Failure> warnings{};
 };
 
 class GenerationRun {
 public:
     // The prompter and opener must outlive the run; the observer may be null.
-    GenerationRun(GenerationInput input, Prompter &prompter, DocumentOpener &opener,
+    GenerationRun(PlannedRun input, Prompter &prompter, DocumentOpener &opener,
+                  GenerationObserver *observer = nullptr);
+    // The same, planned from a project's settings (planmaker.h).
+    GenerationRun(const GenerationInput &input, Prompter &prompter, DocumentOpener &opener,
                   GenerationObserver *observer = nullptr);
     ~GenerationRun();
     GenerationRun(const GenerationRun &) = delete;
@@ -96,32 +103,35 @@ public:
     bool cancelRequested() const { return m_cancel.load(); }
 
 private:
-    struct State;
-    bool checksPass(State &state);
-    void prepareFolder(State &state);
-    void copySharedImages(State &state);
-    void copyViewerScript(State &state);
-    void startPictureWork(State &state);
-    bool thumbnailPass(State &state);
+    bool checksPass(RunState &state);
+    bool lockFolder(RunState &state);
+    void prepareFolder(RunState &state);
+    void copySharedImages(RunState &state);
+    void copyViewerScript(RunState &state);
+    void startPictureWork(RunState &state);
+    bool thumbnailPass(RunState &state);
+    bool pagePass(RunState &state);
+    bool finishOutputs(RunState &state);
+    void finish(RunState &state, bool finished);
+
     // Waits for the work on picture i; false when the run is cancelled meanwhile.
-    bool awaitPicture(State &state, int index);
-    bool pagePass(State &state);
-    void handleOriginal(State &state, int index);
-    void writePicturePage(State &state, int index, QSize original);
-    void awaitShownFile(State &state, int index, const QString &shownPath);
-    void writePage(State &state, const QString &path, const std::function<QString()> &fill);
+    bool awaitPicture(RunState &state, int index);
+    OutputProducer &producerFor(const RunState &state, OutputKind kind) const;
+    void deliver(RunState &state, int index, OutputKind kind);
+    void writePicturePage(RunState &state, int index, QSize original);
     struct IndexPage;
-    void writeIndexPage(State &state, const IndexPage &index);
-    ViewerPicture viewerPictureOf(State &state, int index, QSize shown);
-    bool awaitExternalConversions(State &state);
-    void finish(State &state, bool finished);
-    void planPictureOutputs(State &state, int index, PictureTask &task);
+    IndexPage indexPage(RunState &state, int page, QList<PictureValues> pictures, const QStringList &titles);
+    void writeIndexPage(RunState &state, const IndexPage &index);
+    ViewerPicture viewerPictureOf(RunState &state, int index, QSize shown);
+    void writePage(RunState &state, const QString &path, const std::function<QString()> &fill);
     void setProgress(int percent);
 
-    GenerationInput m_input;
+    PlannedRun m_input;
     Prompter &m_prompter;
     DocumentOpener &m_opener;
     GenerationObserver *m_observer;
+    std::unique_ptr<OutputProducer> m_converter;
+    std::unique_ptr<OutputProducer> m_copier;
     std::atomic<bool> m_cancel{false};
 };
 

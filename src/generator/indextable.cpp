@@ -2,7 +2,6 @@
 
 #include "filehelpers.h"
 #include "htmltext.h"
-#include "imaging/sizes.h"
 #include "linktarget.h"
 
 namespace vtm {
@@ -25,9 +24,9 @@ QString pageWord(int language)
 
 } // namespace
 
-QString pictureCaption(const ProjectSettings &settings, const PictureEntry &picture)
+QString pictureCaption(const PageSettings &page, const PictureEntry &picture)
 {
-    return fileNamePart(picture.FileName, settings.chkShowFileName1 == 1).toHtmlEscaped();
+    return fileNamePart(picture.FileName, page.captionsWithoutExtension).toHtmlEscaped();
 }
 
 QString pageLinks(const OutputLayout &layout, int language, int page)
@@ -48,10 +47,9 @@ QString pageLinks(const OutputLayout &layout, int language, int page)
     return links;
 }
 
-IndexTableBuilder::IndexTableBuilder(const ProjectSettings &settings, const OutputLayout &layout,
-                                     QString linkFragment)
-    : m_settings(settings), m_layout(layout), m_fragment(std::move(linkFragment)), m_font(settings.TextFont),
-      m_border(settings.chkBorder == 1 ? QStringLiteral("2") : QStringLiteral("0"))
+IndexTableBuilder::IndexTableBuilder(const GalleryPlan &plan)
+    : m_plan(plan), m_layout(plan.layout), m_pageSettings(plan.page), m_font(plan.page.font),
+      m_border(plan.page.border ? QStringLiteral("2") : QStringLiteral("0"))
 {
 }
 
@@ -78,15 +76,15 @@ QString IndexTableBuilder::linkOpening(int index, const QString &outputName, QSi
     const QString target =
         m_layout.picturePages ? OutputLayout::pageName(outputName) : m_layout.originalName(outputName);
     return QLatin1String("<a href=\"") + addressText(m_layout.folderPrefix + target) + QLatin1String("\" ") +
-           fillLinkTarget(m_fragment, index, opened) + QLatin1String(">");
+           fillLinkTarget(m_pageSettings.linkFragment, index, opened) + QLatin1String(">");
 }
 
 QString IndexTableBuilder::sizeAttributes(QSize original) const
 {
-    const QSize size = thumbnailSize(m_settings, original);
+    const QSize size = m_plan.thumbnail.sizeFor(original);
     const QString width = QLatin1String("\" width=\"") + QString::number(size.width());
     const QString height = QLatin1String("\" height=\"") + QString::number(size.height());
-    if (m_settings.optSize != 1 && m_settings.chkRelativity != 1 && m_settings.chkRelativityH2B == 1)
+    if (m_plan.thumbnail.kind == SizeRule::Kind::ByWidth)
         return height + width;
     return width + height;
 }
@@ -95,7 +93,7 @@ void IndexTableBuilder::completeCell(int index, const PictureEntry &picture, con
                                      QSize original, QSize opened)
 {
     QString tooltip;
-    if (m_settings.chkToolTips == 1)
+    if (m_pageSettings.toolTips)
         tooltip = QLatin1String("\" title=\"") + attributeText(picture.FileTitle);
     const QString alt = QLatin1String("\" border=\"") + m_border + QLatin1String("\" alt=\"") +
                         attributeText(picture.FileName) + tooltip + QLatin1String("\">");
@@ -116,8 +114,8 @@ void IndexTableBuilder::completeCell(int index, const PictureEntry &picture, con
     }
     m_table += QLatin1String("</div></td>");
 
-    if (m_settings.chkShowFileName0 == 1)
-        m_captions << pictureCaption(m_settings, picture);
+    if (m_pageSettings.fileNameCaptions)
+        m_captions << pictureCaption(m_pageSettings, picture);
     --m_cellsLeft;
     if (index == m_layout.pictureCount - 1 || m_cellsLeft == 0 || index + 1 == m_page * m_layout.perPage)
         endRow();
@@ -127,7 +125,7 @@ void IndexTableBuilder::endRow()
 {
     const QString emptyCells = QStringLiteral("\r\n\r\n<td></td>").repeated(m_cellsLeft);
     m_table += emptyCells + QLatin1String("</tr>") + kLineBreak + kLineBreak;
-    if (m_settings.chkShowFileName0 == 1) {
+    if (m_pageSettings.fileNameCaptions) {
         m_table += QLatin1String("<tr>");
         for (const QString &caption : m_captions) {
             if (!m_font.isEmpty())
@@ -149,7 +147,7 @@ IndexPageParts IndexTableBuilder::completePage()
     m_table += QLatin1String("</table>");
     if (m_layout.pageCount > 1)
         m_table += kLineBreak + kLineBreak + QLatin1String("<br><br>") + kLineBreak;
-    return {m_table, pageLinks(m_layout, m_settings.optLanguage, m_page)};
+    return {m_table, pageLinks(m_layout, m_pageSettings.language, m_page)};
 }
 
 } // namespace vtm

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designtemplate.h"
-#include "outputlayout.h"
+#include "galleryplan.h"
 
 #include <QSize>
 #include <QStringList>
@@ -12,7 +12,7 @@ namespace vtm {
 // calls beginPage, then openCell/completeCell for each picture of the page, then completePage.
 class IndexTableBuilder {
 public:
-    IndexTableBuilder(const ProjectSettings &settings, const OutputLayout &layout, QString linkFragment);
+    explicit IndexTableBuilder(const GalleryPlan &plan);
 
     void beginPage(int page);
     void openCell();
@@ -27,9 +27,9 @@ private:
     QString linkOpening(int index, const QString &outputName, QSize opened) const;
     QString sizeAttributes(QSize original) const;
 
-    const ProjectSettings &m_settings;
+    const GalleryPlan &m_plan;
     const OutputLayout &m_layout;
-    QString m_fragment;
+    const PageSettings &m_pageSettings;
     QString m_font;
     QString m_border;
     int m_page = 0;
@@ -42,6 +42,6 @@ private:
 QString pageLinks(const OutputLayout &layout, int language, int page);
 
 // The caption of a picture: its file name, without extension when asked.
-QString pictureCaption(const ProjectSettings &settings, const PictureEntry &picture);
+QString pictureCaption(const PageSettings &page, const PictureEntry &picture);
 
 } // namespace vtm

@@ -1,22 +1,20 @@
 #include "linktarget.h"
 
-#include "project/projectsettings.h"
-
 namespace vtm {
 
-QString linkTargetFragment(const ProjectSettings &s)
+QString linkTargetFragment(const PopupWindow &p)
 {
-    if (s.chkNewWin != 1)
+    if (!p.newWindow)
         return {};
-    if (s.chkUseJS != 1)
+    if (!p.scripted)
         return QStringLiteral("target=\"_blank\"");
-    const auto yesNo = [](int flag) { return flag == 1 ? QLatin1String("yes") : QLatin1String("no"); };
-    return QLatin1String("target=\"<TARGETID>\" onclick=\"window.open('','<TARGETID>','top=") + s.PosY +
-           QLatin1String(",screenX=100,left=") + s.PosX +
-           QLatin1String(",screenY=100,height=<HEIGHT>,width=<WIDTH>,scrollbars=") + yesNo(s.chkScrollBars) +
-           QLatin1String(",status=") + yesNo(s.chkStatusBar) + QLatin1String(",toolbar=") +
-           yesNo(s.chkNavBar) + QLatin1String(",location=") + yesNo(s.chkAddressBox) +
-           QLatin1String(",resizable=") + yesNo(s.chkResizable) + QLatin1String("')\"");
+    const auto yesNo = [](bool flag) { return flag ? QLatin1String("yes") : QLatin1String("no"); };
+    return QLatin1String("target=\"<TARGETID>\" onclick=\"window.open('','<TARGETID>','top=") + p.posY +
+           QLatin1String(",screenX=100,left=") + p.posX +
+           QLatin1String(",screenY=100,height=<HEIGHT>,width=<WIDTH>,scrollbars=") + yesNo(p.scrollBars) +
+           QLatin1String(",status=") + yesNo(p.statusBar) + QLatin1String(",toolbar=") +
+           yesNo(p.navigationBar) + QLatin1String(",location=") + yesNo(p.addressBox) +
+           QLatin1String(",resizable=") + yesNo(p.resizable) + QLatin1String("')\"");
 }
 
 QString fillLinkTarget(const QString &fragment, int index, QSize opened)

@@ -1,7 +1,6 @@
 #include "outputlayout.h"
 
 #include "filehelpers.h"
-#include "imaging/sizes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,13 +17,6 @@ QString pathKey(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-// Names come from the project file, which may come from anywhere: a slash in them must not lead
-// a file out of the target folder.
-QString plainName(QString name)
-{
-    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
-}
-
 QString numberedName(const QString &name, int n)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -35,6 +27,11 @@ QString numberedName(const QString &name, int n)
 }
 
 } // namespace
+
+QString plainName(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
 
 bool samePath(const QString &a, const QString &b)
 {
@@ -63,35 +60,7 @@ QString OutputLayout::thumbnail2xName(const QString &outputName) const
     return prefix + fileNamePart(outputName, true) + QLatin1String("@2x.jpg");
 }
 
-OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
-{
-    OutputLayout l;
-    l.saveDir = s.SaveDir.trimmed(); // as the folder check reads it
-    while (l.saveDir.size() > 1 &&
-           (l.saveDir.endsWith(QLatin1Char('/')) || l.saveDir.endsWith(QLatin1Char('\\'))))
-        l.saveDir.chop(1);
-    l.baseName = plainName(s.txtBaseName);
-    l.prefix = plainName(s.txtTNPrefix);
-    l.ownFolder = s.chkPicsOwnFolder == 1;
-    l.pictureFolder =
-        l.ownFolder ? l.saveDir + QLatin1Char('/') + l.baseName + QLatin1String("_img") : l.saveDir;
-    l.folderPrefix = l.ownFolder ? l.baseName + QLatin1String("_img/") : QString();
-    l.convertedOriginals = s.chkConvertOPics == 1;
-    l.convertedSuffix = l.convertedOriginals ? QStringLiteral(".jpg") : QString();
-    l.thumbnails = s.chkGenThumbnails == 1;
-    l.thumbnailsOnly = l.thumbnails && s.chkThumbsOnly == 1;
-    // The external converter knows one size per thumbnail only.
-    l.thumbnails2x = l.thumbnails && s.chkThumbs2x == 1 && s.optGFXConverter != 1;
-    l.popupWindows = s.chkNewWin == 1 && s.chkUseJS == 1;
-    l.picturePages = s.chkPicInSite == 1 && !l.popupWindows && !l.thumbnailsOnly;
-    l.perPage = qMax(1, sizeFieldValue(s.txtMaxPicsPerPage));
-    l.perRow = qMax(1, sizeFieldValue(s.txtMaxPicsPerLine));
-    l.pictureCount = pictureCount;
-    l.pageCount = (pictureCount + l.perPage - 1) / l.perPage;
-    return l;
-}
-
-QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings &settings,
+QStringList assignOutputNames(const OutputLayout &layout, const QList<SharedImage> &sharedImages,
                               const QList<PictureEntry> &pictures)
 {
     const auto namesOf = [&layout](const QString &name) {
@@ -113,15 +82,8 @@ QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings 
             owner.insert(name, source);
     };
     // Shared images and (without own folder) index pages share the folder with the pictures.
-    if (settings.optBG == 1 && !settings.BGfx.isEmpty())
-        reserve(fileNamePart(settings.BGfx), pathKey(settings.BGfx));
-    const std::pair<int, const QString *> buttons[] = {{settings.chkBtnPrev, &settings.txtBtnPrev},
-                                                       {settings.chkBtnNext, &settings.txtBtnNext},
-                                                       {settings.chkBtnIdx, &settings.txtBtnIdx}};
-    for (const auto &[on, path] : buttons) {
-        if (on == 1)
-            reserve(fileNamePart(*path), pathKey(*path));
-    }
+    for (const SharedImage &image : sharedImages)
+        reserve(fileNamePart(image.path), pathKey(image.path));
     if (!layout.ownFolder) {
         for (int p = 1; p <= layout.pageCount; ++p)
             reserve(layout.indexPageName(p), QStringLiteral("<index>"));

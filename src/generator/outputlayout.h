@@ -1,11 +1,19 @@
 #pragma once
 
-#include "project/project.h"
+#include "project/pictureentry.h"
+
+#include <QList>
 
 #include <QString>
 #include <QStringList>
 
 namespace vtm {
+
+// A picture of the pages' own (a button, the background), copied into the picture folder.
+struct SharedImage {
+    bool used = false;
+    QString path;
+};
 
 // Where a run puts everything and what it calls it.
 struct OutputLayout {
@@ -40,15 +48,18 @@ struct OutputLayout {
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
 };
 
-OutputLayout makeOutputLayout(const ProjectSettings &settings, int pictureCount);
-
 // One output name per picture: its FileName, unless another source file would write or be
 // linked under the same names; the later one then gets "name-2.ext" (then -3 ...). A picture
 // that already lies in the picture folder keeps its own name, so that no source is overwritten.
 // Every entry has names of its own, also when it reaches the same file as another. A slash in a name becomes
 // "_" (as in the base name and the prefix), so that nothing is written outside the target folder.
-QStringList assignOutputNames(const OutputLayout &layout, const ProjectSettings &settings,
+// `sharedImages` are those the run copies into the picture folder.
+QStringList assignOutputNames(const OutputLayout &layout, const QList<SharedImage> &sharedImages,
                               const QList<PictureEntry> &pictures);
+
+// A name from the project file, which may come from anywhere, for a file in the target folder: a
+// slash becomes "_", so that nothing is written outside it.
+QString plainName(QString name);
 
 // True when both paths name the same file (or would, once it exists).
 bool samePath(const QString &a, const QString &b);

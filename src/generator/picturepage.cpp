@@ -42,28 +42,30 @@ QString buttonImage(const QString &buttonPath, const QString &border)
 
 } // namespace
 
-PicturePageParts buildPicturePage(const ProjectSettings &s, const OutputLayout &layout,
-                                  const QList<PictureEntry> &pictures, const QStringList &names, int i,
-                                  std::optional<qint64> shownFileBytes, const QLocale &locale)
+PicturePageParts buildPicturePage(const GalleryPlan &plan, const QList<PictureEntry> &pictures,
+                                  const QStringList &names, int i, std::optional<qint64> shownFileBytes,
+                                  const QLocale &locale)
 {
+    const OutputLayout &layout = plan.layout;
+    const PageSettings &s = plan.page;
     const PictureEntry &picture = pictures[i];
-    const QString border = s.chkBorder == 1 ? QStringLiteral("2") : QStringLiteral("0");
-    const QString &font = s.TextFont;
-    const LinkTexts texts = linkTexts(s.optLanguage);
+    const QString border = s.border ? QStringLiteral("2") : QStringLiteral("0");
+    const QString &font = s.font;
+    const LinkTexts texts = linkTexts(s.language);
     const int count = static_cast<int>(pictures.size());
     PicturePageParts parts;
 
-    if (s.chkLinkWeb == 1)
-        parts.block += QLatin1String("<a href=\"") + s.txtLinkWeb + QLatin1String("\" target=\"_blank\">");
+    if (s.linkToWeb)
+        parts.block += QLatin1String("<a href=\"") + s.webAddress + QLatin1String("\" target=\"_blank\">");
     parts.block += QLatin1String("<img src=\"") + addressText(layout.originalName(names[i])) +
                    QLatin1String("\" border=\"") + border + QLatin1String("\" alt=\"") +
                    attributeText(picture.FileName);
-    if (s.chkToolTips == 1)
+    if (s.toolTips)
         parts.block += QLatin1String("\" title=\"") + attributeText(picture.FileTitle);
     parts.block += QLatin1String("\">");
-    if (s.chkLinkWeb == 1)
+    if (s.linkToWeb)
         parts.block += QLatin1String("</a>");
-    if (s.chkShowFileName0 == 1) {
+    if (s.fileNameCaptions) {
         const QString caption = pictureCaption(s, picture);
         if (!font.isEmpty())
             parts.block += QLatin1String("<br><font face=\"") + font + QLatin1String("\">") + caption +
@@ -71,26 +73,28 @@ PicturePageParts buildPicturePage(const ProjectSettings &s, const OutputLayout &
         else
             parts.block += QLatin1String("<br>") + caption;
     }
-    if (s.chkLinkPics == 1)
+    if (s.previousNextLinks)
         parts.block += QLatin1String("<br><br>");
 
-    if (s.chkLinkPics == 1 && i > 0) {
-        parts.previous =
-            QLatin1String("<a href=\"") + addressText(names[i - 1]) +
-            (s.chkBtnPrev == 1 ? buttonImage(s.txtBtnPrev, border) : QString::fromUtf8(texts.previous)) +
-            QLatin1String("&nbsp;&nbsp;");
+    if (s.previousNextLinks && i > 0) {
+        parts.previous = QLatin1String("<a href=\"") + addressText(names[i - 1]) +
+                         (s.previousButton.used ? buttonImage(s.previousButton.path, border)
+                                                : QString::fromUtf8(texts.previous)) +
+                         QLatin1String("&nbsp;&nbsp;");
     }
-    if (s.chkLinkPics == 1 && i < count - 1) {
-        parts.next = QLatin1String("&nbsp;&nbsp;<a href=\"") + addressText(names[i + 1]) +
-                     (s.chkBtnNext == 1 ? buttonImage(s.txtBtnNext, border) : QString::fromUtf8(texts.next));
+    if (s.previousNextLinks && i < count - 1) {
+        parts.next =
+            QLatin1String("&nbsp;&nbsp;<a href=\"") + addressText(names[i + 1]) +
+            (s.nextButton.used ? buttonImage(s.nextButton.path, border) : QString::fromUtf8(texts.next));
     }
-    if (s.chkNewWin == 0) {
+    if (!s.newWindow) {
         QString address = layout.baseName;
         if (layout.pageCount > 1)
             address += QString::number(layout.pageOf(i));
-        parts.index = QLatin1String("&nbsp;&nbsp;<a href=\"") +
-                      (layout.ownFolder ? QLatin1String("../") : QLatin1String("")) + addressText(address) +
-                      (s.chkBtnIdx == 1 ? buttonImage(s.txtBtnIdx, border) : QString::fromUtf8(texts.index));
+        parts.index =
+            QLatin1String("&nbsp;&nbsp;<a href=\"") +
+            (layout.ownFolder ? QLatin1String("../") : QLatin1String("")) + addressText(address) +
+            (s.indexButton.used ? buttonImage(s.indexButton.path, border) : QString::fromUtf8(texts.index));
     }
 
     QString description = picture.FileDesc;
@@ -134,31 +138,33 @@ QString modernLink(const QString &address, const char *rel, bool button, const Q
 
 } // namespace
 
-NavigationLinks navigationLinks(const ProjectSettings &s, const OutputLayout &layout,
-                                const QStringList &names, int i)
+NavigationLinks navigationLinks(const GalleryPlan &plan, const QStringList &names, int i)
 {
-    const LinkTexts texts = linkTexts(s.optLanguage);
+    const OutputLayout &layout = plan.layout;
+    const PageSettings &s = plan.page;
+    const LinkTexts texts = linkTexts(s.language);
     NavigationLinks links;
-    if (s.chkLinkPics == 1 && i > 0)
+    if (s.previousNextLinks && i > 0)
         links.previous = modernLink(fileAddress(OutputLayout::pageName(names[i - 1])), "prev",
-                                    s.chkBtnPrev == 1, s.txtBtnPrev, texts.previous);
-    if (s.chkLinkPics == 1 && i < names.size() - 1)
-        links.next = modernLink(fileAddress(OutputLayout::pageName(names[i + 1])), "next", s.chkBtnNext == 1,
-                                s.txtBtnNext, texts.next);
-    if (s.chkNewWin == 0) {
+                                    s.previousButton.used, s.previousButton.path, texts.previous);
+    if (s.previousNextLinks && i < names.size() - 1)
+        links.next = modernLink(fileAddress(OutputLayout::pageName(names[i + 1])), "next", s.nextButton.used,
+                                s.nextButton.path, texts.next);
+    if (!s.newWindow) {
         QString address = layout.indexPageName(layout.pageOf(i));
         if (layout.ownFolder)
             address.prepend(QLatin1String("../"));
-        links.index = modernLink(fileAddress(address), nullptr, s.chkBtnIdx == 1, s.txtBtnIdx, texts.index);
+        links.index =
+            modernLink(fileAddress(address), nullptr, s.indexButton.used, s.indexButton.path, texts.index);
     }
     return links;
 }
 
-QString slideshowLine(const ProjectSettings &s, const QStringList &names, int i)
+QString slideshowLine(const PageSettings &s, const QStringList &names, int i)
 {
-    if (s.chkMetaRef != 1 || i >= names.size() - 1)
+    if (!s.slideshow || i >= names.size() - 1)
         return {};
-    return QLatin1String("\r\n<meta http-equiv=\"refresh\" content=\"") + s.txtMetaRef +
+    return QLatin1String("\r\n<meta http-equiv=\"refresh\" content=\"") + s.slideshowSeconds +
            QLatin1String("; URL=") + addressText(OutputLayout::pageName(names[i + 1])) + QLatin1String("\">");
 }
 

@@ -2,7 +2,6 @@
 
 #include "filehelpers.h"
 #include "htmltext.h"
-#include "imaging/sizes.h"
 #include "indextable.h"
 #include "linktarget.h"
 
@@ -35,17 +34,16 @@ QString fromPage(const OutputLayout &layout, const QString &pathFromRoot, PageKi
     return QLatin1String("../") + pathFromRoot;
 }
 
-bool absoluteMeta(const ProjectSettings &s)
+bool absoluteMeta(const PageSettings &p)
 {
-    return webAddressChosen(s) && s.chkLinkWeb == 1;
+    return p.ownWebAddress && p.linkToWeb;
 }
 
-QString metaAddress(const ProjectSettings &s, const OutputLayout &layout, const QString &pathFromRoot,
-                    PageKind page)
+QString metaAddress(const GalleryPlan &plan, const QString &pathFromRoot, PageKind page)
 {
-    if (!absoluteMeta(s))
-        return fileAddress(fromPage(layout, pathFromRoot, page));
-    QString base = s.txtLinkWeb.trimmed();
+    if (!absoluteMeta(plan.page))
+        return fileAddress(fromPage(plan.layout, pathFromRoot, page));
+    QString base = plan.page.webAddress.trimmed();
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return webAddress(base) + fileAddress(pathFromRoot);
@@ -77,17 +75,11 @@ QString pageLanguage(int optLanguage)
     return QLatin1String(codes[optLanguage >= 0 && optLanguage < 4 ? optLanguage : 0]);
 }
 
-bool webAddressChosen(const ProjectSettings &s)
+QString webLinkElement(const PageSettings &p)
 {
-    const QString address = s.txtLinkWeb.trimmed();
-    return !address.isEmpty() && address != defaultWebAddress();
-}
-
-QString webLinkElement(const ProjectSettings &s)
-{
-    if (!webAddressChosen(s))
+    if (!p.ownWebAddress)
         return {};
-    const QString address = s.txtLinkWeb.trimmed();
+    const QString address = p.webAddress.trimmed();
     return QLatin1String("<a href=\"") + webAddress(address) + QLatin1String("\">") + attributeText(address) +
            QLatin1String("</a>");
 }
@@ -103,19 +95,18 @@ QString webAddress(const QString &address)
     return attributeText(percentEncoded(address, ":/?#[]@!$&'()*+,;=%"));
 }
 
-PictureValues pictureValues(const ProjectSettings &s, const OutputLayout &l, const PictureEntry &picture,
-                            const QString &outputName, int index, int slot, QSize original,
-                            const QString &linkFragment, PageKind page)
+PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            int index, int slot, QSize original, PageKind page)
 {
+    const OutputLayout &l = plan.layout;
+    const PageSettings &p = plan.page;
     const auto address = [&](const QString &name) {
         return fileAddress(fromPage(l, l.folderPrefix + name, page));
     };
     PictureValues v;
     const bool known = original.width() > 0 && original.height() > 0;
-    const QSize thumb = known ? thumbnailSize(s, original) : QSize();
-    const QSize shown = !known                 ? QSize()
-                        : l.convertedOriginals ? convertedOriginalSize(s, original)
-                                               : original;
+    const QSize thumb = known ? plan.thumbnail.sizeFor(original) : QSize();
+    const QSize shown = !known ? QSize() : l.convertedOriginals ? plan.copy.sizeFor(original) : original;
     v.pictureAddress = address(l.originalName(outputName));
     v.pictureWidth = sizeText(shown.width());
     v.pictureHeight = sizeText(shown.height());
@@ -133,40 +124,40 @@ PictureValues pictureValues(const ProjectSettings &s, const OutputLayout &l, con
     }
     v.thumbLoading = slot < l.perRow ? QStringLiteral("eager") : QStringLiteral("lazy");
     v.alt = attributeText(picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle);
-    if (s.chkShowFileName0 == 1) {
-        v.caption = pictureCaption(s, picture);
+    if (p.fileNameCaptions) {
+        v.caption = pictureCaption(p, picture);
         v.name = fileNamePart(picture.FileName, true).toHtmlEscaped();
     }
 
     if (page == PageKind::Index && !l.thumbnailsOnly) {
         const QString target =
             l.picturePages ? OutputLayout::pageName(outputName) : l.originalName(outputName);
-        const QString fragment = fillLinkTarget(linkFragment, index, l.convertedOriginals ? shown : original);
+        const QString fragment =
+            fillLinkTarget(p.linkFragment, index, l.convertedOriginals ? shown : original);
         v.linkStart = QLatin1String("<a href=\"") + address(target) + QLatin1Char('"') +
                       (fragment.isEmpty() ? QString() : QLatin1Char(' ') + fragment) + QLatin1Char('>');
         v.linkEnd = QStringLiteral("</a>");
-    } else if (page == PageKind::Picture && s.chkLinkWeb == 1 && !s.txtLinkWeb.trimmed().isEmpty()) {
-        v.linkStart = QLatin1String("<a href=\"") + webAddress(s.txtLinkWeb.trimmed()) +
+    } else if (page == PageKind::Picture && p.linkToWeb && !p.webAddress.trimmed().isEmpty()) {
+        v.linkStart = QLatin1String("<a href=\"") + webAddress(p.webAddress.trimmed()) +
                       QLatin1String("\" target=\"_blank\">");
         v.linkEnd = QStringLiteral("</a>");
     }
     return v;
 }
 
-QString socialMetaLines(const ProjectSettings &s, const OutputLayout &layout, const SocialMeta &meta,
-                        PageKind page)
+QString socialMetaLines(const GalleryPlan &plan, const SocialMeta &meta, PageKind page)
 {
     const QString title = attributeText(plainText(meta.title));
     const QString description = attributeText(plainText(meta.description));
-    const QString image = meta.image.isEmpty() ? QString() : metaAddress(s, layout, meta.image, page);
+    const QString image = meta.image.isEmpty() ? QString() : metaAddress(plan, meta.image, page);
     QString lines =
         metaLine("property", "og:type", QStringLiteral("website")) + metaLine("property", "og:title", title);
     if (!description.isEmpty())
         lines += metaLine("property", "og:description", description);
     if (!image.isEmpty())
         lines += metaLine("property", "og:image", image);
-    if (absoluteMeta(s))
-        lines += metaLine("property", "og:url", metaAddress(s, layout, meta.page, page));
+    if (absoluteMeta(plan.page))
+        lines += metaLine("property", "og:url", metaAddress(plan, meta.page, page));
     lines += metaLine("name", "twitter:card",
                       meta.largeImage ? QStringLiteral("summary_large_image") : QStringLiteral("summary"));
     lines += metaLine("name", "twitter:title", title);

@@ -4,7 +4,7 @@
 // and the per-picture tags (sizes, srcset, alt text). Every value is ready for an attribute.
 
 #include "designtemplate.h"
-#include "outputlayout.h"
+#include "galleryplan.h"
 
 #include <QSize>
 
@@ -13,11 +13,8 @@ namespace vtm {
 // "de", "en", "es" or "fr" by optLanguage.
 QString pageLanguage(int optLanguage);
 
-// True when the user gave a web address of their own (a new project's address does not count).
-bool webAddressChosen(const ProjectSettings &settings);
-
 // `<a href="address">address</a>` for an address the user chose, else empty.
-QString webLinkElement(const ProjectSettings &settings);
+QString webLinkElement(const PageSettings &page);
 
 // A relative address of a file below the gallery: every byte but letters, digits, "-._~" and
 // "/@" is percent-encoded (UTF-8), so blanks and umlauts make valid links.
@@ -32,9 +29,8 @@ enum class PageKind { Index, Picture };
 
 // The tag values of picture `index` (its place on its index page is `slot`); `original` is the
 // source size, empty when unknown.
-PictureValues pictureValues(const ProjectSettings &settings, const OutputLayout &layout,
-                            const PictureEntry &picture, const QString &outputName, int index, int slot,
-                            QSize original, const QString &linkFragment, PageKind page);
+PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            int index, int slot, QSize original, PageKind page);
 
 // Open Graph and Twitter-card lines. `image` and `page` are paths from the target folder;
 // they become absolute only when the user chose a web address and links to it.
@@ -45,7 +41,6 @@ struct SocialMeta {
     QString page;
     bool largeImage = false;
 };
-QString socialMetaLines(const ProjectSettings &settings, const OutputLayout &layout, const SocialMeta &meta,
-                        PageKind page);
+QString socialMetaLines(const GalleryPlan &plan, const SocialMeta &meta, PageKind page);
 
 } // namespace vtm

@@ -41,7 +41,7 @@ void keepLargeBuffersInTheHeap()
 
 void stampMade(PictureResult &result, const QString &partial)
 {
-    if (result.conversion.failedTargets.contains(partial))
+    if (result.conversion.failureOf(partial))
         return;
     if (std::optional<FileStamp> stamp = stampFile(partial))
         result.stamps.emplace_back(partial, std::move(*stamp));

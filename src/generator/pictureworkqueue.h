@@ -35,7 +35,6 @@ struct PictureResult {
     QString readError;      // why the size is unknown
     ConversionReport conversion;
     bool copied = false;
-    QString copyError;
     QString gpsError;     // the copy was withheld, or the picture in place keeps its GPS data
     QString metadataNote; // the authorship could not be read
     // The stamps of the files made, by their partial paths: taken by the worker that wrote them,

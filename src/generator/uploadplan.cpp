@@ -7,22 +7,18 @@
 
 namespace vtm {
 
-QStringList plannedUploadList(const ProjectSettings &s, const QList<PictureEntry> &pictures,
+QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry> &pictures,
                               const QString &programFolder)
 {
     const int count = static_cast<int>(pictures.size());
-    const OutputLayout l = makeOutputLayout(s, count);
-    const QStringList names = assignOutputNames(l, s, pictures);
+    const OutputLayout &l = plan.layout;
+    const QList<SharedImage> shared = plan.sharedImages();
+    const QStringList names = assignOutputNames(l, shared, pictures);
     QStringList files;
-    const auto shared = [&](bool on, const QString &source) {
-        if (on)
-            files << l.pictureFolderPath(fileNamePart(source));
-    };
-    shared(s.optBG == 1 && !s.BGfx.isEmpty(), s.BGfx);
-    shared(s.chkBtnPrev == 1, s.txtBtnPrev);
-    shared(s.chkBtnNext == 1, s.txtBtnNext);
-    shared(s.chkBtnIdx == 1, s.txtBtnIdx);
-    const bool viewer = viewerWanted(s, l, readDesignTemplate(designTemplatePath(s, programFolder)).text);
+    for (const SharedImage &image : shared)
+        files << l.pictureFolderPath(fileNamePart(image.path));
+    const bool viewer =
+        viewerWanted(plan, readDesignTemplate(designTemplatePath(plan.design, programFolder)).text);
     if (viewer)
         files << l.pictureFolderPath(kViewerScriptName);
     if (l.thumbnails) {

@@ -52,11 +52,11 @@ QString member(const char *name, const QString &value)
 }
 
 // The slideshow's pace: the project's seconds when it has a slideshow, else five.
-int slideshowSeconds(const ProjectSettings &s)
+int slideshowSeconds(const PageSettings &p)
 {
     bool ok = false;
-    const int seconds = s.txtMetaRef.trimmed().toInt(&ok);
-    return s.chkMetaRef == 1 && ok && seconds > 0 ? qMin(seconds, 3600) : 5;
+    const int seconds = p.slideshowSeconds.trimmed().toInt(&ok);
+    return p.slideshow && ok && seconds > 0 ? qMin(seconds, 3600) : 5;
 }
 
 } // namespace
@@ -66,15 +66,18 @@ QString viewerScriptSource(const QString &programFolder)
     return programFolder + QLatin1String("/vtmdesign/") + kViewerScriptName;
 }
 
-bool viewerWanted(const ProjectSettings &s, const OutputLayout &layout, const QString &designText)
+bool viewerWanted(const GalleryPlan &plan, const QString &designText)
 {
-    return designText.contains(tags::viewer) && s.chkNewWin == 0 && !layout.thumbnailsOnly &&
+    const OutputLayout &layout = plan.layout;
+    return designText.contains(tags::viewer) && !plan.page.newWindow && !layout.thumbnailsOnly &&
            layout.pictureCount > 0;
 }
 
-ViewerPicture viewerPicture(const ProjectSettings &s, const OutputLayout &l, const PictureEntry &picture,
+ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture,
                             const QString &outputName, QSize shownSize, const QString &description)
 {
+    const OutputLayout &l = plan.layout;
+    const PageSettings &p = plan.page;
     ViewerPicture v;
     v.file = l.folderPrefix + l.originalName(outputName);
     v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
@@ -82,12 +85,12 @@ ViewerPicture viewerPicture(const ProjectSettings &s, const OutputLayout &l, con
         v.thumbnail = l.folderPrefix + l.thumbnailName(outputName);
     v.size = shownSize;
     v.alt = picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle;
-    if (s.chkShowFileName0 == 1)
+    if (p.fileNameCaptions)
         v.caption = fileNamePart(picture.FileName, true);
     v.description = description;
     // A new project's example address is nobody's original.
-    if (s.chkLinkWeb == 1 && webAddressChosen(s))
-        v.original = plainWebAddress(s.txtLinkWeb.trimmed());
+    if (p.linkToWeb && p.ownWebAddress)
+        v.original = plainWebAddress(p.webAddress.trimmed());
     else if (!l.convertedOriginals)
         v.original = fileAddress(v.file); // the viewer may show it smaller than it is
     return v;
@@ -113,9 +116,10 @@ QString jsonString(const QString &text)
     return out;
 }
 
-QString viewerElements(const ProjectSettings &s, const OutputLayout &l, const QList<ViewerPicture> &pictures)
+QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures)
 {
-    const ViewerLabels words = viewerLabels(s.optLanguage);
+    const OutputLayout &l = plan.layout;
+    const ViewerLabels words = viewerLabels(plan.page.language);
     const auto word = [](const char *w) { return jsonString(QString::fromUtf8(w)); };
     QString json = QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
                    member("close", word(words.close)) + QLatin1Char(',') +
@@ -123,7 +127,7 @@ QString viewerElements(const ProjectSettings &s, const OutputLayout &l, const QL
                    member("next", word(words.next)) + QLatin1Char(',') + member("play", word(words.play)) +
                    QLatin1Char(',') + member("pause", word(words.pause)) + QLatin1Char(',') +
                    member("original", word(words.original)) + QLatin1String("},") +
-                   member("seconds", QString::number(slideshowSeconds(s))) + QLatin1String(",\"pictures\":[");
+                   member("seconds", QString::number(slideshowSeconds(plan.page))) + QLatin1String(",\"pictures\":[");
     for (qsizetype n = 0; n < pictures.size(); ++n) {
         const ViewerPicture &p = pictures[n];
         if (n > 0)

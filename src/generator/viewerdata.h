@@ -4,6 +4,7 @@
 // Every picture of the gallery goes into one JSON element on every index page, so that the
 // viewer moves across index pages without asking the server for anything.
 
+#include "galleryplan.h"
 #include "outputlayout.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ QString viewerScriptSource(const QString &programFolder);
 
 // The design asks for the viewer and the index links open their target in the same window; a
 // gallery of thumbnails alone, popup windows and new windows keep what the user chose.
-bool viewerWanted(const ProjectSettings &settings, const OutputLayout &layout, const QString &designText);
+bool viewerWanted(const GalleryPlan &plan, const QString &designText);
 
 // One picture as the viewer shows it. Paths are from the target folder, where the index pages lie.
 struct ViewerPicture {
@@ -36,13 +37,12 @@ struct ViewerPicture {
     QString original;    // an address, empty when the gallery has no original to offer
 };
 
-ViewerPicture viewerPicture(const ProjectSettings &settings, const OutputLayout &layout,
+ViewerPicture viewerPicture(const GalleryPlan &plan,
                             const PictureEntry &picture, const QString &outputName, QSize shownSize,
                             const QString &description);
 
 // What the viewer tag becomes on an index page: the JSON element and the script element.
-QString viewerElements(const ProjectSettings &settings, const OutputLayout &layout,
-                       const QList<ViewerPicture> &pictures);
+QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures);
 
 // A JSON string literal that may stand inside a <script> element: besides quotes, backslashes
 // and control characters, '<', '>', '&' and every character beyond ASCII are written as \uXXXX,

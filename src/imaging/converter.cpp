@@ -186,6 +186,15 @@ bool shrink(const QImage &from, QImage &out, TargetMemory &memory)
 
 } // namespace
 
+const Failure *ConversionReport::failureOf(const QString &path) const
+{
+    for (const Failure &failure : failedTargets) {
+        if (failure.path == path)
+            return &failure;
+    }
+    return nullptr;
+}
+
 ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
                                 JpegDecoder jpegDecoder)
 {
@@ -256,8 +265,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!errors[i].isEmpty()) {
-            report.failedTargets << targets[i].path;
-            report.targetErrors << errors[i];
+            report.failedTargets.append({targets[i].path, errors[i]});
         }
     }
     return report;

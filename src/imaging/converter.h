@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder.h"
+#include "project/failure.h"
 #include "scratch.h"
 
 #include <QSize>
@@ -46,13 +47,14 @@ struct ConversionMemory {
 };
 
 struct ConversionReport {
-    bool decoded = false;      // the source could be read
-    QSize sourceSize;          // upright size of the source, valid when decoded
-    QString error;             // German reason when the source could not be read
-    QStringList failedTargets; // paths of targets that could not be written
-    QStringList targetErrors;  // a German reason for each failed target, same order
+    bool decoded = false;         // the source could be read
+    QSize sourceSize;             // upright size of the source, valid when decoded
+    QString error;                // German reason when the source could not be read
+    QList<Failure> failedTargets; // targets that could not be written
     ConversionCost cost;
     bool ok() const { return decoded && failedTargets.isEmpty(); }
+    // The failure of the target at `path`, if it failed.
+    const Failure *failureOf(const QString &path) const;
 };
 
 // Decodes the source once (at the smallest scale that still covers every target) and writes

@@ -3,8 +3,6 @@
 #include "picture.h"
 #include "sizes.h"
 
-#include "project/projectsettings.h"
-
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -41,41 +39,40 @@ void pause()
 
 } // namespace
 
-QStringList externalThumbnailArguments(const ProjectSettings &s, const QString &source, const QString &target,
-                                       QSize sourceSize)
+QStringList externalConversionArguments(const SizeRule &rule, const QString &source, const QString &target,
+                                        QSize sourceSize)
 {
     QString size;
-    if (s.optSize == 1) {
-        const QSize t = thumbnailSize(s, sourceSize);
+    switch (rule.kind) {
+    case SizeRule::Kind::Percent: {
+        const QSize t = rule.sizeFor(sourceSize);
         size = resample(QString::number(t.width()), QString::number(t.height()));
-    } else if (s.chkRelativity == 1) {
-        size = resample(QStringLiteral("0"), s.txtSize0);
-    } else if (s.chkRelativityH2B == 1) {
-        size = resample(s.txtSize1, QStringLiteral("0"));
-    } else {
-        size = resample(s.txtSize1, s.txtSize0);
+        break;
+    }
+    case SizeRule::Kind::ByHeight:
+        size = resample(QStringLiteral("0"), rule.heightText);
+        break;
+    case SizeRule::Kind::ByWidth:
+        size = resample(rule.widthText, QStringLiteral("0"));
+        break;
+    case SizeRule::Kind::Box:
+        size = resample(rule.widthText, rule.heightText);
+        break;
     }
     return {source, size, convert(target)};
 }
 
-std::optional<QStringList> externalThumbnailArguments(const ProjectSettings &s, const QString &source,
-                                                      const QString &target, QString *error)
+std::optional<QStringList> externalConversionArguments(const SizeRule &rule, const QString &source,
+                                                       const QString &target, QString *error)
 {
     QSize sourceSize;
-    if (s.optSize == 1) {
+    if (rule.kind == SizeRule::Kind::Percent) {
         const std::optional<QSize> probed = probePictureSize(source, error);
         if (!probed)
             return std::nullopt;
         sourceSize = *probed;
     }
-    return externalThumbnailArguments(s, source, target, sourceSize);
-}
-
-QStringList externalOriginalArguments(const ProjectSettings &s, const QString &source, const QString &target)
-{
-    const QString size =
-        s.chkORelativity == 1 ? resample(QStringLiteral("0"), s.txtSize4) : resample(s.txtSize3, s.txtSize4);
-    return {source, size, convert(target + QStringLiteral(".jpg"))};
+    return externalConversionArguments(rule, source, target, sourceSize);
 }
 
 QString externalCommandLine(const QString &program, const QStringList &arguments)

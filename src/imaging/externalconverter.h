@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sizes.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -8,19 +10,15 @@
 
 namespace vtm {
 
-struct ProjectSettings;
-
-// Arguments after the program for a thumbnail: source, "/resample=(w,h)", "/convert=target".
+// Arguments after the program for a picture sized by `rule`: source, "/resample=(w,h)",
+// "/convert=target". The program is given the fields' texts and sizes by their aspect itself, so
 // `sourceSize` is used in percent mode only.
-QStringList externalThumbnailArguments(const ProjectSettings &settings, const QString &source,
-                                       const QString &target, QSize sourceSize);
+QStringList externalConversionArguments(const SizeRule &rule, const QString &source, const QString &target,
+                                        QSize sourceSize);
 // The same, probing the source's size from its header in percent mode. Empty with a German
 // reason when that size cannot be read.
-std::optional<QStringList> externalThumbnailArguments(const ProjectSettings &settings, const QString &source,
-                                                      const QString &target, QString *error);
-// Arguments for a converted original; the output is target + ".jpg".
-QStringList externalOriginalArguments(const ProjectSettings &settings, const QString &source,
-                                      const QString &target);
+std::optional<QStringList> externalConversionArguments(const SizeRule &rule, const QString &source,
+                                                       const QString &target, QString *error);
 // The command line as one text, for messages and tests.
 QString externalCommandLine(const QString &program, const QStringList &arguments);
 

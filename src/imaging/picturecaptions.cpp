@@ -61,7 +61,7 @@ bool takeCaptionsFromMetadata(PictureEntry &entry, const PictureMetadata &metada
         QString caption = metadata.caption;
         caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        entry.FileDesc = caption.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        entry.FileDesc = caption.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         changed = true;
     }
     return changed;

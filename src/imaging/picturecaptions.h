@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metadata.h"
-#include "project/project.h"
+#include "project/pictureentry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,7 +10,8 @@ namespace vtm {
 
 // Title and description of a list entry from its picture's metadata, each only while the entry
 // still holds what adding gave it (the file name as title, no description): what the user typed
-// is never replaced. True when the entry changed.
+// is never replaced. Pages take a description as HTML, so what a picture brings from elsewhere
+// enters it as text, escaped. True when the entry changed.
 bool takeCaptionsFromMetadata(PictureEntry &entry, const PictureMetadata &metadata);
 
 // The positions 0..n-1 ordered by capture date, oldest first. Pictures of the same date keep

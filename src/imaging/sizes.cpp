@@ -1,9 +1,7 @@
 #include "sizes.h"
 
 #include "project/numbertext.h"
-#include "project/projectsettings.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace vtm {
@@ -18,31 +16,21 @@ int sizeFieldValue(const QString &text)
     return wholeNumber(text).value_or(0);
 }
 
-QSize thumbnailSize(const ProjectSettings &s, QSize source)
+QSize SizeRule::sizeFor(QSize source) const
 {
     const double w = source.width();
     const double h = source.height();
-    if (s.optSize == 1) {
-        const double p = sizeFieldValue(s.txtSize2);
-        return {roundHalfEven(w * p / 100.0), roundHalfEven(h * p / 100.0)};
-    }
-    const int height = sizeFieldValue(s.txtSize0);
-    const int width = sizeFieldValue(s.txtSize1);
-    if (s.chkRelativity == 1)
+    switch (kind) {
+    case Kind::Percent:
+        return {roundHalfEven(w * percent / 100.0), roundHalfEven(h * percent / 100.0)};
+    case Kind::ByHeight:
         return {h > 0 ? roundHalfEven(w * height / h) : 0, height};
-    if (s.chkRelativityH2B == 1)
+    case Kind::ByWidth:
         return {width, w > 0 ? roundHalfEven(h * width / w) : 0};
-    return {width, height};
-}
-
-QSize convertedOriginalSize(const ProjectSettings &s, QSize source)
-{
-    const int height = sizeFieldValue(s.txtSize4);
-    if (s.chkORelativity == 1) {
-        const double h = source.height();
-        return {h > 0 ? roundHalfEven(source.width() * height / h) : 0, height};
+    case Kind::Box:
+        break;
     }
-    return {sizeFieldValue(s.txtSize3), height};
+    return {width, height};
 }
 
 QSize previewSize(QSize source)
@@ -62,15 +50,6 @@ QSize previewSize(QSize source)
         height = roundHalfEven(h * boxWidth / w);
     }
     return {width, height};
-}
-
-int thumbnailQuality(const ProjectSettings &s)
-{
-    return std::clamp(-s.TNQuality, 0, 100);
-}
-int convertedOriginalQuality(const ProjectSettings &s)
-{
-    return std::clamp(-s.OPicQuality, 0, 100);
 }
 
 } // namespace vtm

@@ -46,11 +46,6 @@ private:
 
 } // namespace
 
-QString designPath(const QString &programFolder, const QString &name)
-{
-    return designFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".vtmdesign");
-}
-
 QStringList designNames(const QString &programFolder)
 {
     const QDir folder(designFolder(programFolder));
@@ -100,7 +95,7 @@ PlacedSettings placeSettings(const ProjectSettings &values, const QString &progr
     for (int g = 0; g < int(G::Count); ++g)
         s.*SettingsRules::field(G(g)) = rules.option(G(g));
     for (const SettingKey &key : settingKeys()) {
-        if (key.form == ValueForm::NumberText)
+        if (key.form == ValueForm::NumberText && !key.keptAsStored)
             s.*key.text = placedNumberText(s.*key.text, key.maxLength);
         else if (key.form == ValueForm::Flag)
             s.*key.number = s.*key.number != 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/programfolder.h"
 #include "project/project.h"
 #include "project/settingsrules.h"
 
@@ -15,7 +16,8 @@ namespace vtm {
 // first neutral, then its value), so the rules that placing triggers decide the final values:
 // of chkRelativity and chkRelativityH2B both on, the later one stays; a slideshow without
 // picture pages goes. A choice without its option takes option 0, a flag that is not 0 counts
-// as on, number texts take the form their fields hold (placedNumberText), an empty converter
+// as on, number texts take the form their fields hold (placedNumberText) except the popup window's
+// positions, which no field of the main window checks, an empty converter
 // path takes the old converter's place where that exists, and a design template that is not in
 // the program folder leaves `previousTemplate` chosen.
 struct PlacedSettings {
@@ -40,6 +42,5 @@ QStringList designNames(const QString &programFolder);
 
 // Whether the program folder holds the design template `name` ("vtmdesign/NAME.vtmdesign").
 bool designExists(const QString &programFolder, const QString &name);
-QString designPath(const QString &programFolder, const QString &name);
 
 } // namespace vtm

@@ -27,4 +27,9 @@ QString designFolder(const QString &programFolder)
     return programFolder + QStringLiteral("/vtmdesign");
 }
 
+QString designPath(const QString &programFolder, const QString &name)
+{
+    return designFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".vtmdesign");
+}
+
 } // namespace vtm

@@ -11,5 +11,7 @@ QString programFolder();
 
 // The folder of the shipped design templates in a program folder, without trailing '/'.
 QString designFolder(const QString &programFolder);
+// The file of the shipped design `name` in a program folder.
+QString designPath(const QString &programFolder, const QString &name);
 
 } // namespace vtm

@@ -150,8 +150,8 @@ const std::array kKeys = {
     flag(J, "chkResizable", &PS::chkResizable).shown().startsAs("1"),
     flag(J, "chkScrollBars", &PS::chkScrollBars).shown(),
     flag(J, "chkStatusBar", &PS::chkStatusBar).shown(),
-    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)").startsAs("100"),
-    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100"),
+    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)").startsAs("100").keptAsIs(),
+    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100").keptAsIs(),
 };
 
 static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);

@@ -48,6 +48,8 @@ struct SettingKey {
     // Number texts: only digit keys type; and the size fields share one last accepted text.
     bool digitKeysOnly = false;
     bool sharesLastAccepted = false;
+    // Number texts without a field in the main window: placing keeps them as stored, unchecked.
+    bool keptAsStored = false;
     // A new project's value as stored; null for 0, "False" or "".
     const char *initial = nullptr;
 
@@ -70,6 +72,12 @@ struct SettingKey {
     {
         SettingKey k = *this;
         k.initial = stored;
+        return k;
+    }
+    constexpr SettingKey keptAsIs() const
+    {
+        SettingKey k = *this;
+        k.keptAsStored = true;
         return k;
     }
     constexpr SettingKey digits(bool shared = false) const

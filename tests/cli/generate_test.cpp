@@ -5,11 +5,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,78 @@ TEST(CliGenerate, SaveDirOverridesTheProjectsTargetFolder)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(p.path(QStringLiteral("anders/index.html"))));
     EXPECT_FALSE(QFileInfo::exists(p.path(QStringLiteral("out/index.html"))));
+}
+
+// The popup window's position texts are not checked: whatever the project holds goes into the
+// link as it stands.
+TEST(CliGenerate, PopupPositionsReachTheLinksAsTheyStand)
+{
+    CliProject p;
+    ProjectSettings &s = p.project.Settings;
+    s.chkNewWin = 1;
+    s.chkUseJS = 1;
+    s.PosX = QStringLiteral("abcd");
+    s.PosY = QStringLiteral("123456");
+    const Result r = runCli({QStringLiteral("generate"), p.save()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString index = QString::fromUtf8(test::readFile(p.out() + QStringLiteral("/index.html")));
+    EXPECT_TRUE(index.contains(QStringLiteral("top=123456,screenX=100,left=abcd,"))) << index.toStdString();
+    const Result shown = runCli({QStringLiteral("show"), p.project.ProjectFile});
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("JavaScript.PosX=abcd\n"))) << shown.out.toStdString();
+}
+
+// Runs on one gallery folder take turns: a second run started while one works says so and
+// exits 2 (or waits its turn with --wait), and never removes the part files of the other.
+TEST(CliGenerate, RunsOnOneGalleryFolderTakeTurns)
+{
+    CliProject p;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("gross%1.jpg").arg(i);
+        test::writePicture(p.path(QStringLiteral("bilder/") + name), 1200, 900, "JPEG");
+        p.project.Pictures.append({p.path(QStringLiteral("bilder")), name, name, QString()});
+    }
+    const QString project = p.save();
+    {
+        // Another run holds the folder; its part file is no leftover.
+        QLockFile other(p.out() + QStringLiteral("/.vignettarium-lock"));
+        ASSERT_TRUE(other.tryLock(0));
+        const QString part = p.out() + QStringLiteral("/.index.html.3.vtm-part");
+        test::writeFile(part, "halb");
+        const Result refused = runCli({QStringLiteral("generate"), project});
+        EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("von einem anderen Lauf erstellt")))
+            << refused.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(part)) << "the other run's part file stays";
+        EXPECT_FALSE(QFileInfo::exists(p.out() + QStringLiteral("/index.html")));
+        QFile::remove(part);
+    }
+
+    // Three runs started together, each waiting for its turn: all end whole.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    const CliSettings settings;
+    for (int i = 0; i < 3; ++i) {
+        auto process = std::make_unique<QProcess>();
+        settings.prepare(*process);
+        process->start(test::cliProgramPath(), {QStringLiteral("generate"), project, QStringLiteral("--full"),
+                                                QStringLiteral("--wait")});
+        runs.push_back(std::move(process));
+    }
+    for (auto &run : runs) {
+        ASSERT_TRUE(run->waitForFinished(120000));
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(p.out() + QStringLiteral("/.vignettarium-lock")))
+        << "the lock goes with the run";
+
+    // A lock left by a process that has ended is taken over.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished());
+    test::writeFile(p.out() + QStringLiteral("/.vignettarium-lock"),
+                    QByteArray::number(ended.processId()) + "\nvignettarium-cli\n" +
+                        QSysInfo::machineHostName().toUtf8() + "\n");
+    const Result after = runCli({QStringLiteral("generate"), project});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
 }
 
 // A budget below every picture's need still makes the whole gallery: each picture runs alone.

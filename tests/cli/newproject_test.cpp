@@ -112,6 +112,30 @@ TEST(CliNew, AFolderInShootingOrderWithCaptionsMakesAGallery)
     EXPECT_TRUE(page.contains(QStringLiteral("Sonnenuntergang am Hafen")));
 }
 
+TEST(CliNew, MetadataTextReachesThePagesAsTextNotMarkup)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("fremd"));
+    const QString file = folder + QStringLiteral("/bild.jpg");
+    ASSERT_TRUE(test::writePicture(file, 40, 30));
+    test::tagPicture(file,
+                     {{"Xmp.dc.description", "lang=x-default Zeile <b>fett</b> & <script>alert(1)</script>"},
+                      {"Xmp.dc.title", "lang=x-default A<i>B</i>"}});
+    const Result made = runCli({QStringLiteral("new"), QStringLiteral("g.vtmini"), QStringLiteral("fremd"),
+                                QStringLiteral("--captions")},
+                               dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const Result generated = runCli({QStringLiteral("generate"), QStringLiteral("g.vtmini")}, dir.path());
+    ASSERT_EQ(generated.exitCode, 0) << generated.err.toStdString();
+    const QString page =
+        QString::fromUtf8(test::readFile(dir.filePath(QStringLiteral("g/index_img/bild.jpg.html"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("Zeile &lt;b&gt;fett&lt;/b&gt; &amp; &lt;script&gt;")))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<script>alert"))) << "a foreign picture writes no markup";
+    EXPECT_FALSE(page.contains(QStringLiteral("<b>fett"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<i>B</i>"))) << "the title is text too";
+}
+
 TEST(CliNew, OrderAndChoicesOfTheCall)
 {
     Holiday h;

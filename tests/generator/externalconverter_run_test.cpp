@@ -76,7 +76,7 @@ TEST(ExternalConverterRun, MissingOutputsAndFailedStartsAreReported)
         const GenerationReport report = f.run();
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << startable;
         QStringList failed;
-        for (const FailedFile &file : report.failures)
+        for (const Failure &file : report.failures)
             failed << QDir(f.out()).relativeFilePath(file.path);
         EXPECT_EQ(failed, QStringList({"index_img/tn_a.jpg", "index_img/tn_b.jpg"})) << startable;
         EXPECT_TRUE(QFileInfo::exists(f.outFile(QStringLiteral("index_img/b.jpg")))) << startable;

@@ -278,7 +278,7 @@ TEST(GenerationRun, FailedFilesAreReportedAndTheRunGoesOn)
     const GenerationReport report = f.run();
     ASSERT_EQ(report.outcome, Outcome::Completed);
     QStringList failed;
-    for (const FailedFile &file : report.failures) {
+    for (const Failure &file : report.failures) {
         failed << QDir(f.out()).relativeFilePath(file.path);
         EXPECT_FALSE(file.reason.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "generator/gallerymanifest.h"
 #include "generator/generationrun.h"
+#include "generator/planmaker.h"
 #include "testsupport.h"
 
 #include <QDir>

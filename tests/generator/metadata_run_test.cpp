@@ -21,7 +21,7 @@ test::Tags phoneTags()
 QStringList failedPaths(const GenerationReport &report)
 {
     QStringList paths;
-    for (const FailedFile &f : report.failures)
+    for (const Failure &f : report.failures)
         paths << f.path;
     return paths;
 }
@@ -136,7 +136,7 @@ TEST(GenerationRunMetadata, DamagedMetadataIsAWarningAndTheCopyIsStillMade)
     ASSERT_EQ(report.outcome, Outcome::Completed);
     EXPECT_TRUE(report.failures.isEmpty()) << report.failures.value(0).reason.toStdString();
     EXPECT_TRUE(QFileInfo::exists(f.outFile(QStringLiteral("index_img/kaputt.jpg.jpg"))));
-    for (const FailedFile &w : report.warnings) {
+    for (const Failure &w : report.warnings) {
         EXPECT_EQ(w.path, f.input.pictures[0].fullPath());
         EXPECT_TRUE(w.reason.contains(w.path)) << w.reason.toStdString();
     }

@@ -96,7 +96,7 @@ TEST(Robustness, NestedTagsInTextsFailThePageByNameAndTheRunGoesOn)
     const GenerationReport report = f.run();
     ASSERT_EQ(report.outcome, Outcome::Completed);
     QStringList failed;
-    for (const FailedFile &file : report.failures) {
+    for (const Failure &file : report.failures) {
         failed << QDir(f.out()).relativeFilePath(file.path);
         EXPECT_TRUE(file.reason.contains(file.path)) << file.reason.toStdString();
     }

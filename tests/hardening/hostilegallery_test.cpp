@@ -59,9 +59,9 @@ void addFile(GalleryFixture &f, const QString &name, const QByteArray &bytes)
     f.input.pictures.append({f.src(), name, name, QString()});
 }
 
-bool named(const QList<FailedFile> &failures, const QString &name)
+bool named(const QList<Failure> &failures, const QString &name)
 {
-    for (const FailedFile &failure : failures) {
+    for (const Failure &failure : failures) {
         if (failure.path.contains(name) || failure.reason.contains(name))
             return true;
     }
@@ -145,7 +145,7 @@ TEST(HostileGallery, BrokenPicturesFailByNameAndTheRestIsWritten)
     }
     // The upload list holds every file the run wrote, and every file it names is there or failed.
     QStringList failed;
-    for (const FailedFile &failure : report.failures)
+    for (const Failure &failure : report.failures)
         failed << failure.path;
     for (const QString &file : f.outputFiles()) {
         EXPECT_TRUE(report.uploadList.contains(f.outFile(file))) << qPrintable(file);
@@ -154,7 +154,7 @@ TEST(HostileGallery, BrokenPicturesFailByNameAndTheRestIsWritten)
     for (const QString &file : report.uploadList)
         EXPECT_TRUE(QFileInfo::exists(file) || failed.contains(file)) << qPrintable(file);
     // Each failure is one file with a German reason.
-    for (const FailedFile &failure : report.failures)
+    for (const Failure &failure : report.failures)
         EXPECT_FALSE(failure.reason.isEmpty()) << qPrintable(failure.path);
 }
 

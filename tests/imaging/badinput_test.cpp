@@ -173,10 +173,12 @@ TEST(BadInput, UnwritableTargetFailsOnlyThatTarget)
     const ConversionReport report = convertPicture(
         source, {target(blocked, {30, 20}), target(missingFolder, {30, 20}), target(fine, {30, 20})});
     EXPECT_TRUE(report.decoded);
-    EXPECT_EQ(report.failedTargets, QStringList({blocked, missingFolder}));
-    ASSERT_EQ(report.targetErrors.size(), 2);
-    for (const QString &e : report.targetErrors)
-        EXPECT_TRUE(e.contains(QStringLiteral("kann nicht geschrieben werden"))) << e.toStdString();
+    ASSERT_EQ(report.failedTargets.size(), 2);
+    EXPECT_EQ(report.failedTargets[0].path, blocked);
+    EXPECT_EQ(report.failedTargets[1].path, missingFolder);
+    for (const Failure &f : report.failedTargets)
+        EXPECT_TRUE(f.reason.contains(QStringLiteral("kann nicht geschrieben werden")))
+            << f.reason.toStdString();
     EXPECT_EQ(QImage(fine).size(), QSize(30, 20));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3); // no temporary left
 }
@@ -191,7 +193,8 @@ TEST(BadInput, ImpossibleTargetSizes)
         const QString out = dir.filePath(QStringLiteral("tn.jpg"));
         const ConversionReport report = convertPicture(source, {target(out, size)});
         EXPECT_TRUE(report.decoded);
-        EXPECT_EQ(report.failedTargets, QStringList{out});
+        ASSERT_EQ(report.failedTargets.size(), 1);
+        EXPECT_EQ(report.failedTargets[0].path, out);
         EXPECT_FALSE(QFile::exists(out));
     }
 }

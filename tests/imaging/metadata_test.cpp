@@ -280,7 +280,7 @@ TEST(AuthorshipSegment, ConvertedCopyCarriesArtistAndCopyrightOnly)
     withAuthor.exifSegment = authorshipExifSegment(m->artist, m->copyright);
     const ConversionReport report =
         convertPicture(source, {withAuthor, {plain, [](QSize) { return QSize(20, 15); }, 90}});
-    ASSERT_TRUE(report.ok()) << report.targetErrors.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(report.ok()) << failureList(report.failedTargets).toStdString();
 
     const auto written = readPictureMetadata(copy);
     ASSERT_TRUE(written);

@@ -1,5 +1,4 @@
 #include "imaging/sizes.h"
-#include "project/projectsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,44 +14,20 @@ TEST(RoundHalfEven, HalfwayGoesToEvenNeighbour)
     EXPECT_EQ(roundHalfEven(2.5000001), 3);
 }
 
-struct ThumbCase {
-    int optSize, rel, relH2B;
-    const char *h, *w, *pct;
-    QSize source, expected;
-};
-
-TEST(ThumbnailSize, FollowsModeAndRelativityBoxes)
+// Every size a rule can give, from the source of each aspect, by the rule's own kind.
+TEST(SizeRule, SizesByItsKind)
 {
-    const ThumbCase cases[] = {
-        {0, 1, 0, "75", "75", "25", {1600, 1200}, {100, 75}},
-        {0, 0, 1, "75", "75", "25", {1600, 1200}, {75, 56}},
-        {0, 0, 0, "75", "75", "25", {1600, 1200}, {75, 75}},
-        {0, 0, 0, "90", "120", "25", {1600, 1200}, {120, 90}},
-        {1, 1, 0, "75", "75", "25", {1600, 1200}, {400, 300}},
-        {1, 0, 0, "75", "75", "10", {1005, 1015}, {100, 102}},
-        {1, 0, 0, "75", "75", "150", {600, 800}, {900, 1200}},
+    using K = SizeRule::Kind;
+    const struct {
+        SizeRule rule;
+        QSize source, expected;
+    } cases[] = {
+        {{K::ByHeight, 0, 75}, {1600, 1200}, {100, 75}}, {{K::ByWidth, 75, 0}, {1600, 1200}, {75, 56}},
+        {{K::Box, 120, 90}, {1600, 1200}, {120, 90}},    {{K::Percent, 0, 0, 10}, {1005, 1015}, {100, 102}},
+        {{K::ByHeight, 0, 75}, {0, 0}, {0, 75}},         {{K::ByWidth, 75, 0}, {0, 0}, {75, 0}},
     };
-    for (const ThumbCase &c : cases) {
-        ProjectSettings s;
-        s.optSize = c.optSize;
-        s.chkRelativity = c.rel;
-        s.chkRelativityH2B = c.relH2B;
-        s.txtSize0 = QString::fromLatin1(c.h);
-        s.txtSize1 = QString::fromLatin1(c.w);
-        s.txtSize2 = QString::fromLatin1(c.pct);
-        EXPECT_EQ(thumbnailSize(s, c.source), c.expected) << c.optSize << c.rel << c.relH2B << c.pct;
-    }
-}
-
-TEST(ConvertedOriginalSize, WidthFollowsHeightOnlyWhenRelative)
-{
-    ProjectSettings s;
-    s.txtSize3 = QStringLiteral("300");
-    s.txtSize4 = QStringLiteral("300");
-    s.chkORelativity = 1;
-    EXPECT_EQ(convertedOriginalSize(s, {1600, 1200}), QSize(400, 300));
-    s.chkORelativity = 0;
-    EXPECT_EQ(convertedOriginalSize(s, {1600, 1200}), QSize(300, 300));
+    for (const auto &c : cases)
+        EXPECT_EQ(c.rule.sizeFor(c.source), c.expected) << int(c.rule.kind);
 }
 
 TEST(PreviewSize, FitsTheBoxWithoutEnlarging)
@@ -63,15 +38,6 @@ TEST(PreviewSize, FitsTheBoxWithoutEnlarging)
     };
     for (const auto &[source, expected] : cases)
         EXPECT_EQ(previewSize(source), expected) << source.width() << "x" << source.height();
-}
-
-TEST(Quality, StoredNegated)
-{
-    ProjectSettings s;
-    s.TNQuality = -75;
-    s.OPicQuality = -100;
-    EXPECT_EQ(thumbnailQuality(s), 75);
-    EXPECT_EQ(convertedOriginalQuality(s), 100);
 }
 
 } // namespace

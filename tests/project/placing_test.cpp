@@ -79,9 +79,15 @@ TEST(Placing, RulesAndLimitsDecideThePlacedValues)
              s.PosX = QStringLiteral("-100");
              s.txtMaxPicsPerLine = QStringLiteral("-5");
          }},
-        {"popup positions have four characters",
-         [](ProjectSettings &s) { s.PosY = QStringLiteral("-12345"); },
-         [](ProjectSettings &s) { s.PosY = QStringLiteral("-999"); }},
+        {"popup positions are not checked: they stay as they stand",
+         [](ProjectSettings &s) {
+             s.PosX = QStringLiteral("abcd");
+             s.PosY = QStringLiteral("-12345");
+         },
+         [](ProjectSettings &s) {
+             s.PosX = QStringLiteral("abcd");
+             s.PosY = QStringLiteral("-12345");
+         }},
         {"choices without their option, flags above 1 and qualities beyond the bar",
          [](ProjectSettings &s) {
              s.optSize = 2;

@@ -160,6 +160,45 @@ TEST_F(GenerationButtonTest, AllesNeuErstellenConvertsEveryPictureOnceAndIsThenC
     EXPECT_FALSE(full->isChecked()) << "the choice holds for one run";
 }
 
+// The pages take the colour texts as typed in "Design", not the swatches' values; a text of
+// hex digits without "#" gets it, so that the CSS of the designs reads it as a colour.
+TEST_F(GenerationButtonTest, PagesTakeTheColourTextsAsTyped)
+{
+    addPictures(1);
+    test::writeFile(window.project().Settings.txtPattern,
+                    "<html><body text=\"<VIGNETTARIUM_TEXTCOLOR>\" style=\"<VIGNETTARIUM_BGSTYLE>\">"
+                    "<VIGNETTARIUM_SOURCE></body></html>");
+    parts.generation->setCompletedHandler([](const GenerationReport &) {});
+    window.tabs()->setCurrentIndex(2);
+    const struct {
+        const char *text, *background, *expectedText, *expectedBackground;
+    } rows[] = {
+        {"FF0000", "FFFFCC", "#FF0000", "#FFFFCC"},
+        {"#12G456", "#abc", "#12G456", "#abc"},
+        {"rot", "#336699", "rot", "#336699"},
+    };
+    for (const auto &row : rows) {
+        auto *text = window.findChild<QLineEdit *>(QStringLiteral("txtTextColor"));
+        auto *background = window.findChild<QLineEdit *>(QStringLiteral("txtBGColor"));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(background, nullptr);
+        text->clear();
+        QTest::keyClicks(text, QLatin1String(row.text));
+        background->clear();
+        QTest::keyClicks(background, QLatin1String(row.background));
+        window.tabs()->setCurrentIndex(3);
+        ASSERT_EQ(runToTheEnd(), Outcome::Completed) << row.text;
+        const QString page = QString::fromUtf8(
+            test::readFile(window.project().Settings.SaveDir + QStringLiteral("/index.html")));
+        EXPECT_TRUE(page.contains(QStringLiteral("text=\"%1\"").arg(QLatin1String(row.expectedText))))
+            << row.text << " " << page.toStdString();
+        EXPECT_TRUE(page.contains(
+            QStringLiteral("style=\"background-color:%1\"").arg(QLatin1String(row.expectedBackground))))
+            << row.background << " " << page.toStdString();
+        window.tabs()->setCurrentIndex(2);
+    }
+}
+
 TEST_F(GenerationButtonTest, SecondClickCancelsDuringThePagePass)
 {
     addPictures(20);
@@ -294,12 +333,21 @@ TEST(GenerationMessage, NamesFilesThatCouldNotBeWritten)
         GenerationController::completedMessage(report),
         QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"/g/index.html\"."));
     for (int i = 0; i < 12; ++i)
-        report.failures << FailedFile{QStringLiteral("/g/b%1.jpg").arg(i), QStringLiteral("Kein Platz")};
+        report.failures << Failure{QStringLiteral("/g/b%1.jpg").arg(i), QStringLiteral("Kein Platz")};
     const QString text = GenerationController::completedMessage(report);
     EXPECT_TRUE(text.contains(QStringLiteral("\n/g/b0.jpg: Kein Platz")));
     EXPECT_TRUE(text.contains(QStringLiteral("/g/b9.jpg")));
     EXPECT_FALSE(text.contains(QStringLiteral("/g/b10.jpg"))) << "a long list is cut";
     EXPECT_TRUE(text.endsWith(QStringLiteral("... und 2 weitere.")));
+
+    // A reason that names the file already is not preceded by it again.
+    report.failures = {{QStringLiteral("/g/index_img/a.jpg"),
+                        QStringLiteral("Die Datei \"/f/a.jpg\" kann nicht nach \"/g/index_img/a.jpg\" "
+                                       "kopiert werden.")}};
+    const QString once = GenerationController::completedMessage(report);
+    EXPECT_TRUE(once.contains(QStringLiteral("\nDie Datei \"/f/a.jpg\" kann nicht nach")))
+        << once.toStdString();
+    EXPECT_EQ(once.count(QStringLiteral("/g/index_img/a.jpg")), 1) << once.toStdString();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ RunOutcome runOutcomeFrom(const GenerationReport &report)
     outcome.pageCount = report.pageCount;
     outcome.firstIndexPage = report.firstIndexPage;
     QSet<QString> failed;
-    for (const FailedFile &file : report.failures) {
+    for (const Failure &file : report.failures) {
         outcome.failedFiles << file.path;
         failed.insert(file.path);
     }

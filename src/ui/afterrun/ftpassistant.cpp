@@ -2,7 +2,7 @@
 
 #include "net/uploadrecord.h"
 
-#include "generator/outputlayout.h"
+#include "generator/planmaker.h"
 #include "imaging/sizes.h"
 #include "net/passwordpolicy.h"
 #include "net/secretstore.h"
@@ -312,7 +312,7 @@ UploadJob FtpAssistant::jobFromFields(const QString &password) const
     job.serverFolder = normaliseServerFolder(m_serverDir->text());
     job.saveDir = m_project.Settings.SaveDir;
     job.files = m_files;
-    job.entryPage = makeOutputLayout(m_project.Settings, int(m_project.Pictures.size())).indexPagePath(1);
+    job.entryPage = makeGalleryPlan(m_project.Settings, int(m_project.Pictures.size())).layout.indexPagePath(1);
     job.caFile = m_caFile;
 
     job.useRecord = true;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/generationcontroller.h"
 
+#include "generator/planmaker.h"
 #include "project/presentationcheck.h"
 #include "project/programfolder.h"
 #include "project/settingkeys.h"
@@ -135,19 +136,13 @@ QString GenerationController::completedMessage(const GenerationReport &report)
     QString text = QStringLiteral("Die Galerie wurde erstellt. Ihre erste Übersichtsseite ist \"%1\".")
                        .arg(report.firstIndexPage);
     // Pictures used without their metadata were still published; the user learns why.
-    for (const FailedFile &warned : report.warnings)
+    for (const Failure &warned : report.warnings)
         text += QStringLiteral("\n\n") + warned.reason;
     if (report.failures.isEmpty())
         return text;
     // The run went on past these files; the user should still learn which ones are missing.
-    constexpr int kListed = 10;
-    text += QStringLiteral("\n\nFolgende Dateien konnten nicht erstellt werden:");
-    for (qsizetype i = 0; i < report.failures.size() && i < kListed; ++i)
-        text +=
-            QStringLiteral("\n") + report.failures[i].path + QStringLiteral(": ") + report.failures[i].reason;
-    if (report.failures.size() > kListed)
-        text += QStringLiteral("\n... und %1 weitere.").arg(report.failures.size() - kListed);
-    return text;
+    return text + QStringLiteral("\n\nFolgende Dateien konnten nicht erstellt werden:") +
+           failureList(report.failures);
 }
 
 void GenerationController::setCompletedHandler(CompletedHandler handler)
@@ -179,10 +174,12 @@ void GenerationController::start()
 
     GenerationInput input{project.Settings, project.Pictures, programFolder()};
     input.full = m_window.fullRebuildBox()->isChecked();
-    // The pages take the font and background picture as they stand in the fields.
+    // The pages take the font, the colours and the background picture as they stand in the fields.
     const MainWindow::RunTexts texts = m_window.runTexts();
     input.settings.TextFont = texts.fontFace;
     input.settings.BGfx = texts.backgroundPicture;
+    input.textColour = texts.textColor;
+    input.backgroundColour = texts.backgroundColor;
     m_observer = std::make_unique<Observer>(this);
     m_prompter = std::make_unique<WorkerPrompter>(this, &m_window);
     m_opener = std::make_unique<WorkerOpener>(this, &m_window);

@@ -1,0 +1,48 @@
+#include "outputplanning.h"
+
+#include "outputproducers.h"
+#include "runstate.h"
+
+namespace vtm {
+
+namespace {
+
+void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &outputs)
+{
+    if (l.thumbnails)
+        outputs.thumb.target = l.pictureFolderPath(l.thumbnailName(name));
+    if (l.thumbnails2x)
+        outputs.thumb2x.target = l.pictureFolderPath(l.thumbnail2xName(name));
+    if (!l.thumbnailsOnly)
+        outputs.copy.target = l.pictureFolderPath(l.originalName(name));
+}
+
+} // namespace
+
+PictureWorkPlan planPictureWork(RunState &state, OutputProducer &converter, OutputProducer &copier)
+{
+    const OutputLayout &l = state.layout;
+    const int count = static_cast<int>(state.run.pictures.size());
+    // Sizes go into the pages wherever thumbnails do not stand for them.
+    const bool sizesShown = !l.thumbnails || l.popupWindows || usesPictureTags(state.design.text);
+    state.outputs.assign(std::size_t(count), {});
+    PictureWorkPlan work;
+    work.tasks.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        PictureTask &task = work.tasks[std::size_t(i)];
+        PictureOutputs &outputs = state.outputs[std::size_t(i)];
+        task.source = state.source(i);
+        assignSlots(l, state.names[i], outputs);
+        const std::optional<FileStamp> sourceStamp = stampFile(task.source);
+        converter.plan(state, i, task, sourceStamp);
+        if (!outputs.copy.target.isEmpty() && !l.convertedOriginals)
+            copier.plan(state, i, task, sourceStamp);
+        const bool sizeNeeded =
+            sizesShown || (l.thumbnails && converter.needsWorker(state, i, OutputKind::Thumbnail));
+        work.needed = work.needed || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() ||
+                      task.gpsInPlace;
+    }
+    return work;
+}
+
+} // namespace vtm

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pictureworkqueue.h"
+
+#include <vector>
+
+namespace vtm {
+
+class OutputProducer;
+struct RunState;
+
+struct PictureWorkPlan {
+    std::vector<PictureTask> tasks; // one per picture
+    bool needed = false;            // some picture has work for a worker
+};
+
+// Gives every picture its output slots and lets their producers decide what is made again: all
+// of it, unless the gallery's manifest proves that what lies there is what this run would write.
+PictureWorkPlan planPictureWork(RunState &state, OutputProducer &converter, OutputProducer &copier);
+
+} // namespace vtm

@@ -1,0 +1,281 @@
+#include "outputproducers.h"
+
+#include "fileops.h"
+#include "imaging/externalconverter.h"
+#include "imaging/imagingversion.h"
+#include "imaging/picture.h"
+#include "outputlayout.h"
+#include "runstate.h"
+
+#include <QDeadlineTimer>
+
+namespace vtm {
+
+namespace {
+
+constexpr int kExternalWaitMsecs = 10 * 60 * 1000;
+
+QString notConvertedMessage(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" wurde vom externen Umwandler nicht erstellt.").arg(path);
+}
+
+// A file no worker made this time: an earlier run's serves, or the picture lies there already.
+// Only a picture in place that keeps its GPS tags against the project's wish is held back.
+void deliverKept(RunState &state, int i, OutputKind kind)
+{
+    const QString &target = state.outputs[std::size_t(i)][kind].target;
+    if (kind == OutputKind::Copy && state.work && !state.result(i).gpsError.isEmpty())
+        state.fail(target, state.result(i).gpsError);
+    else
+        state.list(target);
+}
+
+// A picture whose copy was made: the user learns when its authorship could not be read.
+void noteMetadata(RunState &state, int i)
+{
+    const PictureResult &result = state.result(i);
+    if (!result.metadataNote.isEmpty())
+        state.report.warnings.append({state.source(i), result.metadataNote});
+}
+
+// The JPEG outputs of one picture come from one decode whose scale follows from all of them, so
+// each output's shaping names the whole group and a group is kept or made again as a whole.
+QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets,
+                            const std::vector<OutputKind> &kinds, QSize upright)
+{
+    QByteArray group = "jpeg " + imagingVersion();
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        const QSize size = targets[n].sizeFor(upright);
+        group += ' ' + QByteArray(manifestName(kinds[n])) + '=' + QByteArray::number(size.width()) + 'x' +
+                 QByteArray::number(size.height()) + '@' + QByteArray::number(targets[n].quality);
+    }
+    return group;
+}
+
+// Our own converter: every JPEG file of a picture from one decode on a worker.
+class JpegProducer : public OutputProducer {
+public:
+    void plan(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp) override
+    {
+        const GalleryPlan &p = state.plan;
+        PictureOutputs &out = state.outputs[std::size_t(i)];
+        std::vector<ConversionTarget> targets;
+        std::vector<OutputKind> kinds;
+        int authorship = -1; // the target that carries the source's artist and copyright
+        if (!out.thumb.target.isEmpty()) {
+            targets.push_back(
+                {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source); }, p.thumbnail.quality});
+            kinds.push_back(OutputKind::Thumbnail);
+        }
+        if (!out.thumb2x.target.isEmpty()) {
+            targets.push_back(
+                {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source) * 2; }, p.thumbnail.quality});
+            kinds.push_back(OutputKind::Thumbnail2x);
+        }
+        if (!out.copy.target.isEmpty() && state.layout.convertedOriginals) {
+            if (p.writeAuthor)
+                authorship = static_cast<int>(targets.size());
+            targets.push_back({{}, [r = p.copy](QSize source) { return r.sizeFor(source); }, p.copy.quality});
+            kinds.push_back(OutputKind::Copy);
+        }
+        if (targets.empty())
+            return;
+        QByteArray group;
+        if (sourceStamp) {
+            task.header = readPictureHeader(task.source);
+            task.sourceBytes = sourceStamp->size;
+            if (task.header)
+                group = jpegGroupShaping(targets, kinds, task.header->uprightSize());
+        }
+        // A copy made with other metadata keys is no longer what the project asks for.
+        const auto shaping = [&](std::size_t n) {
+            return group + " this=" + manifestName(kinds[n]) + (int(n) == authorship ? " authorship" : "");
+        };
+        bool keep = !group.isEmpty();
+        for (std::size_t n = 0; keep && n < kinds.size(); ++n)
+            keep = state.manifest.upToDate(out[kinds[n]].target, task.source, shaping(n));
+        for (std::size_t n = 0; n < kinds.size(); ++n) {
+            OutputSlot &slot = out[kinds[n]];
+            if (keep) {
+                state.manifest.confirm(slot.target);
+                continue;
+            }
+            GalleryManifest::Recipe recipe;
+            if (!group.isEmpty())
+                recipe = {task.source, *sourceStamp, shaping(n)};
+            slot.pending = Pending{partialPath(slot.target, i), recipe};
+            targets[n].path = slot.pending->partial;
+            if (int(n) == authorship)
+                task.authorshipTarget = static_cast<int>(task.targets.size());
+            task.targets.push_back(targets[n]);
+        }
+    }
+
+    bool needsWorker(const RunState &state, int i, OutputKind kind) const override
+    {
+        return state.outputs[std::size_t(i)][kind].pending.has_value();
+    }
+
+    void deliver(RunState &state, int i, OutputKind kind) override
+    {
+        OutputSlot &slot = state.outputs[std::size_t(i)][kind];
+        if (!slot.pending) {
+            deliverKept(state, i, kind);
+            return;
+        }
+        if (kind == OutputKind::Copy)
+            noteMetadata(state, i);
+        // A picture that cannot be read is named with its thumbnail and its copy, not twice more.
+        const QString target = slot.target;
+        if (state.placeConversion(i, kind, kind != OutputKind::Thumbnail2x))
+            state.list(target);
+    }
+};
+
+// The external program: one process per file, running beside the run.
+class ExternalProducer : public OutputProducer {
+public:
+    explicit ExternalProducer(const GalleryPlan &plan) : m_converter(plan.converterProgram) {}
+
+    bool needsWorker(const RunState &state, int, OutputKind kind) const override
+    {
+        // In percent mode the program is told the size, from the picture's header.
+        return kind == OutputKind::Thumbnail && state.plan.thumbnail.kind == SizeRule::Kind::Percent;
+    }
+
+    void deliver(RunState &state, int i, OutputKind kind) override
+    {
+        const QString &target = state.outputs[std::size_t(i)][kind].target;
+        state.manifest.forget(target);
+        if (kind == OutputKind::Thumbnail2x) {
+            state.list(target); // the program makes one size only: an earlier run's file serves
+            return;
+        }
+        const bool thumbnail = kind == OutputKind::Thumbnail;
+        const SizeRule &rule = thumbnail ? state.plan.thumbnail : state.plan.copy;
+        const QSize size =
+            thumbnail && rule.kind == SizeRule::Kind::Percent ? state.result(i).sourceSize : QSize();
+        QString error;
+        if (m_converter.start(externalConversionArguments(rule, state.source(i), target, size), target,
+                              &error))
+            state.list(target);
+        else
+            state.fail(target, error);
+    }
+
+    void awaitWritten(RunState &state, const QString &path, const std::atomic<bool> &cancel) override
+    {
+        const QDeadlineTimer deadline(kExternalWaitMsecs);
+        while (!m_converter.waitFor(path, 200)) {
+            if (cancel.load() || deadline.hasExpired())
+                break;
+        }
+        if (m_converter.missingOutputs().contains(path)) {
+            state.fail(path, notConvertedMessage(path));
+            state.report.uploadList.removeAll(path);
+        }
+    }
+
+    bool finish(RunState &state, const std::atomic<bool> &cancel) override
+    {
+        // The pictures of a gallery that is shown or uploaded next must be there.
+        const QDeadlineTimer deadline(kExternalWaitMsecs);
+        while (!m_converter.waitForAll(200)) {
+            if (cancel.load())
+                return false;
+            if (deadline.hasExpired())
+                break;
+        }
+        for (const QString &path : m_converter.missingOutputs()) {
+            if (state.failed(path))
+                continue;
+            state.fail(path, notConvertedMessage(path));
+            state.report.uploadList.removeAll(path);
+        }
+        return true;
+    }
+
+private:
+    ExternalConverter m_converter;
+};
+
+// No converter: the files of an earlier run serve as they are.
+class EarlierFilesProducer : public OutputProducer {
+public:
+    void deliver(RunState &state, int i, OutputKind kind) override
+    {
+        if (kind == OutputKind::Thumbnail2x)
+            state.manifest.forget(state.outputs[std::size_t(i)][kind].target);
+        deliverKept(state, i, kind);
+    }
+};
+
+// The original as it is, without its GPS tags where the project asks.
+class CopyProducer : public OutputProducer {
+public:
+    void plan(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp) override
+    {
+        OutputSlot &slot = state.outputs[std::size_t(i)].copy;
+        if (samePath(task.source, slot.target)) {
+            task.gpsInPlace = state.plan.removeGps;
+            return;
+        }
+        task.removeGps = state.plan.removeGps;
+        const QByteArray shaping = task.removeGps ? "copy without GPS" : "copy";
+        if (sourceStamp && state.manifest.upToDate(slot.target, task.source, shaping)) {
+            state.manifest.confirm(slot.target);
+            return;
+        }
+        GalleryManifest::Recipe recipe;
+        if (sourceStamp)
+            recipe = {task.source, *sourceStamp, shaping};
+        slot.pending = Pending{partialPath(slot.target, i), recipe};
+        task.copyTarget = slot.pending->partial;
+    }
+
+    void deliver(RunState &state, int i, OutputKind kind) override
+    {
+        OutputSlot &slot = state.outputs[std::size_t(i)][kind];
+        if (!slot.pending) {
+            deliverKept(state, i, kind);
+            return;
+        }
+        noteMetadata(state, i);
+        const PictureResult &result = state.result(i);
+        const Pending pending = *slot.pending;
+        slot.pending.reset();
+        if (!result.gpsError.isEmpty()) {
+            state.fail(slot.target, result.gpsError);
+        } else if (!result.copied) {
+            state.fail(slot.target, QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" kopiert werden.")
+                                        .arg(state.source(i), slot.target));
+        } else {
+            state.place(pending, slot.target, result.stampOf(pending.partial));
+        }
+        if (!state.failed(slot.target))
+            state.list(slot.target);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<OutputProducer> makeConverterProducer(const GalleryPlan &plan)
+{
+    switch (plan.converter) {
+    case Converter::Internal:
+        return std::make_unique<JpegProducer>();
+    case Converter::External:
+        return std::make_unique<ExternalProducer>(plan);
+    case Converter::None:
+        break;
+    }
+    return std::make_unique<EarlierFilesProducer>();
+}
+
+std::unique_ptr<OutputProducer> makeCopyProducer()
+{
+    return std::make_unique<CopyProducer>();
+}
+
+} // namespace vtm
