@@ -1,3 +1,4 @@
+#include "imaging/imagingsetup.h"
 #include "net/secretstore.h"
 #include "ui/afterrun/followupdialog.h"
 #include "ui/mainwindow/desktopapp.h"
@@ -11,6 +12,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    vtm::prepareImaging();
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);

@@ -4,6 +4,7 @@
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
 #include "imaging/picturecaptions.h"
+#include "imaging/picturetypes.h"
 #include "project/inifile.h"
 #include "project/placing.h"
 #include "project/programfolder.h"
@@ -84,10 +85,6 @@ bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &he
     return true;
 }
 
-// The suffixes the picture dialog offers.
-const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
-
 struct Gathered {
     QList<PictureEntry> entries;
     int skipped = 0;
@@ -118,7 +115,7 @@ Gathered gather(const QStringList &sources)
         });
         int found = 0;
         for (const QFileInfo &file : files) {
-            if (kPictureSuffixes.contains(file.suffix(), Qt::CaseInsensitive)) {
+            if (hasReadablePictureSuffix(file.fileName())) {
                 take(file);
                 ++found;
             }

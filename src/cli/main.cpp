@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "imaging/imagingsetup.h"
 #include "project/programfolder.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ const char *const kUsage =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vtm::prepareImaging();
     QCoreApplication::setApplicationName(QStringLiteral("vignettarium"));
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
