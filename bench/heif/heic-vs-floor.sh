@@ -22,15 +22,18 @@ heic=$data/heic
 mkdir -p "$heic"
 t=$(mktemp -d); trap 'rm -rf "$t"' EXIT
 
-# 12 MP (4000 x 3000) pictures, as a phone stores them, from the first 40 of the corpus.
-mapfile -t sources < <(ls "$corpus"/*.jpg | head -40)
+# 12 MP (4000 x 3000) pictures, as a phone stores them, from the first COUNT (40) of the corpus.
+# x265's fastest preset keeps making them bearable; the decoder's work is much the same.
+count=${COUNT:-40}
+mapfile -t sources < <(ls "$corpus"/*.jpg | head -"$count")
 for f in "${sources[@]}"; do
   out=$heic/$(basename "${f%.jpg}").heic
   [[ -s $out ]] && continue
   convert "$f" -resize '4000x3000!' -quality 95 "$t/in.jpg"
-  heif-enc -q 80 -o "$out" "$t/in.jpg" >/dev/null
+  heif-enc -q 80 -p preset=ultrafast -o "$out" "$t/in.jpg" >/dev/null
 done
-files=("$heic"/*.heic)
+files=()
+for f in "${sources[@]}"; do files+=("$heic/$(basename "${f%.jpg}").heic"); done
 
 project() { # project file over the given pictures
   local p=$1; shift
@@ -49,7 +52,7 @@ for ((r = 1; r <= runs; r++)); do
   rm -rf "$t/out"; mkdir -p "$t/out" "$t/y4m"
   s=$(now); "$cli" generate "$t/p.vtmini" >/dev/null; echo "$(now) - $s" | bc >> "$t/ours"
   s=$(now)
-  (cd "$heic" && printf '%s\0' *.heic | xargs -0 -P2 -I{} heif-convert {} "$t/y4m/{}.y4m" >/dev/null)
+  printf '%s\0' "${files[@]}" | xargs -0 -P2 -I{} sh -c 'heif-convert "$1" "$2/$(basename "$1").y4m" >/dev/null' _ {} "$t/y4m"
   echo "$(now) - $s" | bc >> "$t/floor"
   rm -rf "$t/y4m"
 done
@@ -65,7 +68,7 @@ fi
 big=$heic/48mp.heic
 if [[ ! -s $big ]]; then
   convert "${sources[0]}" -resize '8000x6000!' -quality 95 "$t/in.jpg"
-  heif-enc -q 80 -o "$big" "$t/in.jpg" >/dev/null
+  heif-enc -q 80 -p preset=ultrafast -o "$big" "$t/in.jpg" >/dev/null
 fi
 project "$t/big.vtmini" "$big"
 rm -rf "$t/out"; mkdir -p "$t/out"
@@ -79,7 +82,7 @@ echo "48 MP: peak RSS ${rss} KiB, decoded RGB ${decoded} KiB, ratio $(echo "scal
 profile=${VTM_COLOUR_PROFILE:-/usr/share/color/icc/colord/AdobeRGB1998.icc}
 if command -v exiftool >/dev/null && [[ -f $profile ]]; then
   mkdir -p "$t/tagged"
-  mapfile -t jpegs < <(ls "$corpus"/*.jpg | head -40)
+  mapfile -t jpegs < <(ls "$corpus"/*.jpg | head -"$count")
   for f in "${jpegs[@]}"; do
     exiftool -q -q -overwrite_original -icc_profile:all= "-icc_profile<=$profile" -o "$t/tagged/$(basename "$f")" "$f"
   done

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,47 @@ TEST(Heif, DamagedFilesAreNamedAndTheNextGoesOn)
         EXPECT_TRUE(next.ok()) << next.error.toStdString();
         QFile::remove(out);
     }
+}
+
+// A PQ picture (HDR, 10 bits) is mapped to SDR: its reference white (203 nits) comes out nearly
+// white, not grey, black stays black, and a darker grey keeps its place between them.
+TEST(Heif, PqPicturesAreMappedToSdr)
+{
+    const auto pq = [](double nits) {
+        constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128;
+        constexpr double c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
+        const double y = std::pow(nits / 10000, m1);
+        return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
+    };
+    const double levels[] = {0, 20, 203};
+    QImage image(192, 64, QImage::Format_RGBX64);
+    for (int i = 0; i < 3; ++i) {
+        const auto v = quint16(std::lround(pq(levels[i]) * 65535));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixelColor(i * 64 + x, y, QColor::fromRgba64(v, v, v));
+    }
+    QString log;
+    const std::optional<test::CodedPicture> picture = test::codedPictureOf(test::heifEncoded(
+        image, {QStringLiteral("-b"), QStringLiteral("10"), QStringLiteral("-q"), QStringLiteral("95")},
+        &log));
+    ASSERT_TRUE(picture) << log.toStdString();
+    test::HeifLayout layout;
+    layout.tiles = {*picture};
+    layout.colr = test::nclxColour(9, 16, 6); // BT.2020, PQ; heif-enc codes with BT.601
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hdr.heic"));
+    ASSERT_TRUE(test::writeFile(path, test::heifAssembled(layout)));
+    QString error;
+    const QImage out = converted(path, &error);
+    ASSERT_EQ(out.size(), QSize(192, 64)) << error.toStdString();
+    const int black = qGray(out.pixel(32, 32)), grey = qGray(out.pixel(96, 32)),
+              white = qGray(out.pixel(160, 32));
+    std::printf("PQ 0 / 20 / 203 nits -> %d / %d / %d\n", black, grey, white);
+    EXPECT_LE(black, 8);
+    EXPECT_GE(white, 230);
+    EXPECT_GT(grey, black + 40);
+    EXPECT_LT(grey, white - 40);
 }
 
 // The work queue's memory budget knows a HEIF's cost from its boxes alone.
