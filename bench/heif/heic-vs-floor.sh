@@ -84,7 +84,9 @@ if command -v exiftool >/dev/null && [[ -f $profile ]]; then
   mkdir -p "$t/tagged"
   mapfile -t jpegs < <(ls "$corpus"/*.jpg | head -"$count")
   for f in "${jpegs[@]}"; do
-    exiftool -q -q -overwrite_original -icc_profile:all= "-icc_profile<=$profile" -o "$t/tagged/$(basename "$f")" "$f"
+    # On a copy: exiftool's -o with -overwrite_original moves the source instead of copying it.
+    cp "$f" "$t/tagged/"
+    exiftool -q -q -overwrite_original "-icc_profile<=$profile" "$t/tagged/$(basename "$f")"
   done
   project "$t/plain.vtmini" "${jpegs[@]}"
   project "$t/tagged.vtmini" "$t/tagged"/*.jpg
