@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "imaging/imagingsetup.h"
 #include "net/secretstore.h"
 #include "ui/afterrun/followupdialog.h"
 #include "ui/mainwindow/desktopapp.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     const std::optional<QStringList> arguments = vtm::projectArguments(QCoreApplication::arguments());
     if (!arguments)
         return 1;
+    vtm::prepareImaging();
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);

@@ -5,6 +5,7 @@
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
 #include "imaging/picturecaptions.h"
+#include "imaging/picturetypes.h"
 #include "project/inifile.h"
 #include "project/placing.h"
 #include "project/programfolder.h"

@@ -1,5 +1,6 @@
 #include "cliutil.h"
 #include "commands.h"
+#include "imaging/imagingsetup.h"
 #include "project/programfolder.h"
 
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@ const char *const kUsage =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vtm::prepareImaging();
     QCoreApplication::setApplicationName(QStringLiteral("vignettarium"));
     // The options before the command are the program's own; all after it belong to the command.
     QCommandLineParser parser;

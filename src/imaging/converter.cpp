@@ -222,10 +222,10 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
         memory.targets.resize(plan.targets.size());
     qint64 streamedResizeNs = 0;
     DecodingTargets decoding(plan, memory, memory.splitStageTimes ? &streamedResizeNs : nullptr);
-    QColorSpace colorSpace;
+    SharedColourTransform colour;
     if (!plan.targets.empty()) {
-        const bool read = decodePictureRows(source, *header, plan.minimum, decoding, &colorSpace,
-                                            &report.error, jpegDecoder);
+        const bool read =
+            decodePictureRows(source, *header, plan.minimum, decoding, &colour, &report.error, jpegDecoder);
         lap(report.cost.decodeNs);
         report.cost.decodeNs -= streamedResizeNs;
         report.cost.resizeNs += streamedResizeNs;
@@ -250,11 +250,10 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
             errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
             continue;
         }
-        QImage image =
-            p.resized; // converted on a copy of its own, so smaller targets start from the original colours
-        if (colorSpace.isValid()) {
-            image.setColorSpace(colorSpace);
-            image.convertToColorSpace(QColorSpace::SRgb);
+        QImage image = p.resized;
+        if (colour) {
+            image = image.copy(); // the result stays in the original colours for smaller targets
+            colour->applyInPlace(image);
         }
         image = orientUpright(image, header->orientation);
         lap(report.cost.resizeNs);
@@ -288,7 +287,11 @@ ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBy
     ConversionEstimate estimate;
     const qint64 pixels = qint64(header.storedSize.width()) * header.storedSize.height();
     // JPEG rows go to the targets as they are decoded; other readers hold the picture whole.
-    if (header.format != "jpeg")
+    // HEIF and AVIF hold their decoded planes (4:2:0 to 4:4:4) and make RGB a row at a time.
+    const bool heif = header.format == "heif" || header.format == "avif";
+    if (heif)
+        estimate.memory += pixels * 3;
+    else if (header.format != "jpeg")
         estimate.memory += pixels * 8; // up to 16 bits a channel
     else if (header.progressive)
         estimate.memory += header.coefficientBlocks * 64 * 2;
@@ -298,7 +301,8 @@ ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBy
     // Measured over photos: a reduced baseline JPEG costs little per pixel beyond reading its
     // data; a progressive one passes over all its coefficients several times; other formats are
     // decoded whole.
-    const int perTenPixels = header.format != "jpeg" ? 10 : header.progressive ? 7 : 1;
+    // HEVC and AV1 cost about twice what a whole-picture reader costs per pixel.
+    const int perTenPixels = heif ? 20 : header.format != "jpeg" ? 10 : header.progressive ? 7 : 1;
     estimate.work = std::max<qint64>(0, fileBytes) + pixels * perTenPixels / 10;
     return estimate;
 }

@@ -1,8 +1,11 @@
 #include "decoder.h"
 
+#include "embeddedprofile.h"
+#include "heif.h"
 #include "jpegheader.h"
 #include "jpegstream.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
@@ -42,13 +45,6 @@ void admitLargePictures()
     });
 }
 
-QColorSpace nonSrgb(const QColorSpace &cs)
-{
-    if (!cs.isValid() || cs == QColorSpace(QColorSpace::SRgb))
-        return {};
-    return cs;
-}
-
 // The segments before the first scan (colour profile, Adobe marker), read as far as they go.
 std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
 {
@@ -67,13 +63,18 @@ std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
 }
 
 bool decodeJpeg(const QString &path, const PictureHeader &header, QSize minimum, PictureRows &rows,
-                QColorSpace *colorSpace, QString *error)
+                SharedColourTransform *colour, QString *error)
 {
     const std::optional<JpegHeader> jh = readJpegSegments(path, error);
     if (!jh)
         return false;
-    const JpegStreamResult decoded =
-        decodeJpegFile(path, jpegReduction(header.storedSize, minimum), jh->adobeMarker, rows);
+    const bool cmyk = jh->components == 4;
+    const PictureColour described{jh->iccProfile, std::nullopt, jh->exifAdobeRgb};
+    const SharedColourTransform cmykColour =
+        cmyk ? transformToSrgb(described, jh->adobeMarker ? PixelForm::Cmyk8Inverted : PixelForm::Cmyk8)
+             : nullptr;
+    const JpegStreamResult decoded = decodeJpegFile(path, jpegReduction(header.storedSize, minimum),
+                                                    jh->adobeMarker, cmykColour.get(), rows);
     switch (decoded.status) {
     case JpegStreamResult::Status::Decoded:
         break;
@@ -92,18 +93,23 @@ bool decodeJpeg(const QString &path, const PictureHeader &header, QSize minimum,
         setError(error, outOfMemory(path));
         return false;
     }
-    const bool cmyk = jh->components == 4;
-    if (colorSpace && !cmyk && !jh->iccProfile.isEmpty())
-        *colorSpace = nonSrgb(QColorSpace::fromIccProfile(jh->iccProfile));
+    if (colour && !cmyk)
+        *colour = transformToSrgb(described, PixelForm::Rgb8);
     return true;
 }
 
 // Hands on the rows of a picture Qt decoded, as RGB888. JPEG has no transparency: transparent
 // parts are laid on white, not on black.
-bool fromQImage(const QString &path, QImage image, PictureRows &rows, QColorSpace *colorSpace, QString *error)
+bool fromQImage(const QString &path, QImage image, PictureRows &rows, SharedColourTransform *colour,
+                QString *error, const QByteArray &format)
 {
-    if (colorSpace)
-        *colorSpace = nonSrgb(image.colorSpace());
+    if (colour) {
+        // Qt keeps only the profiles it understands; grey ones are read from the file.
+        QByteArray icc = embeddedIccProfile(path, format);
+        if (icc.isEmpty())
+            icc = image.colorSpace().iccProfile();
+        *colour = transformToSrgb(PictureColour{icc, std::nullopt, false}, PixelForm::Rgb8);
+    }
     if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull() || !rows.begin(image.size())) {
@@ -128,7 +134,7 @@ bool fromQImage(const QString &path, QImage image, PictureRows &rows, QColorSpac
 }
 
 bool decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimum, PictureRows &rows,
-                  QColorSpace *colorSpace, QString *error)
+                  SharedColourTransform *colour, QString *error)
 {
     // Qt's JPEG reader scales by 1/2, 1/4 or 1/8 and resizes to the asked size afterwards.
     const int d = jpegReduction(header.storedSize, minimum);
@@ -142,10 +148,10 @@ bool decodeQtJpeg(const QString &path, const PictureHeader &header, QSize minimu
         setError(error, damaged(path, reader.errorString()));
         return false;
     }
-    return fromQImage(path, std::move(image), rows, colorSpace, error);
+    return fromQImage(path, std::move(image), rows, colour, error, "jpeg");
 }
 
-bool decodeWithQt(const QString &path, PictureRows &rows, QColorSpace *colorSpace, QString *error)
+bool decodeWithQt(const QString &path, PictureRows &rows, SharedColourTransform *colour, QString *error)
 {
     admitLargePictures();
     QImageReader reader(path);
@@ -156,7 +162,21 @@ bool decodeWithQt(const QString &path, PictureRows &rows, QColorSpace *colorSpac
         setError(error, damaged(path, reader.errorString()));
         return false;
     }
-    return fromQImage(path, std::move(image), rows, colorSpace, error);
+    return fromQImage(path, std::move(image), rows, colour, error, reader.format());
+}
+
+bool decodeHeif(const QString &path, PictureRows &rows, SharedColourTransform *colour, QString *error)
+{
+    QString detail;
+    const std::optional<heif::PrimaryPicture> picture = heif::PrimaryPicture::open(path, &detail);
+    SharedColourTransform needed;
+    if (!picture || !picture->decode(rows, &needed, &detail)) {
+        setError(error, detail == QLatin1String("out of memory") ? outOfMemory(path) : damaged(path, detail));
+        return false;
+    }
+    if (colour)
+        *colour = std::move(needed);
+    return true;
 }
 
 // The whole picture in the caller's memory.
@@ -195,15 +215,18 @@ int jpegReduction(QSize stored, QSize minimum)
 }
 
 bool decodePictureRows(const QString &path, const PictureHeader &header, QSize minimumStoredSize,
-                       PictureRows &rows, QColorSpace *colorSpace, QString *error, JpegDecoder jpegDecoder)
+                       PictureRows &rows, SharedColourTransform *colour, QString *error,
+                       JpegDecoder jpegDecoder)
 {
-    if (colorSpace)
-        *colorSpace = QColorSpace();
+    if (colour)
+        *colour = nullptr;
+    if (header.format == "heif" || header.format == "avif")
+        return decodeHeif(path, rows, colour, error);
     if (header.format != "jpeg")
-        return decodeWithQt(path, rows, colorSpace, error);
+        return decodeWithQt(path, rows, colour, error);
     if (jpegDecoder == JpegDecoder::QtReader)
-        return decodeQtJpeg(path, header, minimumStoredSize, rows, colorSpace, error);
-    return decodeJpeg(path, header, minimumStoredSize, rows, colorSpace, error);
+        return decodeQtJpeg(path, header, minimumStoredSize, rows, colour, error);
+    return decodeJpeg(path, header, minimumStoredSize, rows, colour, error);
 }
 
 std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHeader &header,
@@ -212,7 +235,7 @@ std::optional<DecodedPicture> decodePicture(const QString &path, const PictureHe
 {
     WholePicture whole(memory);
     DecodedPicture out{header, {}, {}};
-    if (!decodePictureRows(path, header, minimumStoredSize, whole, &out.colorSpace, error, jpegDecoder))
+    if (!decodePictureRows(path, header, minimumStoredSize, whole, &out.colour, error, jpegDecoder))
         return std::nullopt;
     if (!whole.complete()) {
         setError(error, damaged(path, QStringLiteral("zu wenige Bildzeilen")));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "colourtransform.h"
 #include "picture.h"
 #include "scratch.h"
 
-#include <QColorSpace>
 #include <QImage>
 #include <QString>
 
@@ -13,10 +13,10 @@ namespace vtm {
 
 // A picture decoded once, to be resized for one or more targets.
 struct DecodedPicture {
-    PictureHeader header;   // format, full stored size and orientation
-    QImage image;           // RGB888 in the caller's memory (rows padded), stored orientation,
-                            // possibly reduced while decoding
-    QColorSpace colorSpace; // the embedded profile when it is not sRGB, else invalid
+    PictureHeader header;         // format, full stored size and orientation
+    QImage image;                 // RGB888 in the caller's memory (rows padded), stored orientation,
+                                  // possibly reduced while decoding
+    SharedColourTransform colour; // what still brings the pixels to sRGB; null when they are
 };
 
 enum class JpegDecoder {
@@ -30,11 +30,12 @@ int jpegReduction(QSize stored, QSize minimum);
 
 // Decodes the picture whose header was read before and hands its rows to `rows`, in the stored
 // orientation, top to bottom; JPEG files as they are decoded, so that the picture is never whole
-// in memory. Reduced as decodePicture() says. `colorSpace` gets the embedded profile when it is
-// not sRGB, else an invalid one. False with a German reason in `error` when the picture cannot be
-// read (rows already handed on are then worthless).
+// in memory. Reduced as decodePicture() says. `colour` gets the conversion to sRGB the rows
+// still need (applied best to the smaller results); null when they are sRGB already. CMYK and
+// high-dynamic-range pictures come out converted. False with a German reason in `error` when the
+// picture cannot be read (rows already handed on are then worthless).
 bool decodePictureRows(const QString &path, const PictureHeader &header, QSize minimumStoredSize,
-                       PictureRows &rows, QColorSpace *colorSpace, QString *error,
+                       PictureRows &rows, SharedColourTransform *colour, QString *error,
                        JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
 // Decodes the picture whose header was read before. JPEG files are reduced while decoding

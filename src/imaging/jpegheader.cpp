@@ -119,6 +119,52 @@ int exifOrientation(const char *payload, qsizetype size)
     return 1;
 }
 
+namespace {
+
+// The entry of `tag` in the IFD at `ifd` of a TIFF block; null when absent or out of bounds.
+const uchar *ifdEntry(const uchar *tiff, qsizetype n, quint32 ifd, bool big, quint16 tag)
+{
+    if (ifd < 8 || qsizetype(ifd) + 2 > n)
+        return nullptr;
+    const int entries = read16(tiff + ifd, big);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype at = qsizetype(ifd) + 2 + qsizetype(i) * 12;
+        if (at + 12 > n)
+            return nullptr;
+        if (read16(tiff + at, big) == tag)
+            return tiff + at;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool exifNamesAdobeRgb(const char *payload, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const uchar *>(payload);
+    if (size < 6 + 8 || std::memcmp(p, "Exif\0\0", 6) != 0)
+        return false;
+    const uchar *tiff = p + 6;
+    const qsizetype n = size - 6;
+    if (!(tiff[0] == 'M' && tiff[1] == 'M') && !(tiff[0] == 'I' && tiff[1] == 'I'))
+        return false;
+    const bool big = tiff[0] == 'M';
+    const uchar *exifPointer = ifdEntry(tiff, n, read32(tiff + 4, big), big, 0x8769);
+    if (!exifPointer)
+        return false;
+    const quint32 exifIfd = read32(exifPointer + 8, big);
+    // ColorSpace: 1 is sRGB; Adobe RGB is "uncalibrated" (0xFFFF), and the interop index tells which.
+    const uchar *space = ifdEntry(tiff, n, exifIfd, big, 0xA001);
+    if (!space || read16(space + 8, big) != 0xFFFF)
+        return false;
+    const uchar *interop = ifdEntry(tiff, n, exifIfd, big, 0xA005);
+    if (!interop)
+        return false;
+    const uchar *index = ifdEntry(tiff, n, read32(interop + 8, big), big, 0x0001);
+    // ASCII of four bytes ("R03\0") fits the entry's value field.
+    return index && read16(index + 2, big) == 2 && std::memcmp(index + 8, "R03", 3) == 0;
+}
+
 JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan)
 {
     JpegHeader h;
@@ -191,6 +237,7 @@ JpegHeader parseJpegHeader(const QByteArray &data, bool untilFirstScan)
         } else if (marker == 0xE1 && !haveExif && segLength >= 6 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
             haveExif = true;
             h.orientation = exifOrientation(reinterpret_cast<const char *>(seg), segLength);
+            h.exifAdobeRgb = exifNamesAdobeRgb(reinterpret_cast<const char *>(seg), segLength);
         } else if (marker == 0xE2) {
             icc.add(seg, segLength);
         } else if (marker == 0xEE && segLength >= 5 && std::memcmp(seg, "Adobe", 5) == 0) {

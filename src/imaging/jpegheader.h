@@ -22,6 +22,7 @@ struct JpegHeader {
     qint64 coefficientBlocks = 0; // 8x8 blocks of all components, padded to whole MCUs
     int orientation = 1;          // EXIF orientation 1..8, 1 when absent or invalid
     bool adobeMarker = false;     // Adobe APP14 present: CMYK values are stored inverted
+    bool exifAdobeRgb = false;    // EXIF says Adobe RGB without an embedded profile
     QByteArray iccProfile;        // reassembled from its APP2 chunks; empty when absent or incomplete
 };
 
@@ -38,5 +39,9 @@ QByteArray readJpegHead(QIODevice &device, bool untilFirstScan);
 
 // The orientation tag of an Exif APP1 payload (starting with "Exif\0\0"); 1 when absent or invalid.
 int exifOrientation(const char *payload, qsizetype size);
+
+// Whether an Exif APP1 payload names Adobe RGB: colour space "uncalibrated" with the interop
+// index "R03", as cameras write it when they embed no profile.
+bool exifNamesAdobeRgb(const char *payload, qsizetype size);
 
 } // namespace vtm

@@ -160,8 +160,8 @@ void keepCoefficientsInThePool(jpeg_decompress_struct &info, CoefficientMemory &
 
 void cmykRowToRgb(const uchar *s, int width, bool inverted, uchar *d)
 {
-    // CMYK as Photoshop writes it (Adobe marker) is stored inverted; convert naively, as the
-    // profile of a CMYK picture cannot be applied here.
+    // CMYK as Photoshop writes it (Adobe marker) is stored inverted; without a profile to read
+    // it through, convert naively.
     for (int x = 0; x < width; ++x, s += 4, d += 3) {
         int c = s[0], m = s[1], y = s[2], k = s[3];
         if (!inverted) {
@@ -173,8 +173,8 @@ void cmykRowToRgb(const uchar *s, int width, bool inverted, uchar *d)
     }
 }
 
-bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows &rows, ErrorManager &err,
-                CoefficientMemory &coefficients, bool &outOfMemory)
+bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, const ColourTransform *cmykColour,
+                PictureRows &rows, ErrorManager &err, CoefficientMemory &coefficients, bool &outOfMemory)
 {
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress{};
@@ -216,7 +216,9 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows 
         JSAMPROW row = cmyk ? cmykRow[0] : line;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
-        if (cmyk)
+        if (cmyk && cmykColour)
+            cmykColour->apply(cmykRow[0], line, int(info.output_width));
+        else if (cmyk)
             cmykRowToRgb(cmykRow[0], int(info.output_width), adobeInverted, line);
         rows.rowDone();
     }
@@ -227,7 +229,8 @@ bool decodeInto(std::FILE *file, int reduction, bool adobeInverted, PictureRows 
 
 } // namespace
 
-JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted, PictureRows &rows)
+JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeInverted,
+                                const ColourTransform *cmyk, PictureRows &rows)
 {
     JpegStreamResult result;
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
@@ -239,7 +242,7 @@ JpegStreamResult decodeJpegFile(const QString &path, int reduction, bool adobeIn
     ErrorManager err;
     CoefficientMemory coefficients; // handed back only once libjpeg has let go of it
     bool outOfMemory = false;
-    if (!decodeInto(file.get(), reduction, adobeInverted, rows, err, coefficients, outOfMemory)) {
+    if (!decodeInto(file.get(), reduction, adobeInverted, cmyk, rows, err, coefficients, outOfMemory)) {
         result.status =
             outOfMemory ? JpegStreamResult::Status::OutOfMemory : JpegStreamResult::Status::Damaged;
         result.detail = QString::fromLocal8Bit(err.message);

@@ -1,6 +1,7 @@
 #include "metadata.h"
 
 #include "captionplaceholders.h"
+#include "heif.h"
 #include "project/textdecode.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@ void xmpLock(void *data, bool lock)
 
 void startExiv2()
 {
+    enableBmffMetadata();
     static std::once_flag once;
     std::call_once(once, [] {
         // Damaged files make exiv2 warn on stderr; the reason reaches the user through us.
@@ -175,6 +177,34 @@ bool holdsGps(Exiv2::Image &image)
            image.xmpPacket().find("exif:GPS") != std::string::npos;
 }
 
+// exiv2 0.27 reads HEIF and AVIF files once enabled, but finds no EXIF in those libheif writes;
+// libheif hands out the blocks, and exiv2 reads them from there.
+struct HeifBlocks {
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    std::string packet;
+};
+
+bool readHeifBlocks(const QString &path, const Exiv2::Image &image, HeifBlocks &blocks)
+{
+    if (image.imageType() != Exiv2::ImageType::bmff || !image.exifData().empty())
+        return false;
+    QString detail;
+    const std::optional<heif::PrimaryPicture> picture = heif::PrimaryPicture::open(path, &detail);
+    if (!picture)
+        return false;
+    const QByteArray &exif = picture->exif();
+    if (exif.size() > 6)
+        Exiv2::ExifParser::decode(blocks.exif, reinterpret_cast<const Exiv2::byte *>(exif.constData()) + 6,
+                                  uint32_t(exif.size() - 6));
+    blocks.packet = picture->xmp().toStdString();
+    if (!blocks.packet.empty())
+        Exiv2::XmpParser::decode(blocks.xmp, blocks.packet);
+    else
+        blocks.xmp = image.xmpData();
+    return true;
+}
+
 std::string localPath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
@@ -187,6 +217,12 @@ QString damaged(const QString &path, const char *what)
 }
 
 } // namespace
+
+void enableBmffMetadata()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::enableBMFF(true); });
+}
 
 std::optional<PictureMetadata> readPictureMetadata(const QString &path, QString *error)
 {
@@ -201,9 +237,11 @@ std::optional<PictureMetadata> readPictureMetadata(const QString &path, QString 
         if (!image.get() || !image->good())
             throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, localPath(path), "");
         image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
+        HeifBlocks heif;
+        const bool fromHeif = readHeifBlocks(path, *image, heif);
+        const Exiv2::ExifData &exif = fromHeif ? heif.exif : image->exifData();
         const Exiv2::IptcData &iptc = image->iptcData();
-        const Exiv2::XmpData &xmp = image->xmpData();
+        const Exiv2::XmpData &xmp = fromHeif ? heif.xmp : image->xmpData();
         Reader r;
         PictureMetadata m;
         m.captured = capturedAt(exif, iptc, xmp);
@@ -217,7 +255,9 @@ std::optional<PictureMetadata> readPictureMetadata(const QString &path, QString 
                             r.iptc(iptc, "Iptc.Application2.Byline")});
         m.copyright = firstOf({r.exif(exif, "Exif.Image.Copyright"), r.xmp(xmp, "Xmp.dc.rights"),
                                r.iptc(iptc, "Iptc.Application2.Copyright")});
-        m.hasGps = holdsGps(*image);
+        m.hasGps = fromHeif ? holdsGps(heif.exif) || holdsGps(heif.xmp) ||
+                                  heif.packet.find("exif:GPS") != std::string::npos
+                            : holdsGps(*image);
         if (r.tooLong && error)
             *error = QStringLiteral("Die Metadaten von \"%1\" enthalten Texte mit mehr als %2 Zeichen; "
                                     "sie werden nicht verwendet.")
@@ -251,6 +291,14 @@ bool removeGpsData(const QString &path, QString *error)
         if (!image.get() || !image->good())
             return fail(QStringLiteral("die Datei lässt sich nicht öffnen."));
         image->readMetadata();
+        HeifBlocks heif;
+        if (readHeifBlocks(path, *image, heif)) {
+            // exiv2 cannot write these files; one with a position is refused, never passed on.
+            if (!holdsGps(heif.exif) && !holdsGps(heif.xmp) &&
+                heif.packet.find("exif:GPS") == std::string::npos)
+                return true;
+            return fail(QStringLiteral("HEIF- und AVIF-Dateien können nicht umgeschrieben werden."));
+        }
         if (!holdsGps(*image))
             return true;
         Exiv2::ExifData &exif = image->exifData();

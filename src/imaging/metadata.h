@@ -23,6 +23,9 @@ struct PictureMetadata {
 // A text longer than this is no title or caption but damage or an attack; it is left out.
 inline constexpr qsizetype kMaxMetadataText = 16 * 1024;
 
+// Lets exiv2 read HEIF and AVIF files (ISO BMFF), which it does only when asked; once per process.
+void enableBmffMetadata();
+
 // Reads the metadata of a picture file. Empty with a German reason in `error` when the file
 // cannot be opened or its metadata is damaged; a file without metadata gives an empty result.
 // Texts over kMaxMetadataText are left out, and `error` names that too while the rest is given.

@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "heif.h"
 #include "jpegheader.h"
 #include "picturetypes.h"
 
@@ -107,6 +108,21 @@ std::optional<PictureHeader> readPngHeader(QFile &file, const QByteArray &head, 
     return PictureHeader{"png", QSize(int(width), int(height)), 1};
 }
 
+// The boxes only: the size after the file's own turning and cropping, and the EXIF orientation
+// where the file does not turn the picture itself.
+std::optional<PictureHeader> readHeifHeader(const QString &path, QString *error)
+{
+    QString detail;
+    const std::optional<heif::PrimaryPicture> picture = heif::PrimaryPicture::open(path, &detail);
+    if (!picture) {
+        setError(error,
+                 QStringLiteral("Die Grafik \"%1\" ist beschädigt: ihr Aufbau lässt sich nicht lesen (%2).")
+                     .arg(path, detail));
+        return std::nullopt;
+    }
+    return PictureHeader{picture->isAvif() ? "avif" : "heif", picture->size(), picture->orientation()};
+}
+
 std::optional<PictureHeader> readOtherHeader(QFile &file, const QString &path, QString *error)
 {
     file.seek(0);
@@ -152,9 +168,10 @@ std::optional<PictureHeader> readPictureHeader(const QString &path, QString *err
     const bool jpeg =
         head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
     const bool png = head.startsWith("\x89PNG\r\n\x1a\n");
-    std::optional<PictureHeader> header = jpeg  ? readJpegHeader(file, path, error)
-                                          : png ? readPngHeader(file, head, path, error)
-                                                : readOtherHeader(file, path, error);
+    std::optional<PictureHeader> header = jpeg                        ? readJpegHeader(file, path, error)
+                                          : png                       ? readPngHeader(file, head, path, error)
+                                          : heif::looksLikeHeif(head) ? readHeifHeader(path, error)
+                                                                      : readOtherHeader(file, path, error);
     if (!header)
         return std::nullopt;
     const qint64 pixels = qint64(header->storedSize.width()) * header->storedSize.height();

@@ -13,8 +13,9 @@ inline constexpr qint64 kMaxPicturePixels = 300'000'000;
 
 // What a picture file's header tells, without decoding pixels.
 struct PictureHeader {
-    QByteArray format;   // "jpeg", "png", "bmp", "gif", "tiff" or another format Qt reads
-    QSize storedSize;    // as stored in the file, before the orientation is applied
+    QByteArray format;   // "jpeg", "png", "heif", "avif", "bmp", "gif", "tiff" or another format Qt reads
+    QSize storedSize;    // as stored in the file, before the orientation is applied (HEIF: after
+                         // the file's own turning and cropping)
     int orientation = 1; // EXIF orientation 1..8
     // JPEG only: progressive files are decoded with every coefficient held in memory.
     bool progressive = false;

@@ -17,6 +17,10 @@ const QList<PictureType> &readablePictureTypes()
          QStringLiteral("TIFF-Dateien"),
          {QStringLiteral("tif"), QStringLiteral("tiff")}},
         {QStringLiteral("WebP"), QStringLiteral("WebP-Dateien"), {QStringLiteral("webp")}},
+        {QStringLiteral("HEIC"),
+         QStringLiteral("HEIC/HEIF-Dateien"),
+         {QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("hif")}},
+        {QStringLiteral("AVIF"), QStringLiteral("AVIF-Dateien"), {QStringLiteral("avif")}},
     };
     return types;
 }

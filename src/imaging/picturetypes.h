@@ -17,7 +17,7 @@ struct PictureType {
 // picture dialogs' filters, the help text and the list's drop handler all follow this list.
 const QList<PictureType> &readablePictureTypes();
 
-// The names joined for a German sentence: "JPEG, PNG, BMP, GIF, TIFF oder WebP".
+// The names joined for a German sentence: "JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC oder AVIF".
 QString readablePictureTypeNames();
 
 // Whether the file's name ends in a suffix of a readable type, in any case ("IMG_1.JPG").

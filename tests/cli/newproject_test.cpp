@@ -1,11 +1,13 @@
 // `vignettarium-cli new`, `add`, `--help` and `--progress`, run as the real program.
 #include "clirun.h"
+#include "heiffixtures.h"
 #include "metadatafixtures.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,6 +41,12 @@ public:
         picture("b.jpg", {});
         // The first day, as a PNG from a phone.
         picture("d.png", {{"Exif.Photo.DateTimeOriginal", "2024:05:01 12:00:00"}});
+        // Shot on 3 May at noon with a phone, which stores HEIC.
+        picture("e.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:03 12:00:00"},
+                          {"Exif.Image.ImageDescription", "Leuchtturm"}});
+        const QString jpeg = path(QStringLiteral("Urlaub/e.jpg"));
+        test::writeFile(path(QStringLiteral("Urlaub/e.heic")), test::heifEncodedJpeg(test::readFile(jpeg)));
+        QFile::remove(jpeg);
         test::writeFile(path(QStringLiteral("Urlaub/notiz.txt")), "keine Grafik");
         test::writeFile(path(QStringLiteral("Urlaub/kaputt.jpg")), "keine Grafik");
     }
@@ -89,12 +97,13 @@ TEST(CliNew, AFolderInShootingOrderWithCaptionsMakesAGallery)
     EXPECT_FALSE(made.err.contains(QStringLiteral("notiz.txt"))) << "only picture files are looked at";
 
     const Project p = h.load(QStringLiteral("g.vtmini"));
-    EXPECT_EQ(names(p), QStringList({"d.png", "a.jpg", "c.jpg", "b.jpg"}));
+    EXPECT_EQ(names(p), QStringList({"d.png", "a.jpg", "c.jpg", "e.heic", "b.jpg"}));
     for (const PictureEntry &e : p.Pictures)
         EXPECT_EQ(e.FilePath, h.path(QStringLiteral("Urlaub")));
     EXPECT_EQ(p.Pictures[1].FileTitle, QStringLiteral("a.jpg"));
     EXPECT_EQ(p.Pictures[1].FileDesc, QStringLiteral("Sonnenuntergang am Hafen"));
     EXPECT_EQ(p.Pictures[2].FileTitle, QStringLiteral("Fähre"));
+    EXPECT_EQ(p.Pictures[3].FileTitle, QStringLiteral("Leuchtturm"));
     EXPECT_EQ(p.Settings.chkRemoveGPS, 1) << "the shipped default project's settings";
     EXPECT_EQ(p.Settings.SaveDir, h.path(QStringLiteral("g")));
 
@@ -102,7 +111,7 @@ TEST(CliNew, AFolderInShootingOrderWithCaptionsMakesAGallery)
     ASSERT_EQ(generated.exitCode, 0) << generated.err.toStdString();
     const QString index = QString::fromUtf8(test::readFile(h.path(QStringLiteral("g/index.html"))));
     qsizetype at = 0;
-    for (const char *name : {"d.png", "a.jpg", "c.jpg", "b.jpg"}) {
+    for (const char *name : {"d.png", "a.jpg", "c.jpg", "e.heic", "b.jpg"}) {
         const qsizetype next = index.indexOf(QStringLiteral("index_img/%1.html").arg(QLatin1String(name)));
         EXPECT_GT(next, at) << name << " in shooting order";
         at = next;
@@ -155,7 +164,10 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
          {"Urlaub/bild10.jpg", "Urlaub/bild2.jpg", "--sort", "name", "--design", "Papier"},
          {"bild2.jpg", "bild10.jpg"},
          QStringLiteral("Papier")},
-        {"a folder by name", {"Urlaub"}, {"a.jpg", "b.jpg", "bild2.jpg", "bild10.jpg", "c.jpg", "d.png"}, {}},
+        {"a folder by name",
+         {"Urlaub"},
+         {"a.jpg", "b.jpg", "bild2.jpg", "bild10.jpg", "c.jpg", "d.png", "e.heic"},
+         {}},
     };
     int n = 0;
     for (const Case &c : cases) {

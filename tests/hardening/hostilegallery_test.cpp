@@ -1,5 +1,6 @@
 // A gallery over broken pictures: every failure named, every other picture written.
 #include "generator/generatorfixture.h"
+#include "heiffixtures.h"
 #include "imaging/picture.h"
 #include "project/projectfile.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <thread>
@@ -57,6 +59,39 @@ void addFile(GalleryFixture &f, const QString &name, const QByteArray &bytes)
 {
     ASSERT_TRUE(test::writeFile(f.src() + QLatin1Char('/') + name, bytes));
     f.input.pictures.append({f.src(), name, name, QString()});
+}
+
+// HEIF files broken the ways phones' files break, put together from sound tiles.
+void addBrokenHeifFiles(GalleryFixture &f, QStringList &broken)
+{
+    std::vector<test::CodedPicture> tiles;
+    for (const QColor colour : {Qt::red, Qt::green, Qt::blue, Qt::yellow}) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(colour);
+        const std::optional<test::CodedPicture> tile = test::codedPictureOf(test::heifEncoded(image));
+        ASSERT_TRUE(tile);
+        tiles.push_back(*tile);
+    }
+    const auto grid = [&](const std::function<void(test::HeifLayout &)> &change) {
+        test::HeifLayout layout;
+        layout.tiles = tiles;
+        layout.gridRows = 2;
+        layout.gridColumns = 2;
+        layout.gridSize = QSize(128, 128);
+        change(layout);
+        return test::heifAssembled(layout);
+    };
+    const QByteArray sound = grid([](test::HeifLayout &) {});
+    addFile(f, QStringLiteral("abgeschnitten.heic"), sound.left(sound.size() * 2 / 3));
+    addFile(f, QStringLiteral("fehlende_kachel.heic"), grid([](test::HeifLayout &l) {
+                l.gridReferences = {1, 2, 3, 77};
+            }));
+    addFile(f, QStringLiteral("zirkelbezug.heic"),
+            grid([](test::HeifLayout &l) { l.gridNamesItself = true; }));
+    addFile(f, QStringLiteral("riesig.avif"),
+            grid([](test::HeifLayout &l) { l.gridSize = QSize(65000, 65000); }));
+    broken << QStringLiteral("abgeschnitten.heic") << QStringLiteral("fehlende_kachel.heic")
+           << QStringLiteral("zirkelbezug.heic") << QStringLiteral("riesig.avif");
 }
 
 bool named(const QList<Failure> &failures, const QString &name)
@@ -123,7 +158,8 @@ TEST(HostileGallery, BrokenPicturesFailByNameAndTheRestIsWritten)
     ASSERT_TRUE(test::writePicture(f.src() + QStringLiteral("/falsche_endung.jpg"), 40, 30, "PNG"));
     f.input.pictures.append({f.src(), QStringLiteral("falsche_endung.jpg"), QString(), QString()});
     good << QStringLiteral("falsche_endung.jpg");
-    const QStringList broken{"leer.jpg", "abgeschnitten.jpg", "text.jpg", "bombe.png", "verschwindet.jpg"};
+    QStringList broken{"leer.jpg", "abgeschnitten.jpg", "text.jpg", "bombe.png", "verschwindet.jpg"};
+    addBrokenHeifFiles(f, broken);
 
     GenerationReport report;
     {

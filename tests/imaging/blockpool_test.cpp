@@ -95,7 +95,7 @@ QImage decode(const QString &path)
         uchar *nextRow() override { return rows->nextRow(); }
         void rowDone() override { rows->rowDone(); }
     } rows(memory);
-    const JpegStreamResult result = decodeJpegFile(path, 1, false, rows);
+    const JpegStreamResult result = decodeJpegFile(path, 1, false, nullptr, rows);
     EXPECT_EQ(result.status, JpegStreamResult::Status::Decoded) << qPrintable(path);
     return rows.image.copy();
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <turbojpeg.h>
 
 #include <atomic>
@@ -228,19 +229,35 @@ TEST(ConvertPicture, ConvertsEmbeddedProfilesToSrgb)
     }
 }
 
-// CMYK JPEGs as print software writes them (inverted, with the Adobe marker).
+// The colour of ink amounts on the standard press, as lcms2 reads them through its profile.
+QRgb pressColour(uchar c, uchar m, uchar y, uchar k)
+{
+    const QByteArray icc = readFile(QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc"));
+    cmsHPROFILE press = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(press, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const uchar in[4] = {c, m, y, k};
+    uchar out[3] = {};
+    cmsDoTransform(t, in, out, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(press);
+    return qRgb(out[0], out[1], out[2]);
+}
+
+// CMYK JPEGs as print software writes them (inverted, with the Adobe marker), without a profile
+// of their own: read through the standard press profile, so that magenta and yellow ink make the
+// red of the press rather than a screen's pure red.
 TEST(ConvertPicture, ReadsCmykJpeg)
 {
     struct Case {
         uchar c, m, y, k; // ink amounts
-        QRgb expected;
     } cases[] = {
-        {0, 255, 255, 0, qRgb(255, 0, 0)},   {255, 0, 255, 0, qRgb(0, 255, 0)},
-        {0, 0, 0, 0, qRgb(255, 255, 255)},   {0, 0, 0, 255, qRgb(0, 0, 0)},
-        {0, 0, 0, 128, qRgb(127, 127, 127)},
+        {0, 255, 255, 0}, {255, 0, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 128},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
+        const QRgb expected = pressColour(c.c, c.m, c.y, c.k);
         const int w = 48, h = 32;
         std::vector<uchar> pixels(size_t(w) * h * 4);
         for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -264,10 +281,10 @@ TEST(ConvertPicture, ReadsCmykJpeg)
         const QString out = dir.filePath(QStringLiteral("tn.jpg"));
         ASSERT_TRUE(convertPicture(source, {target(out, {24, 16}, 100)}).ok());
         const test::Mean m = test::meanColour(QImage(out));
-        EXPECT_NEAR(m.red, qRed(c.expected), 4)
+        EXPECT_NEAR(m.red, qRed(expected), 4)
             << int(c.c) << "," << int(c.m) << "," << int(c.y) << "," << int(c.k);
-        EXPECT_NEAR(m.green, qGreen(c.expected), 4);
-        EXPECT_NEAR(m.blue, qBlue(c.expected), 4);
+        EXPECT_NEAR(m.green, qGreen(expected), 4);
+        EXPECT_NEAR(m.blue, qBlue(expected), 4);
     }
 }
 

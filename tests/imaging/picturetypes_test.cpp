@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "heiffixtures.h"
 #include "imaging/decoder.h"
 #include "imaging/picture.h"
 #include "imaging/picturetypes.h"
@@ -25,6 +26,11 @@ TEST(ReadablePictureTypes, EveryOfferedTypeIsDecoded)
             const std::string tag = path.toStdString();
             if (suffix == QLatin1String("gif")) {
                 ASSERT_TRUE(test::writeFile(path, test::gifBytes(40, 30))) << tag;
+            } else if (type.name == QLatin1String("HEIC") || type.name == QLatin1String("AVIF")) {
+                QStringList options;
+                if (type.name == QLatin1String("AVIF"))
+                    options << QStringLiteral("-A");
+                ASSERT_TRUE(test::writeFile(path, test::heifEncoded(image, options))) << tag;
             } else {
                 QImageWriter writer(path);
                 ASSERT_TRUE(writer.write(image)) << tag << ": " << writer.errorString().toStdString();
@@ -44,9 +50,9 @@ TEST(ReadablePictureTypes, EveryOfferedTypeIsDecoded)
 
 TEST(ReadablePictureTypes, NamesAndSuffixes)
 {
-    EXPECT_EQ(readablePictureTypeNames(), QStringLiteral("JPEG, PNG, BMP, GIF, TIFF oder WebP"));
+    EXPECT_EQ(readablePictureTypeNames(), QStringLiteral("JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC oder AVIF"));
     for (const char *name : {"a.jpg", "IMG_0001.JPG", "b.jpeg", "c.Png", "d.bmp", "e.gif", "f.tif", "g.TIFF",
-                             "h.webp", "/pfad/mit.punkt/i.jpg"})
+                             "h.webp", "IMG_4711.HEIC", "j.heif", "k.hif", "l.avif", "/pfad/mit.punkt/i.jpg"})
         EXPECT_TRUE(hasReadablePictureSuffix(QString::fromUtf8(name))) << name;
     for (const char *name : {"a.txt", "jpg", "a.jpg.txt", "a.svg", "a.", ""})
         EXPECT_FALSE(hasReadablePictureSuffix(QString::fromUtf8(name))) << name;
@@ -60,7 +66,7 @@ TEST(ReadablePictureTypes, RefusalNamesTheReadableTypes)
     ASSERT_TRUE(test::writeFile(path, "Nur ein Text, kein Bild."));
     QString error;
     EXPECT_FALSE(readPictureHeader(path, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("(JPEG, PNG, BMP, GIF, TIFF oder WebP)")))
+    EXPECT_TRUE(error.contains(QStringLiteral("(JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC oder AVIF)")))
         << error.toStdString();
 }
 

@@ -277,7 +277,7 @@ TEST(HelpEntryText, LinesAndLineBreaks)
          0, QStringLiteral("Größe €")},
         {"empty file", "", 0, QString()},
         {"picture types", "Grafiken (%BILDTYPEN%)\r\n", 0,
-         QStringLiteral("Grafiken (JPEG, PNG, BMP, GIF, TIFF oder WebP)")},
+         QStringLiteral("Grafiken (JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC oder AVIF)")},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(vtm::test::writeFile(path, c.content));

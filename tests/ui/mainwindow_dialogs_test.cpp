@@ -10,10 +10,12 @@ using namespace vtm::test;
 using MainWindowDialogs = WindowTest;
 
 static const QString kPictureFilter = QStringLiteral(
-    "Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif, *.tiff, *.webp)|"
-    "*.jpeg;*.jpg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp|JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
+    "Alle unterstützten Dateitypen (*.jpeg, *.jpg, *.png, *.bmp, *.gif, *.tif, *.tiff, *.webp, *.heic, *.heif, "
+    "*.hif, *.avif)|*.jpeg;*.jpg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif|"
+    "JPEG-Dateien (*.jpeg, *.jpg)|*.jpeg;*.jpg|"
     "PNG-Dateien (*.png)|*.png|Bitmap-Dateien (*.bmp)|*.bmp|GIF-Dateien (*.gif)|*.gif|"
-    "TIFF-Dateien (*.tif, *.tiff)|*.tif;*.tiff|WebP-Dateien (*.webp)|*.webp|");
+    "TIFF-Dateien (*.tif, *.tiff)|*.tif;*.tiff|WebP-Dateien (*.webp)|*.webp|"
+    "HEIC/HEIF-Dateien (*.heic, *.heif, *.hif)|*.heic;*.heif;*.hif|AVIF-Dateien (*.avif)|*.avif|");
 
 TEST_F(MainWindowDialogs, PictureButtonsFillTheirFieldOrEmptyItOnCancel)
 {

@@ -42,10 +42,8 @@ QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(
     if (image.isNull())
         return {};
     image = orientUpright(image, header->orientation);
-    if (decoded->colorSpace.isValid()) {
-        image.setColorSpace(decoded->colorSpace);
-        image.convertToColorSpace(QColorSpace::SRgb);
-    }
+    if (decoded->colour)
+        decoded->colour->applyInPlace(image);
     return image;
 }
 

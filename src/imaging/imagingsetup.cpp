@@ -1,0 +1,16 @@
+#include "imagingsetup.h"
+
+#include "heif.h"
+#include "lcms.h"
+#include "metadata.h"
+
+namespace vtm {
+
+void prepareImaging()
+{
+    heif::startLibrary();
+    enableBmffMetadata();
+    lcms::quietErrors();
+}
+
+} // namespace vtm
