@@ -20,7 +20,8 @@ namespace vtm::cli {
 namespace {
 
 const CommandHelp kNewHelp{
-    "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]",
+    "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]\n"
+    "    [--formats none|avif|webp|avif,webp]",
     "Schreibt ein neues Projekt mit den Einstellungen des mitgelieferten Standardprojekts und den\n"
     "genannten Bildern (aus einem Ordner: seine JPEG-, PNG-, BMP- und TIFF-Dateien nach Namen).\n"
     "Nicht lesbare Dateien werden genannt und übersprungen. Die Galerie entsteht im Ordner\n"
@@ -29,7 +30,9 @@ const CommandHelp kNewHelp{
     "  --sort name     nach Dateinamen ordnen (Zahlen nach ihrem Wert: 2 vor 10)\n"
     "  --captions      Titel und Zusatz aus den Metadaten der Bilder (EXIF, IPTC, XMP)\n"
     "  --design NAME   eine mitgelieferte Designvorlage, z. B. Standard oder Papier\n"
-    "  --save-dir DIR  die Galerie in DIR erstellen\n",
+    "  --save-dir DIR  die Galerie in DIR erstellen\n"
+    "  --formats F     zusätzliche Bildformate neben jedem JPEG: none, avif (Vorgabe), webp\n"
+    "                  oder avif,webp\n",
     "",
 };
 
@@ -47,8 +50,13 @@ struct Options {
     QString sort;
     QString design;
     QString saveDir;
+    int extraFormats = -1; // -1: the default project's
     bool captions = false;
 };
+
+// The values of --formats in the order of the setting's options.
+const QStringList kExtraFormatNames = {QStringLiteral("none"), QStringLiteral("avif"), QStringLiteral("webp"),
+                                       QStringLiteral("avif,webp")};
 
 // False after naming the fault.
 bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &help)
@@ -68,6 +76,15 @@ bool parse(const QStringList &args, bool full, Options &o, const CommandHelp &he
             o.design = args.at(++i);
         } else if (full && arg == QLatin1String("--save-dir") && valued) {
             o.saveDir = args.at(++i);
+        } else if (full && arg == QLatin1String("--formats") && valued) {
+            const QString name = args.at(++i).toLower();
+            o.extraFormats = int(kExtraFormatNames.indexOf(
+                name == QLatin1String("webp,avif") ? QStringLiteral("avif,webp") : name));
+            if (o.extraFormats < 0) {
+                printError(QStringLiteral("--formats kennt nur none, avif, webp und avif,webp, nicht \"%1\".")
+                               .arg(args.at(i)));
+                return false;
+            }
         } else if (arg.startsWith(QLatin1String("--"))) {
             printUsageError(help);
             return false;
@@ -217,6 +234,8 @@ int runNew(const QStringList &args)
         settings.optPattern = 0;
         settings.cboPattern = o.design;
     }
+    if (o.extraFormats >= 0)
+        settings.optExtraFormats = o.extraFormats;
     const QFileInfo project(o.project);
     settings.SaveDir = o.saveDir.isEmpty()
                            ? project.absolutePath() + QLatin1Char('/') + project.completeBaseName()

@@ -139,6 +139,7 @@ const std::array kKeys = {
     newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(),
     newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(),
     newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(),
+    newer(choice("optExtraFormats", 4, &PS::optExtraFormats)).shown(55),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),
