@@ -13,26 +13,31 @@ namespace {
 // Raise with every change of the table or the speeds below.
 constexpr int kExtraFormatsRevision = 1;
 
-// Measured over the photo corpus with vtm_formats_bench --sweep (bench/imaging/formats.sh): for
-// each JPEG quality the AVIF quantizer and WebP quality whose mean SSIM (luma, against the float
-// Lanczos-3 reference of the quality bench) comes closest to the JPEG's, for thumbnails 200 px
-// high ("small") and copies 1024 px high ("large"); the figures stand beside each row. Large
-// pictures need more: JPEG keeps their smooth areas better than a tiny picture's detail.
-// Between rows and between the two sizes (on the logarithm of the pixel count) the values are
-// interpolated.
+// Measured with bench/imaging/formats.sh --sweep over 12 photos of the corpus (aom speed 8, WebP
+// method 4): for each JPEG quality the AVIF quantizer and WebP quality whose mean SSIM (luma,
+// against the float Lanczos-3 reference of the quality bench) meets the JPEG's, interpolated
+// between the sweep's points, for thumbnails 200 px high ("small") and copies 1024 px high
+// ("large"). Large pictures need more: JPEG keeps their smooth areas better than a small
+// picture's fine detail. Mean SSIM of the sweep (thumbnails / copies):
+//   JPEG 70: 0.9526 / 0.9697   JPEG 85: 0.9717 / 0.9803   JPEG 95: 0.9889 / 0.9899
+//   AVIF q8 0.9903 / 0.9886, q16 0.9811 / 0.9800, q24 0.9702 / 0.9709, q32 0.9450 / 0.9531
+//   WebP 70 0.9593 / 0.9641, 80 0.9719 / 0.9735, 88 0.9836 / 0.9837, 96 0.9924 / 0.9914
+// (JPEG 70 small WebP and JPEG 95 large AVIF lie just outside the sweep and are extrapolated;
+// below 70 the rows run straight to the formats' worst ends, unmeasured.) Between rows, and
+// between the two sizes on the logarithm of the pixel count, the values are interpolated.
 struct QualityRow {
     int jpeg;
     double avifSmall, avifLarge; // quantizer 0..63
     double webpSmall, webpLarge; // quality 0..100
 };
 constexpr QualityRow kQualityTable[] = {
-    {0, 63, 63, 0, 0},
-    {50, 40, 40, 50, 50},
-    {85, 24, 24, 80, 80},
-    {100, 0, 0, 100, 100},
+    {0, 63, 63, 0, 0},          {70, 29.9, 24.6, 64.7, 76.0}, {85, 23.1, 15.7, 79.8, 85.4},
+    {95, 9.3, 6.8, 92.2, 94.2}, {100, 0, 0, 100, 100},
 };
-constexpr double kSmallPixels = 200.0 * 300;   // a thumbnail 200 px high
-constexpr double kLargePixels = 1024.0 * 1536; // a copy 1024 px high
+// Up to a landscape thumbnail 200 px high the small column holds, from a portrait copy 1024 px
+// high the large one.
+constexpr double kSmallPixels = 300.0 * 200;
+constexpr double kLargePixels = 683.0 * 1024;
 
 // Encoder speeds (measured with the same bench).
 constexpr int kAvifSpeed = 8;
