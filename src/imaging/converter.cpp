@@ -240,6 +240,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     report.error.clear();
     report.sourceSize = header->uprightSize();
 
+    std::vector<bool> encoded(targets.size()); // had pixels to encode
     for (std::size_t n = 0; n < plan.targets.size(); ++n) {
         PlannedTarget &p = plan.targets[n];
         const QString &path = targets[p.index].path;
@@ -257,14 +258,29 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
         }
         image = orientUpright(image, header->orientation);
         lap(report.cost.resizeNs);
-        writeJpeg(image, path, targets[p.index].quality, &errors[p.index], &memory.encoded,
-                  targets[p.index].exifSegment);
+        const ConversionTarget &target = targets[p.index];
+        encoded[p.index] = true;
+        writeJpeg(image, path, target.quality, &errors[p.index], &memory.encoded, target.exifSegment);
         lap(report.cost.encodeNs);
+        const EmbeddedMetadata metadata{exifTiffBlock(target.exifSegment), {}};
+        for (const ExtraOutput &extra : target.extras) {
+            QString error;
+            if (!writeExtraOutput(image, extra, target.quality, metadata, &error)) {
+                report.failedTargets.append({extra.path, error});
+            }
+        }
+        lap(report.cost.extraEncodeNs);
     }
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!errors[i].isEmpty()) {
             report.failedTargets.append({targets[i].path, errors[i]});
+        }
+        if (!encoded[i]) {
+            // Made from the same pixels, they cannot be made without them either.
+            for (const ExtraOutput &extra : targets[i].extras) {
+                report.failedTargets.append({extra.path, errors[i]});
+            }
         }
     }
     return report;

@@ -2,6 +2,7 @@
 
 #include "decoder.h"
 #include "project/failure.h"
+#include "extraformats.h"
 #include "scratch.h"
 
 #include <QSize>
@@ -19,6 +20,8 @@ struct ConversionTarget {
     std::function<QSize(QSize source)> sizeFor;
     int quality = 100;        // 0..100
     QByteArray exifSegment{}; // an EXIF APP1 segment to carry (authorship); empty for none
+    // Files in other formats made from the same pixels, carrying the same EXIF block.
+    std::vector<ExtraOutput> extras{};
 };
 
 // Where one conversion spent its thread's processor time, for benchmarks.
@@ -27,6 +30,7 @@ struct ConversionCost {
     qint64 decodeNs = 0;      // header, file read and decode
     qint64 resizeNs = 0;      // resampling, colour conversion and turning upright
     qint64 encodeNs = 0;      // JPEG encoding and writing the file
+    qint64 extraEncodeNs = 0; // encoding and writing the extra formats
 };
 
 // The memory of one target, kept across pictures.
@@ -58,8 +62,8 @@ struct ConversionReport {
 };
 
 // Decodes the source once (at the smallest scale that still covers every target) and writes
-// every target as a baseline 4:2:0 JPEG without metadata but its own `exifSegment`, replacing
-// existing files.
+// every target as a baseline 4:2:0 JPEG without metadata but its own `exifSegment`, and its
+// extra outputs from the same pixels, replacing existing files.
 // Thread-safe: different pictures may be converted on different threads at once, each thread
 // with its own memory. A source that cannot be read writes no file at all; a target that cannot
 // be written does not keep the others from being written.

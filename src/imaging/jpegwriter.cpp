@@ -1,8 +1,6 @@
 #include "jpegwriter.h"
 
-#include "writegate.h"
-
-#include <QSaveFile>
+#include "encodedfile.h"
 
 #include <turbojpeg.h>
 
@@ -61,31 +59,14 @@ bool writeJpeg(const QImage &image, const QString &path, int quality, QString *e
     if (result != 0)
         return fail(QString::fromLocal8Bit(tjGetErrorStr2(tj.get())));
 
-    const auto gate = enterWriteGate();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered: a buffered write that fails at commit (disk full) can leave an empty file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
     const qsizetype place = segment.isEmpty() ? qsizetype(jpegSize) : segmentPlace(jpeg, jpegSize);
-    const QByteArrayView parts[] = {
-        QByteArrayView(reinterpret_cast<const char *>(jpeg), place),
-        segment,
-        QByteArrayView(reinterpret_cast<const char *>(jpeg) + place, qsizetype(jpegSize) - place),
-    };
-    for (const QByteArrayView part : parts) {
-        for (qint64 done = 0; done < part.size();) {
-            const qint64 n = file.write(part.data() + done, part.size() - done);
-            if (n <= 0) {
-                const QString reason = file.errorString(); // cancelWriting() replaces it
-                file.cancelWriting();
-                return fail(reason);
-            }
-            done += n;
-        }
-    }
-    if (!file.commit())
-        return fail(file.errorString());
+    const char *bytes = reinterpret_cast<const char *>(jpeg);
+    QString reason;
+    if (!saveEncodedFile(path,
+                         {QByteArrayView(bytes, place), segment,
+                          QByteArrayView(bytes + place, qsizetype(jpegSize) - place)},
+                         &reason))
+        return fail(reason);
     return true;
 }
 

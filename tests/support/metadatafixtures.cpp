@@ -12,6 +12,9 @@ namespace {
 
 std::string local(const QString &path)
 {
+    // exiv2 reads AVIF (and other BMFF files) only when asked to.
+    static const bool bmff = Exiv2::enableBMFF(true);
+    (void)bmff;
     return QFile::encodeName(path).toStdString();
 }
 
