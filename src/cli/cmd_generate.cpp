@@ -257,8 +257,9 @@ int runGenerate(const QStringList &args)
         return ExitUsage;
     for (const Failure &warned : report.warnings)
         printError(warned.reason);
-    if (!report.failures.isEmpty())
-        printError(failureList(report.failures).mid(1)); // without the list's first line break
+    // A log names every file that is missing, each once (the window shows the first ten).
+    for (const Failure &failed : report.failures)
+        printError(failureLine(failed));
     return report.failures.isEmpty() ? ExitOk : ExitPartial;
 }
 

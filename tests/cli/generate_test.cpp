@@ -172,9 +172,11 @@ TEST(CliGenerate, RunsOnOneGalleryFolderTakeTurns)
     // A lock left by a process that has ended is taken over.
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
     test::writeFile(p.out() + QStringLiteral("/.vignettarium-lock"),
-                    QByteArray::number(ended.processId()) + "\nvignettarium-cli\n" +
+                    QByteArray::number(endedPid) + "\nvignettarium-cli\n" +
                         QSysInfo::machineHostName().toUtf8() + "\n");
     const Result after = runCli({QStringLiteral("generate"), project});
     EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
