@@ -118,8 +118,8 @@ private:
 // The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
-    const QStringList files = plannedUploadList(makeGalleryPlan(project.Settings, int(project.Pictures.size())),
-                                                project.Pictures, programFolder());
+    const QStringList files = plannedUploadList(
+        makeGalleryPlan(project.Settings, int(project.Pictures.size())), project.Pictures, programFolder());
     if (files.isEmpty() || !QFileInfo(files.last()).isFile()) {
         printError(QStringLiteral("Die Galerie dieses Projekts ist noch nicht erstellt (\"%1\" fehlt); "
                                   "zuerst \"vignettarium-cli generate\" aufrufen.")

@@ -173,6 +173,12 @@ bool GenerationRun::awaitPicture(RunState &state, int i)
     return true;
 }
 
+struct GenerationRun::IndexPage {
+    int page = 1;
+    IndexPageParts parts;
+    NewerPageValues newer;
+};
+
 bool GenerationRun::pagePass(RunState &state)
 {
     const OutputLayout &l = state.layout;
@@ -276,12 +282,6 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     writePage(state, path,
               [&] { return fillPicturePage(state.design.text, pageValues(plan, false), parts, newer); });
 }
-
-struct GenerationRun::IndexPage {
-    int page = 1;
-    IndexPageParts parts;
-    NewerPageValues newer;
-};
 
 GenerationRun::IndexPage GenerationRun::indexPage(RunState &state, int page, QList<PictureValues> pictures,
                                                   const QStringList &titles)

@@ -73,8 +73,8 @@ bool viewerWanted(const GalleryPlan &plan, const QString &designText)
            layout.pictureCount > 0;
 }
 
-ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture,
-                            const QString &outputName, QSize shownSize, const QString &description)
+ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            QSize shownSize, const QString &description)
 {
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
@@ -121,13 +121,13 @@ QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pict
     const OutputLayout &l = plan.layout;
     const ViewerLabels words = viewerLabels(plan.page.language);
     const auto word = [](const char *w) { return jsonString(QString::fromUtf8(w)); };
-    QString json = QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
-                   member("close", word(words.close)) + QLatin1Char(',') +
-                   member("previous", word(words.previous)) + QLatin1Char(',') +
-                   member("next", word(words.next)) + QLatin1Char(',') + member("play", word(words.play)) +
-                   QLatin1Char(',') + member("pause", word(words.pause)) + QLatin1Char(',') +
-                   member("original", word(words.original)) + QLatin1String("},") +
-                   member("seconds", QString::number(slideshowSeconds(plan.page))) + QLatin1String(",\"pictures\":[");
+    QString json =
+        QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
+        member("close", word(words.close)) + QLatin1Char(',') + member("previous", word(words.previous)) +
+        QLatin1Char(',') + member("next", word(words.next)) + QLatin1Char(',') +
+        member("play", word(words.play)) + QLatin1Char(',') + member("pause", word(words.pause)) +
+        QLatin1Char(',') + member("original", word(words.original)) + QLatin1String("},") +
+        member("seconds", QString::number(slideshowSeconds(plan.page))) + QLatin1String(",\"pictures\":[");
     for (qsizetype n = 0; n < pictures.size(); ++n) {
         const ViewerPicture &p = pictures[n];
         if (n > 0)

@@ -37,9 +37,8 @@ struct ViewerPicture {
     QString original;    // an address, empty when the gallery has no original to offer
 };
 
-ViewerPicture viewerPicture(const GalleryPlan &plan,
-                            const PictureEntry &picture, const QString &outputName, QSize shownSize,
-                            const QString &description);
+ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            QSize shownSize, const QString &description);
 
 // What the viewer tag becomes on an index page: the JSON element and the script element.
 QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures);

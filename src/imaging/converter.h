@@ -1,8 +1,8 @@
 #pragma once
 
 #include "decoder.h"
-#include "project/failure.h"
 #include "extraformats.h"
+#include "project/failure.h"
 #include "scratch.h"
 
 #include <QSize>

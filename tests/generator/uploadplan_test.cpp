@@ -50,9 +50,9 @@ TEST(PlannedUploadList, IsTheListACompletedRunGives)
         f.input.settings.txtBtnPrev = f.path(QStringLiteral("prev.png"));
         f.input.settings.txtBtnIdx = f.path(QStringLiteral("idx.png"));
         c.set(f.input.settings);
-        const QStringList planned = plannedUploadList(
-            makeGalleryPlan(f.input.settings, int(f.input.pictures.size())), f.input.pictures,
-            f.input.programFolder);
+        const QStringList planned =
+            plannedUploadList(makeGalleryPlan(f.input.settings, int(f.input.pictures.size())),
+                              f.input.pictures, f.input.programFolder);
         const GenerationReport report = f.run();
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << c.name;
         EXPECT_EQ(planned, report.uploadList) << c.name;
@@ -73,9 +73,9 @@ TEST(PlannedUploadList, KnowsTheViewersFiles)
         f.input.settings.chkGenThumbnails = 1;
         f.input.settings.txtBaseName = QStringLiteral("galerie");
         f.input.settings.txtMaxPicsPerPage = QLatin1String(perPage);
-        const QStringList planned = plannedUploadList(
-            makeGalleryPlan(f.input.settings, int(f.input.pictures.size())), f.input.pictures,
-            f.input.programFolder);
+        const QStringList planned =
+            plannedUploadList(makeGalleryPlan(f.input.settings, int(f.input.pictures.size())),
+                              f.input.pictures, f.input.programFolder);
         const GenerationReport report = f.run();
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << perPage;
         EXPECT_EQ(planned, report.uploadList) << perPage;

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,7 +115,12 @@ TEST(FileDialogService, RealDialogOpensLargeEnoughForTheFilterAndNames)
     const QFontMetrics metrics(QApplication::font());
     EXPECT_GE(size.width(), metrics.averageCharWidth() * 100);
     EXPECT_GE(size.height(), metrics.height() * 28);
-    EXPECT_GE(comboWidth, comboNeeds + 20) << "the whole filter text shows";
+    // Where the screen is too narrow for the whole filter, the dialog takes all it may.
+    const int screenAllows = int(QApplication::primaryScreen()->availableGeometry().width() * 0.9);
+    if (size.width() < screenAllows - 1)
+        EXPECT_GE(comboWidth, comboNeeds + 20) << "the whole filter text shows";
+    else
+        EXPECT_GE(comboWidth, screenAllows / 2) << "the filter takes the room the screen gives";
 }
 
 // The external converter's dialog offered only "i_view32.exe" and "*.exe", which no program here

@@ -125,6 +125,20 @@ void expectOnServer(const FtpTestServer &server, const QString &folder, const Ga
     }
 }
 
+// After a break: what stands on the server under its own name is whole, and the pages, which go
+// up after the pictures, are not there yet.
+void expectOnlyWholePicturesOnServer(const FtpTestServer &server, const Gallery &gallery)
+{
+    for (int i = 0; i < gallery.relative.size(); ++i) {
+        const QString path = QDir::cleanPath(server.root() + QLatin1Char('/') + gallery.relative[i]);
+        if (gallery.relative[i].endsWith(QLatin1String(".html"))) {
+            EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+        } else if (QFileInfo::exists(path)) {
+            EXPECT_TRUE(vtm::test::readFile(path) == Gallery::content(i)) << qPrintable(path);
+        }
+    }
+}
+
 } // namespace
 
 TEST(FtpAssistant, StepsAndButtons)
@@ -224,13 +238,13 @@ TEST(FtpAssistant, UploadsTheGalleryIntoTheTargetFolderAndNormalisesIt)
         EXPECT_TRUE(assistant->isVisible()) << "the summary stays until the user closes it";
         EXPECT_EQ(text(*assistant, "lblSummary"), uploadSummary(result));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        // The last reports: the last file complete, every byte of the gallery sent.
+        // The last reports: the last file (the index page goes up last) complete, every byte of
+        // the gallery sent.
         qint64 total = 0;
         for (const QString &p : std::as_const(f.gallery.paths))
             total += QFileInfo(p).size();
-        const qint64 last = QFileInfo(f.gallery.paths.last()).size();
-        EXPECT_EQ(text(*assistant, "lblUpload(0)"),
-                  QStringLiteral("Strand am Meer.jpg.html wird geladen..."));
+        const qint64 last = QFileInfo(f.gallery.paths.first()).size();
+        EXPECT_EQ(text(*assistant, "lblUpload(0)"), QStringLiteral("index.html wird geladen..."));
         EXPECT_EQ(text(*assistant, "lblUpload(1)"),
                   QStringLiteral("%1 Bytes von %1 Bytes geladen...").arg(last));
         EXPECT_EQ(text(*assistant, "lblUpload(2)"),
@@ -269,13 +283,13 @@ TEST(FtpAssistant, ServerGoingAwayShowsTheMessageAndCloses)
     EXPECT_EQ(result.status, UploadResult::Status::ConnectionFailed);
     EXPECT_EQ(f.prompter.texts(Kind::Error), QStringList{connectionFailureMessage(server.address())});
     EXPECT_FALSE(assistant->isVisible());
-    expectOnServer(server, QStringLiteral("/"), f.gallery, 1);
+    expectOnlyWholePicturesOnServer(server, f.gallery);
 }
 
-TEST(FtpAssistant, CancelDuringTheUploadStopsAfterTheCurrentFile)
+TEST(FtpAssistant, CancelDuringTheUploadStopsAndLeavesOnlyWholeFiles)
 {
     FtpServerOptions options;
-    options.holdFile = QStringLiteral("tn_Strand am Meer.jpg"); // the second file
+    options.holdFile = QStringLiteral("tn_Strand am Meer.jpg");
     FtpTestServer server(options);
     ASSERT_TRUE(server.running());
     Fixture f;
@@ -297,7 +311,7 @@ TEST(FtpAssistant, CancelDuringTheUploadStopsAfterTheCurrentFile)
         text(*assistant, "lblSummary").startsWith(QStringLiteral("Die Übertragung wurde abgebrochen.")));
     QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdCancel")), Qt::LeftButton);
     EXPECT_FALSE(assistant->isVisible());
-    expectOnServer(server, QStringLiteral("/"), f.gallery, 2);
+    expectOnlyWholePicturesOnServer(server, f.gallery);
 }
 
 TEST(FtpAssistant, PasswordIsAskedForWhenNoneIsKnownAndKeptOnlyInTheStore)

@@ -182,7 +182,7 @@ TEST_F(HelpMenuTest, ControlsOfTheSettingsTabsShowTheirEntries)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Each step: the control (a frame means a spot of it where no child lies) and the text the
-    // assistant shows afterwards; a control without entry leaves the text before it.
+    // assistant shows afterwards; a control without an entry of its own shows its group's.
     struct Step {
         const char *control;
         bool frameSpot;
@@ -191,10 +191,10 @@ TEST_F(HelpMenuTest, ControlsOfTheSettingsTabsShowTheirEntries)
         {"txtSize(0)", false, "Eintrag 6"},      {"lblChoose(4)", false, "Eintrag 7"},
         {"chkRelativity", false, "Eintrag 9"},   {"Frame3", true, "Eintrag 5"},
         {"txtOPicQuality", false, "Eintrag 14"}, {"picTextColor", false, "Eintrag 21"},
-        {"optLanguage(0)", false, "Eintrag 21"}, {"Frame15", true, "Eintrag 26"},
+        {"optLanguage(0)", false, "Eintrag 26"}, {"Frame15", true, "Eintrag 26"},
         {"txtSize(3)", false, "Eintrag 44"},     {"txtSize(4)", false, "Eintrag 43"},
         {"Frame9", true, "Eintrag 49"},          {"optGFXConverter(1)", false, "Eintrag 51"},
-        {"txtSaveDir", false, "Eintrag 51"},     {"cmdCreateGal", false, "Eintrag 41"},
+        {"txtSaveDir", false, "Eintrag 40"},     {"cmdCreateGal", false, "Eintrag 41"},
         {"cmdDir", false, "Eintrag 0"},          {"lstGFX", false, "Eintrag 1"},
         {"chkGFX", false, "Eintrag 3"},          {"txtPicProp(1)", false, "Eintrag 47"},
     };

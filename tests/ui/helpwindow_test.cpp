@@ -134,10 +134,14 @@ TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
          QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
         {"control with entry inside the frame", main.txtBaseName, {}, QStringLiteral("Basisname")},
         // The frame's entry explains the controls in it that have none of their own.
-        {"control without entry inside the frame", main.txtSaveDir, {},
+        {"control without entry inside the frame",
+         main.txtSaveDir,
+         {},
          QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
         {"back to a control with entry", main.txtBaseName, {}, QStringLiteral("Basisname")},
-        {"button without entry inside the frame", main.optLanguage, {},
+        {"button without entry inside the frame",
+         main.optLanguage,
+         {},
          QStringLiteral("Der Zielordner\n\nmit Leerzeile")},
     };
     for (const Step &step : steps) {
@@ -315,9 +319,9 @@ TEST(HelpEntryFor, FramesArraysAndControlsWithoutEntry)
         {"optGFXConverter(2)", 52},
         {"txtSaveDir", -1},
         {"cmdSaveDir", -1},
-        {"cboPattern", -1},
+        {"cboPattern", 61},
         {"optLanguage(0)", -1},
-        {"chkBtnPrev", -1},
+        {"chkBtnPrev", 27},
         {"txtSize", -1},
         {"", -1},
     };

@@ -108,7 +108,8 @@ TEST_F(PictureListHistoryTest, EveryOperationUndoesAndRedoesExactly)
 // Typing into one title is one step; another entry's title starts the next.
 TEST_F(PictureListHistoryTest, OneActionOneStepAndTypingMerges)
 {
-    model.move(Move::ToBottom, flags("x.x.x"), 0);
+    // (The last row stays out of it: with the last row chosen, a move to the bottom does nothing.)
+    model.move(Move::ToBottom, flags("x.x.."), 0);
     history.recordPending();
     EXPECT_EQ(history.stack()->count(), 1);
     for (const QString &typed : {QStringLiteral("S"), QStringLiteral("St"), QStringLiteral("Str")}) {

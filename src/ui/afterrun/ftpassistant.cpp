@@ -312,7 +312,8 @@ UploadJob FtpAssistant::jobFromFields(const QString &password) const
     job.serverFolder = normaliseServerFolder(m_serverDir->text());
     job.saveDir = m_project.Settings.SaveDir;
     job.files = m_files;
-    job.entryPage = makeGalleryPlan(m_project.Settings, int(m_project.Pictures.size())).layout.indexPagePath(1);
+    job.entryPage =
+        makeGalleryPlan(m_project.Settings, int(m_project.Pictures.size())).layout.indexPagePath(1);
     job.caFile = m_caFile;
 
     job.useRecord = true;

@@ -143,6 +143,7 @@ QAction *PictureListHistory::createUndoAction(QObject *parent) const
     connect(m_stack, &QUndoStack::cleanChanged, action, follow);
     connect(action, &QAction::triggered, this, &PictureListHistory::undo);
     follow();
+    m_undoAction = action;
     return action;
 }
 
@@ -178,6 +179,8 @@ void PictureListHistory::changed()
         return;
     // The signals of one action come in a row; they are recorded together once it is done.
     m_pending = true;
+    if (m_undoAction)
+        m_undoAction->setEnabled(true);
     QTimer::singleShot(0, this, &PictureListHistory::recordPending);
 }
 

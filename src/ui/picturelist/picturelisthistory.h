@@ -3,6 +3,7 @@
 #include "project/project.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QUndoStack;
@@ -42,6 +43,8 @@ private:
 
     PictureListModel &m_model;
     QUndoStack *m_stack;
+    // An undo entry is on while a change waits to be recorded, or Ctrl+Z right after it does nothing.
+    mutable QPointer<QAction> m_undoAction;
     QList<PictureEntry> m_recorded; // the rows as the last step left them
     bool m_pending = false;
     bool m_applying = false;
