@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install: the programs go to bin/, the read-only files that lie beside the program in
 # a build go to share/vignettarium/ (found there by programFolder()), and the desktop
 # integration to the freedesktop places. Writable files (the user's projects, defaultprj.dat)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each module is included as "MODULE/header.h" and exports only its own folder, so that a module
 # including a header of one it does not link to fails to build: the layers are kept by the build,
 # not by review. The folder is reached through a link in the build tree, one root per module.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB: vignettarium_VERSION_ARCH.deb of what `cmake --install` lays out, its library
 # dependencies found by dpkg-shlibdeps. The menu, icon, MIME and AppStream caches are refreshed by
 # the triggers of the packages that own them.

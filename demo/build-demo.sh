@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the demo gallery of the pictures in demo/pictures with the shipped design DESIGN
 # (default Standard) and, with --screenshots, takes pictures of it at desktop and phone width.
 #   demo/build-demo.sh [--design NAME] [--screenshots]

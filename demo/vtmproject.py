@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes Vignettarium project files (.vtmini) for the demo and the browser test.
 
 Picture paths in a project file are absolute, so the project is written on the machine that

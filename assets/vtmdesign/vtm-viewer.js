@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Vignettarium's viewer: a click on a thumbnail shows the picture full screen over the index
    page, with previous/next (arrow keys, swipe, buttons), Escape, a counter, a slideshow, the
    caption and description. It reads every picture of the gallery from the JSON element

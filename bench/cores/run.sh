@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the second core brings: the whole gallery (200-px thumbnails, 1024-px copies, quality 85,
 # one index page) over the benchmark corpus on the faster of the two cores alone and on both,
 # beside djpeg -scale 1/8 over the same files. Each round runs both on each core alone and on two;

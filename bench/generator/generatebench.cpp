@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole gallery run over a folder of photos: thumbnails 200 px high, converted originals
 // 768 px high, picture pages and index pages, with the program's own engine. Prints the time.
 //

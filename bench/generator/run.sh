@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole gallery run over the benchmark corpus (thumbnails 200 px high, converted originals
 # 768 px high, every page) beside the `djpeg -scale 1/8` floor and vipsthumbnail making the same
 # two sizes, on the same files in the same run.

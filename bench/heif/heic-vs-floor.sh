@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A gallery of phone-sized HEIC pictures against its floor, in one sitting:
 #   ours  = vignettarium-cli generate over 40 HEIC of 12 MP (200-px-high thumbnails, 1024-px-high
 #           converted copies, quality 85, as gallery-vs-floor.sh does for JPEG)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts a set of photos the way a gallery run does, on several threads, and prints the
 // throughput: thumbnails 200 px high, optionally with copies that fit into 1024 x 1024, then the
 // megapixels decoded and the thread CPU time of each stage (decode, resize, encode).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bytes, SSIM and PSNR of the JPEG, AVIF and WebP files the converter makes from the same pixels:
 # thumbnails 200 px high and copies 1024 px high at quality 85 over the photo corpus, judged
 # against the reference of quality.sh. With --sweep: the figures behind the quality table in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes, SSIM and PSNR of JPEG, AVIF and WebP made by the program's own converter from the same
 // pixels, judged against the reference of the quality bench (judge.h).
 //

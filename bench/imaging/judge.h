@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The yardstick of the quality benches: PSNR (RGB) and SSIM (luma) of a picture against a
 // Lanczos-3 reference computed in floating point from the full-size original. Independent of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Quality of a whole gallery's thumbnails (200 px high) and converted copies (1024 px high,
 # both quality 85): PSNR, SSIM and bytes against a Lanczos-3 reference computed in floating
 # point from each original. Run it with an old and a new build to compare them.

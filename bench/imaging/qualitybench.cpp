@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How close a gallery's thumbnails and converted copies come to an ideal resize of their
 // originals: PSNR (RGB) and SSIM (luma) against a Lanczos-3 reference computed in floating
 // point from the full-size decode, and the bytes written. Independent of the program's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Photos per second of our converter beside vipsthumbnail, GraphicsMagick and the
 # `djpeg -scale 1/8` floor, on the same files in the same run, plus the peak memory for a
 # 50-megapixel photo.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Incremental galleries on the benchmark corpus, with the real command-line program.
 
 Generates a gallery of the corpus (200-px thumbnails, 1024-px copies, every page), then again

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Weight and first render of the demo gallery's first index page.
 
 Generates the demo gallery (nine thumbnails on the first page) with a shipped design, once with

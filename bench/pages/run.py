@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Our first index page beside thumbsup's, on the same 30 photos, in the same sitting.
 
 Makes a gallery of 30 photos of the benchmark corpus twice: with vignettarium-cli (a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load and save of a project with 10,000 pictures, the way the window and the command line do it.
 #include "project/inifile.h"
 #include "project/projectfile.h"

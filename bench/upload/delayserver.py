@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An FTP server of this bench's own (pyftpdlib) that behaves like one 20 ms away.
 
 Every reply leaves 40 ms after its command came in (20 ms for the command to arrive, 20 ms

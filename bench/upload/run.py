@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Upload speed over a line with latency: ours beside lftp, in the same sitting.
 
 Makes a gallery of 500 files of 2-200 KB (pictures in index_img/, one page per picture, index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One upload of a list of files with the program's own engine, timed: what run.py sets beside
 // lftp. Prints the seconds, the files sent and how the upload ended.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Web videos of ten 15-second 1080p30 phone-like clips (five HEVC, five H.264, with AAC sound):
 # our encoder beside the ffmpeg program with the same codec, preset, CRF, scale and threads, in
 # the same sitting; the copies of clips that need no encoding; the poster frames.

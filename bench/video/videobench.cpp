@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One clip job per call, so that the bench script can time each and read its peak memory:
 //   vtm_video_bench webvideo SOURCE TARGET [--height H] [--threads N] [--preset P] [--quality Q]
 //   vtm_video_bench poster SOURCE...     (prints the milliseconds of probe + poster per clip)

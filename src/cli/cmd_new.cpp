@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `new` and `add`: a project from pictures on the command line, for batch work without the window.
 #include "cliutil.h"
 #include "commands.h"

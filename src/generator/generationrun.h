@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The generation run: turns a snapshot of a project into a gallery (index pages, picture

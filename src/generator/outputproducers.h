@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Who makes a picture's files: our own converter, the external program, nobody (an earlier run's

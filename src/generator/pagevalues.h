@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The values every page of a gallery shares (title, font, colours, background, language), as an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The files one picture gives a gallery, one slot each. A new kind of output (another format,

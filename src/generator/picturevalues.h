@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Values of the newer template tags: page language, the footer link, social-media preview lines

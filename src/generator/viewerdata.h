@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The full-screen viewer of the index pages: which galleries get it, and the data it reads.

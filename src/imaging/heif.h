@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one place that owns libheif handles, and the reading of a HEIF or AVIF file's primary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one place that owns lcms2 handles: every profile and transform is closed by its owner.

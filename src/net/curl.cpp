@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "curl.h"
 
 // Quiet unless asked for (QT_LOGGING_RULES="vtm.net.info=true"): the user reads the German sentence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One thin RAII layer over libcurl for the upload, the server listing and the HTTP download:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the server holds, asked on the upload's own connection. Each call leaves the handle

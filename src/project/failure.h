@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One vocabulary for what went wrong with one file, shared by the generation run, the upload and

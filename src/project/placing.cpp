@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/placing.h"
 
 #include "project/numbertext.h"

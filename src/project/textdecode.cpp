@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "textdecode.h"
 
 #include <QStringDecoder>

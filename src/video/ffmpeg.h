@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one place that holds FFmpeg's C objects: each owner frees its object on every path, so

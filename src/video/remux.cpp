@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clip that browsers play as it is: its picture and sound packets copied into a new MP4,
 // index at the front, no container metadata, the rotation kept as the display matrix.
 

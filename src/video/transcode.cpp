@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clip that browsers cannot play as it is: decoded, turned upright, scaled, tone mapped when
 // HDR, and encoded as H.264 High 4:2:0; AAC sound is copied, other sound encoded as AAC.
 

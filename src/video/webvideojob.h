@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the remuxer and the encoder share: the job, its progress and the output's setup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of both programs: every command answers --help and --version, names the
 // option at fault, and takes "--" as the end of its options.
 #include "clirun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vignettarium-cli generate`, run as the real program.
 #include "clirun.h"
 #include "project/projectfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vignettarium-cli new`, `add`, `--help` and `--progress`, run as the real program.
 #include "clirun.h"
 #include "heiffixtures.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Browser test of generated galleries.
 
 Generates galleries of the demo pictures with the real vignettarium-cli and one shipped design,

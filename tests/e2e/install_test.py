@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what `cmake --install` lays into a prefix.
 
 The installed program must find its shared files in <prefix>/share/vignettarium (designs,

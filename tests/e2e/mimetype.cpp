@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the MIME type that the freedesktop.org database of XDG_DATA_DIRS gives each file by its
 // content alone, one per line: the install test checks our magic with it.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the examples of the README's command-line section as written.
 
 Every ```sh block of the section "Command line" runs in bash from a fresh folder that sees the

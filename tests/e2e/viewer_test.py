@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Browser test of the designs' full-screen viewer and of picture pages that fit the screen.
 
 Generates a gallery of the demo pictures (converted to 1024 pixels high, so that pictures are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small W3C WebDriver client for ChromeDriver and Debian's headless Chromium (stdlib only)."""
 
 import base64

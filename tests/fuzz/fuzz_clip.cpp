@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a clip under each clip suffix: the container and stream headers, then the
 // poster frame from the first frames.
 #include "fuzzsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a HEIF or AVIF file: boxes, grid, transformations, colour, metadata, decode and
 // conversion. The seeds are real files; the mutations break their boxes.
 #include "fuzzsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a project file: read in memory, read as a project from a file, written back.
 #include "fuzzsupport.h"
 #include "project/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a picture file under each picture suffix: header, size, metadata, GPS removal,
 // decode and conversion.
 #include "fuzzsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any template text with any tags, filled as an index page and as a picture page.
 #include "fuzzsupport.h"
 #include "generator/designtemplate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs with an external converter: a small script stands in for the user's program and is
 // started as a real process for each picture.
 #include "generatorfixture.h"

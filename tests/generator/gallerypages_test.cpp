@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole pages of small galleries, byte for byte.
 #include "generatorfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan a run is made from: how the settings size thumbnails and copies, what the external
 // converter is told, and that the pages take what the project holds.
 #include "generator/planmaker.h"

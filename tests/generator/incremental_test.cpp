@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Incremental runs: a run over a gallery made before writes exactly what a full run into an
 // empty folder writes, whatever changed in between, and leaves alone what it may keep.
 #include "generatorfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The newer template tags: thumbnail blocks with sizes, srcset and alt texts, twice-size
 // thumbnails, the page language, the footer link and the social-media lines.
 #include "generator/designtemplate.h"

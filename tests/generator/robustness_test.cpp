@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Galleries from lists and projects that an unlucky or hostile user could hand over: each
 // fixture is named after the fault it once showed.
 #include "generator/designtemplate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "generator/filehelpers.h"
 #include "generator/htmltext.h"
 #include "generator/pagecodec.h"

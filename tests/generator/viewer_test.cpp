@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer tag: the data of every picture on every index page, the script beside the pictures,
 // the entry page; and the caption tag without the file's extension.
 #include "generator/viewerdata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A target folder that fills up or cannot be written: the run ends, names every file it could
 // not write, and its upload list holds every file.
 #include "generator/generatorfixture.h"

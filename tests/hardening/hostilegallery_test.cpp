@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A gallery over broken pictures: every failure named, every other picture written.
 #include "generator/generatorfixture.h"
 #include "heiffixtures.h"

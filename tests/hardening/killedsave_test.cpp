@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the project file either as it was or as saved, never a mix.
 #include "project/projectfile.h"
 #include "testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a small project must not take memory in the size of the largest file it would accept.
 #include "project/projectfile.h"
 #include "testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a project and a changed copy of it over one file in turn, forever, until it is killed:
 //   vtm_save_loop PROGRAM_FOLDER PROJECT TARGET
 // The copy has " neu" added to its title and lacks the last picture. Prints "saved" after each

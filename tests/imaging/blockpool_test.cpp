@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's large blocks pass from picture to picture: reused, bounded, and never showing
 // one picture's data in the next.
 #include "imaging/blockpool.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of the engine (src/generator, src/imaging) reaches projectsettings.h through
 # its includes, other than the files where the plan is made: below the plan the engine reads the
 # typed GalleryPlan, never the project's raw settings.

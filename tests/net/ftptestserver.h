@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A real FTP server (pyftpdlib) on 127.0.0.1 for one test, serving a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads that send only what changed, against a real FTP server and a real sshd: the server's
 // own log counts what arrived.
 #include "ftptestserver.h"

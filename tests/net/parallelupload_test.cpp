@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads over several connections against real servers on 127.0.0.1: a pyftpdlib server that
 // logs what it does with files (stores, broken-off transfers, renames), with TLS, one that drops
 // the line in the middle of a file, one that answers 421 once, one that cannot rename, and sshd.

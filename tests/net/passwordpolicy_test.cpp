@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One order of password sources for the window and the command line.
 #include "memorysecretstore.h"
 #include "net/passwordpolicy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "memorysecretstore.h"
 #include "net/secretstore.h"
 #include "project/projectfile.h"

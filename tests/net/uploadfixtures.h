@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A gallery made in a temporary folder, a job to upload it and an observer that records what

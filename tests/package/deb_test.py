@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the Debian package with cpack and checks it as a packager and a user would.
 
 lintian must find no error, the dependencies must come from dpkg-shlibdeps, and the programs

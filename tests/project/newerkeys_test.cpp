@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys newer than the old file format, and the pictures-folder placeholder of the shipped
 // default project.
 #include "project/projectfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a new project starts with, and that older files keep meaning what they meant.
 #include "printers.h"
 #include "project/inifile.h"

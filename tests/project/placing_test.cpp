@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing a project: the values the window shows and the command-line program uses.
 #include "printers.h"
 #include "project/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kept apart from fakes.h: only modules that may use the network can include SecretStore.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hovering the newer boxes left the assistant's old text: every control of the main window, on
 // every tab, has an entry of help.dat that explains it, its own or that of the group it stands in.
 #include "everywindow.h"

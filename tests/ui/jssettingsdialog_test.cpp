@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/project.h"
 #include "project/projectdocument.h"
 #include "ui/afterrun/jssettingsdialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window grows with the user's wish, never below what its content needs, and comes back
 // at the size and place it had; its title shows unsaved changes the desktop's way.
 #include "fakes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same odd project files through the command-line program and through the window's load path
 // give the same settings and the same gallery, byte for byte.
 #include "fakes.h"

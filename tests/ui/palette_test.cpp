@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With the desktop in dark mode, the assistant, the information and the version windows stayed
 // white: every window takes its colours from the palette.
 #include "everywindow.h"

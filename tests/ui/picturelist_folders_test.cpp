@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders in the picture list: dropped from a file manager or chosen with "Ordner hinzufügen...",
 // a folder gives its pictures as `vignettarium-cli new` takes them; and the list's changes go on
 // the window's undo stack under "Bearbeiten".

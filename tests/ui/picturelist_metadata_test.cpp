@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture list with the pictures' own metadata: captions and the shooting order.
 #include "fakes.h"
 #include "metadatafixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One undo stack over every change of the picture list: each operation, undone, gives the rows
 // and their texts back exactly; redone, gives its result again; and both count as edits.
 #include "project/projectdocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture list's rows without a window: the project's pictures change only through the
 // model, which announces every change to the views and marks the project.
 #include "project/projectdocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings table names the widget of every setting; the window binds by those names, so a
 // name that finds no widget, or two, leaves a setting silently unbound.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switch for twice-size thumbnails beside the other thumbnail settings.
 #include "mainwindow_testkit.h"
 

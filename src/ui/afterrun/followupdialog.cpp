@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/afterrun/followupdialog.h"
 
 #include "generator/generationrun.h"

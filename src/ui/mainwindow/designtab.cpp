@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow/tabs.h"
 #include "ui/mainwindow/tabwidgets.h"
 #include "ui/widgets/colorswatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing a full project into the window: the core places the values in the load order, the
 // window takes the result.
 

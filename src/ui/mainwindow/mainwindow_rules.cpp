@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules between the settings controls: the binder ties the widgets to their settings and to
 // SettingsRules; the window runs what the rules ask and the buttons' dialogs.
 

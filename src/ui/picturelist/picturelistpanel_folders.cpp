@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding a whole folder to the picture list, from the menu; a dropped folder takes the same road
 // through the picture adder.
 #include "project/startfolders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture list's use of the pictures' own metadata: captions and the shooting order.
 
 #include "imaging/metadata.h"
