@@ -16,7 +16,7 @@ public:
     QString pq() const;           // HEVC 10-bit PQ BT.2020 (SDR white at 203 nits), no sound, 1 s
     QString vfr() const;          // H.264 in Matroska, frames at uneven times
     QString vp9NoAudio() const;   // VP9 in WebM without sound
-    QString pcmSound() const;     // MPEG-4 Part 2 with PCM sound in MOV: both streams encoded anew
+    QString pcmSound() const;     // MPEG-4 Visual with PCM sound in MOV: both streams encoded anew
     QString blackStart() const;   // H.264, the first 0.4 s black
     QString located() const;      // H.264 + AAC in MOV with a location (©xyz)
     QString audioOnly() const;    // AAC in MP4
