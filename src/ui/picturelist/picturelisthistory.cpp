@@ -106,7 +106,12 @@ PictureListHistory::PictureListHistory(PictureListModel &model, QObject *parent)
     restarted();
 }
 
-PictureListHistory::~PictureListHistory() = default;
+PictureListHistory::~PictureListHistory()
+{
+    // The stack dies with us as a child, and its last signals would reach the actions' slots,
+    // which read the stack through a history that is already gone.
+    m_stack->disconnect();
+}
 
 namespace {
 
