@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ownsettings.h"
+
 int main(int argc, char **argv)
 {
     // Where the sources and the built program folder lie, for tests that need shipped files
@@ -13,6 +15,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("VTM_PROGRAM_DIR"))
         qputenv("VTM_PROGRAM_DIR", VTM_PROGRAM_DIR);
     QStandardPaths::setTestModeEnabled(true);
+    const auto settings = vtm::test::ownUserSettings();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

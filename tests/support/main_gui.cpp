@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ownsettings.h"
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("VTM_PROGRAM_DIR"))
         qputenv("VTM_PROGRAM_DIR", VTM_PROGRAM_DIR);
     QStandardPaths::setTestModeEnabled(true);
+    const auto settings = vtm::test::ownUserSettings();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

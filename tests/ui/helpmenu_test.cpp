@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -132,7 +133,7 @@ TEST_F(HelpMenuTest, MenuOpensTheVersionCheckAndTheInformationWindow)
     // The version check asks a port on this machine where nobody listens, not the product's server.
     QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vignettarium"),
                      QStringLiteral("Vignettarium"));
-    ASSERT_TRUE(config.fileName().contains(QLatin1String("qttest"))) << qPrintable(config.fileName());
+    ASSERT_TRUE(config.fileName().startsWith(QDir::tempPath())) << qPrintable(config.fileName());
     config.setValue(QStringLiteral("Update/VersionUrl"),
                     vtm::test::refusedUrl(QStringLiteral("/version.dat")));
     config.sync();
