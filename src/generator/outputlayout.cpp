@@ -2,6 +2,7 @@
 #include "outputlayout.h"
 
 #include "filehelpers.h"
+#include "imaging/picturetypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,17 @@ QString OutputLayout::indexPageName(int page) const
 QString OutputLayout::indexPagePath(int page) const
 {
     return saveDir + QLatin1Char('/') + indexPageName(page);
+}
+
+bool OutputLayout::originalConverted(const QString &outputName) const
+{
+    return convertedOriginals || !browsersShowPicture(outputName);
+}
+
+QString OutputLayout::originalName(const QString &outputName) const
+{
+    return convertedOriginals || browsersShowPicture(outputName) ? outputName + convertedSuffix
+                                                                 : outputName + QLatin1String(".jpg");
 }
 
 QString OutputLayout::thumbnailName(const QString &outputName) const

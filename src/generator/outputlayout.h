@@ -45,7 +45,10 @@ struct OutputLayout {
     // Names of one picture's files, from its output name.
     QString thumbnailName(const QString &outputName) const;
     QString thumbnail2xName(const QString &outputName) const;
-    QString originalName(const QString &outputName) const { return outputName + convertedSuffix; }
+    // The picture the pages open: a JPEG where the copies are converted or where browsers do not
+    // show the original ("IMG_1.heic.jpg").
+    QString originalName(const QString &outputName) const;
+    bool originalConverted(const QString &outputName) const;
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
 };
 

@@ -54,9 +54,12 @@ QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets,
     return group;
 }
 
-// Our own converter: every JPEG file of a picture from one decode on a worker.
+// Our own converter: every JPEG file of a picture from one decode on a worker. With `browserForms`
+// it makes only the full-size JPEG of an original that browsers do not show.
 class JpegProducer : public OutputProducer {
 public:
+    explicit JpegProducer(bool browserForms = false) : m_browserForms(browserForms) {}
+
     void plan(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp) override
     {
         const GalleryPlan &p = state.plan;
@@ -64,20 +67,23 @@ public:
         std::vector<ConversionTarget> targets;
         std::vector<OutputKind> kinds;
         int authorship = -1; // the target that carries the source's artist and copyright
-        if (!out.thumb.target.isEmpty()) {
+        if (!out.thumb.target.isEmpty() && !m_browserForms) {
             targets.push_back(
                 {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source); }, p.thumbnail.quality});
             kinds.push_back(OutputKind::Thumbnail);
         }
-        if (!out.thumb2x.target.isEmpty()) {
+        if (!out.thumb2x.target.isEmpty() && !m_browserForms) {
             targets.push_back(
                 {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source) * 2; }, p.thumbnail.quality});
             kinds.push_back(OutputKind::Thumbnail2x);
         }
-        if (!out.copy.target.isEmpty() && state.layout.convertedOriginals) {
+        if (!out.copy.target.isEmpty() && (state.layout.convertedOriginals || m_browserForms)) {
             if (p.writeAuthor)
                 authorship = static_cast<int>(targets.size());
-            targets.push_back({{}, [r = p.copy](QSize source) { return r.sizeFor(source); }, p.copy.quality});
+            SizeRule rule = p.copy;
+            if (!state.layout.convertedOriginals)
+                rule.kind = SizeRule::Kind::Percent, rule.percent = 100;
+            targets.push_back({{}, [rule](QSize source) { return rule.sizeFor(source); }, rule.quality});
             kinds.push_back(OutputKind::Copy);
         }
         if (targets.empty())
@@ -132,6 +138,9 @@ public:
         if (state.placeConversion(i, kind, kind != OutputKind::Thumbnail2x))
             state.list(target);
     }
+
+private:
+    const bool m_browserForms;
 };
 
 // The external program: one process per file, running beside the run.
@@ -212,11 +221,16 @@ public:
     }
 };
 
-// The original as it is, without its GPS tags where the project asks.
+// The original as it is, without its GPS tags where the project asks; one that browsers do not
+// show as a JPEG of its full size, whatever the converter.
 class CopyProducer : public OutputProducer {
 public:
     void plan(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp) override
     {
+        if (browserForm(state, i)) {
+            m_browserForms.plan(state, i, task, sourceStamp);
+            return;
+        }
         OutputSlot &slot = state.outputs[std::size_t(i)].copy;
         if (samePath(task.source, slot.target)) {
             task.gpsInPlace = state.plan.removeGps;
@@ -235,8 +249,17 @@ public:
         task.copyTarget = slot.pending->partial;
     }
 
+    bool needsWorker(const RunState &state, int i, OutputKind kind) const override
+    {
+        return browserForm(state, i) && m_browserForms.needsWorker(state, i, kind);
+    }
+
     void deliver(RunState &state, int i, OutputKind kind) override
     {
+        if (browserForm(state, i)) {
+            m_browserForms.deliver(state, i, kind);
+            return;
+        }
         OutputSlot &slot = state.outputs[std::size_t(i)][kind];
         if (!slot.pending) {
             deliverKept(state, i, kind);
@@ -257,6 +280,14 @@ public:
         if (!state.failed(slot.target))
             state.list(slot.target);
     }
+
+private:
+    static bool browserForm(const RunState &state, int i)
+    {
+        return state.layout.originalConverted(state.names[i]);
+    }
+
+    JpegProducer m_browserForms{true};
 };
 
 } // namespace

@@ -16,11 +16,13 @@ const QList<PictureType> &readablePictureTypes()
         {QStringLiteral("GIF"), QStringLiteral("GIF-Dateien"), {QStringLiteral("gif")}},
         {QStringLiteral("TIFF"),
          QStringLiteral("TIFF-Dateien"),
-         {QStringLiteral("tif"), QStringLiteral("tiff")}},
+         {QStringLiteral("tif"), QStringLiteral("tiff")},
+         false},
         {QStringLiteral("WebP"), QStringLiteral("WebP-Dateien"), {QStringLiteral("webp")}},
         {QStringLiteral("HEIC"),
          QStringLiteral("HEIC/HEIF-Dateien"),
-         {QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("hif")}},
+         {QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("hif")},
+         false},
         {QStringLiteral("AVIF"), QStringLiteral("AVIF-Dateien"), {QStringLiteral("avif")}},
     };
     return types;
@@ -35,13 +37,28 @@ QString readablePictureTypeNames()
     return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
 }
 
-bool hasReadablePictureSuffix(const QString &fileName)
+namespace {
+
+const PictureType *typeOf(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     for (const PictureType &type : readablePictureTypes())
         if (type.suffixes.contains(suffix))
-            return true;
-    return false;
+            return &type;
+    return nullptr;
+}
+
+} // namespace
+
+bool hasReadablePictureSuffix(const QString &fileName)
+{
+    return typeOf(fileName) != nullptr;
+}
+
+bool browsersShowPicture(const QString &fileName)
+{
+    const PictureType *type = typeOf(fileName);
+    return !type || type->shownByBrowsers;
 }
 
 } // namespace vtm

@@ -9,9 +9,10 @@ namespace vtm {
 
 // One kind of picture file the converter reads.
 struct PictureType {
-    QString name;         // "JPEG"
-    QString description;  // "JPEG-Dateien", as the file dialogs list it
-    QStringList suffixes; // lower case, without the point
+    QString name;                // "JPEG"
+    QString description;         // "JPEG-Dateien", as the file dialogs list it
+    QStringList suffixes;        // lower case, without the point
+    bool shownByBrowsers = true; // false: published as a JPEG made from it
 };
 
 // Every kind of picture the converter reads, in the order the dialogs and texts name them. The
@@ -23,5 +24,10 @@ QString readablePictureTypeNames();
 
 // Whether the file's name ends in a suffix of a readable type, in any case ("IMG_1.JPG").
 bool hasReadablePictureSuffix(const QString &fileName);
+
+// Whether a browser shows the file as it is; false for the readable types that no (or only one)
+// browser shows, such as HEIC and TIFF. Names of no readable type count as shown: they are copied
+// as they always were.
+bool browsersShowPicture(const QString &fileName);
 
 } // namespace vtm

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "generatorfixture.h"
+#include "heiffixtures.h"
+#include "project/filestamp.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <map>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,53 @@ TEST(GenerationRun, AConvertedOriginalNeverOverwritesASourceInTheTargetFolder)
     EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("x.jpg.jpg"))), source);
     EXPECT_EQ(report.uploadList, prefixed(f.out(), {"x-2.jpg.jpg", "x-2.jpg.html", "x.jpg.jpg.jpg",
                                                     "x.jpg.jpg.html", "index.html"}));
+}
+
+// Browsers show neither HEIC nor TIFF: such an original is published as a JPEG of its full size
+// under a name that no other picture's files take, while the others are copied as they are; a
+// second run keeps all of it.
+TEST(GenerationRun, OriginalsBrowsersDoNotShowArePublishedAsFullSizeJpegs)
+{
+    GalleryFixture f;
+    ProjectSettings &s = f.input.settings;
+    s.chkPicsOwnFolder = 0;
+    s.chkGenThumbnails = 1;
+    s.chkConvertOPics = 0;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    const QByteArray heic = test::heifEncoded(image);
+    ASSERT_FALSE(heic.isEmpty());
+    test::writeFile(f.src() + QStringLiteral("/a.heic"), heic);
+    ASSERT_TRUE(image.save(f.src() + QStringLiteral("/b.TIF"), "TIFF"));
+    for (const char *name : {"a.heic", "b.TIF"})
+        f.input.pictures.append({f.src(), QLatin1String(name), QLatin1String(name), QString()});
+    f.addPicture(QStringLiteral("a.heic.jpg")); // a JPEG that happens to carry the name
+    f.addPicture(QStringLiteral("c.png"));
+
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_TRUE(report.failures.isEmpty());
+    EXPECT_EQ(f.outputFiles(), QStringList({"a.heic-2.jpg", "a.heic-2.jpg.html", "a.heic.html", "a.heic.jpg",
+                                            "b.TIF.html", "b.TIF.jpg", "c.png", "c.png.html", "index.html",
+                                            "tn_a.heic-2.jpg", "tn_a.jpg", "tn_b.jpg", "tn_c.jpg"}));
+    for (const char *name : {"a.heic.jpg", "b.TIF.jpg"}) {
+        QImageReader published(f.outFile(QLatin1String(name)));
+        EXPECT_EQ(published.format(), "jpeg") << name;
+        EXPECT_EQ(published.size(), QSize(40, 30)) << name;
+    }
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("a.heic-2.jpg"))),
+              test::readFile(f.input.pictures[2].fullPath()));
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("c.png"))),
+              test::readFile(f.input.pictures[3].fullPath()));
+    const QString page = QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("a.heic.html"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("\"a.heic.jpg\""))) << page.toStdString();
+
+    std::map<QString, FileStamp> before;
+    for (const QString &file : f.outputFiles())
+        before[file] = stampFile(f.outFile(file)).value_or(FileStamp{});
+    ASSERT_EQ(f.run().outcome, Outcome::Completed);
+    for (const auto &[file, stamp] : before)
+        EXPECT_EQ(stampFile(f.outFile(file)).value_or(FileStamp{}), stamp) << file.toStdString();
 }
 
 TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)
