@@ -29,7 +29,11 @@ for tool in "$bench" ffmpeg /usr/bin/time; do
 done
 crf=$(( 38 - QUALITY / 5 )); (( crf < 18 )) && crf=18
 
-# The clips: moving test pictures with noise, so that the encoder has work like on a real clip.
+# The clips: moving test pictures with noise, so that the encoder has work like on a real clip, at
+# the bit rates a phone records 1080p30 with (about 17 Mbit/s in H.264, 8 in HEVC). Without that cap
+# the noise alone makes 100 Mbit/s, six times what any phone writes, and every decoded frame costs
+# as much more.
+clips=$clips/phone
 mkdir -p "$clips"
 sources=(testsrc2 mandelbrot life cellauto smptehdbars)
 for ((i = 0; i < PAIRS; i++)); do
@@ -39,8 +43,9 @@ for ((i = 0; i < PAIRS; i++)); do
   for codec in hevc h264; do
     f=$clips/$codec-$i.mov
     [[ -s $f ]] && continue
-    enc=(-c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p)
-    [[ $codec == hevc ]] && enc=(-c:v libx265 -preset ultrafast -crf 24 -pix_fmt yuv420p -tag:v hvc1 -x265-params log-level=error)
+    enc=(-c:v libx264 -preset veryfast -crf 20 -maxrate 17M -bufsize 34M -pix_fmt yuv420p)
+    [[ $codec == hevc ]] && enc=(-c:v libx265 -preset ultrafast -crf 24 -pix_fmt yuv420p -tag:v hvc1
+      -x265-params log-level=error:vbv-maxrate=8000:vbv-bufsize=16000)
     echo "making $f" >&2
     ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "$src" -f lavfi -i "sine=f=$((300 + 50 * i)):d=15" \
       -t 15 -vf "noise=alls=12:allf=t" "${enc[@]}" -c:a aac -b:a 128k "$f"

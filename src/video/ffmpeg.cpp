@@ -61,7 +61,9 @@ AVIOInterruptCB interruptOf(const Interrupt *interrupt)
 
 } // namespace
 
-Input openInput(const QString &path, int *code, const Interrupt *interrupt)
+namespace {
+
+Input openWithoutStreamInfo(const QString &path, int *code, const Interrupt *interrupt)
 {
     routeLogging();
     AVFormatContext *format = avformat_alloc_context();
@@ -78,8 +80,40 @@ Input openInput(const QString &path, int *code, const Interrupt *interrupt)
     av_dict_free(&options);
     if (*code < 0)
         return nullptr; // avformat_open_input frees the context on failure
-    Input input(format);
-    *code = avformat_find_stream_info(format, nullptr);
+    return Input(format);
+}
+
+bool describesItsVideo(const AVFormatContext *format)
+{
+    const int best =
+        av_find_best_stream(const_cast<AVFormatContext *>(format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (best < 0)
+        return false;
+    const AVCodecParameters *video = format->streams[best]->codecpar;
+    return video->codec_id != AV_CODEC_ID_NONE && video->width > 0 && video->height > 0 &&
+           (video->extradata_size > 0 || video->codec_id == AV_CODEC_ID_VP8 ||
+            video->codec_id == AV_CODEC_ID_VP9 || video->codec_id == AV_CODEC_ID_AV1);
+}
+
+} // namespace
+
+Input openInput(const QString &path, int *code, const Interrupt *interrupt)
+{
+    Input input = openWithoutStreamInfo(path, code, interrupt);
+    if (!input)
+        return nullptr;
+    *code = avformat_find_stream_info(input.get(), nullptr);
+    if (*code < 0)
+        return nullptr;
+    return input;
+}
+
+Input openInputLight(const QString &path, int *code)
+{
+    Input input = openWithoutStreamInfo(path, code, nullptr);
+    if (!input || describesItsVideo(input.get()))
+        return input;
+    *code = avformat_find_stream_info(input.get(), nullptr);
     if (*code < 0)
         return nullptr;
     return input;

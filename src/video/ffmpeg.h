@@ -56,6 +56,10 @@ using Interrupt = std::function<bool()>;
 // Opens a file for reading with the container found from its content. Empty with FFmpeg's code
 // in `code` when it cannot be opened. `interrupt`, when given, must outlive the input.
 Input openInput(const QString &path, int *code, const Interrupt *interrupt = nullptr);
+// For a reader that needs no more than the container's own description of its video: skips
+// decoding frames to learn about the streams wherever the container describes the video itself
+// (MP4, MOV, Matroska do), which is most of the time a poster takes.
+Input openInputLight(const QString &path, int *code);
 
 // The demuxer that would read these bytes, judged from the first bytes alone (nullptr: none).
 const AVInputFormat *guessFormat(const QString &path);

@@ -56,6 +56,7 @@ private:
         return false;
     }
     bool open(ClipError *error);
+    bool openFilter(ClipError *error);
     // Filters each decoded frame; true once a frame bright enough has been found.
     bool take(AVFrame *decoded, ClipError *error);
     bool drain(ClipError *error);
@@ -67,6 +68,7 @@ private:
     FilterGraph filter_;
     int stream_ = -1;
     double start_ = 0;
+    bool filterOpen_ = false;
     bool pastWindow_ = false;
     std::optional<PosterFrame> best_;
     double bestBrightness_ = -1;
@@ -75,7 +77,7 @@ private:
 bool PosterSearch::open(ClipError *error)
 {
     int code = 0;
-    input_ = av::openInput(path_, &code);
+    input_ = av::openInputLight(path_, &code);
     if (!input_)
         return fail(error, av::errorText(code));
     stream_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -90,8 +92,17 @@ bool PosterSearch::open(ClipError *error)
         return fail(error, av::errorText(code));
     start_ =
         stream->start_time == AV_NOPTS_VALUE ? 0 : double(stream->start_time) * av_q2d(stream->time_base);
-    if (!filter_.openVideo(decoder_.get(), stream->time_base, videoFilterChain(clip_, {}, "rgb24"), &code))
+    return true;
+}
+
+bool PosterSearch::openFilter(ClipError *error)
+{
+    // Opened at the first frame: only then does the decoder know the pixel format for certain.
+    int code = 0;
+    if (!filter_.openVideo(decoder_.get(), input_->streams[stream_]->time_base,
+                           videoFilterChain(clip_, {}, "rgb24"), &code))
         return fail(error, QStringLiteral("filter: ") + av::errorText(code));
+    filterOpen_ = true;
     return true;
 }
 
@@ -103,6 +114,8 @@ bool PosterSearch::take(AVFrame *decoded, ClipError *error)
     if (seconds >= kPosterWindow && best_)
         pastWindow_ = true;
     if (pastWindow_)
+        return true;
+    if (!filterOpen_ && !openFilter(error))
         return true;
     int code = filter_.push(decoded);
     if (code < 0) {
