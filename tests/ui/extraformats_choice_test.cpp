@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QTabWidget>
 
 using namespace vtm;
 using namespace vtm::test;
@@ -29,6 +30,8 @@ TEST(ExtraFormatsChoice, ShowsTheProjectMarksChangesAndExplainsEachOption)
     EXPECT_TRUE(option[1]->isChecked());
     EXPECT_FALSE(w.project().Modified);
 
+    // Only the tab shown takes input.
+    w.findChild<QTabWidget *>()->setCurrentIndex(1);
     option[3]->click();
     EXPECT_EQ(w.project().Settings.optExtraFormats, 3);
     EXPECT_TRUE(w.project().Modified);
