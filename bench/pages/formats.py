@@ -5,9 +5,10 @@
 Makes a gallery of 30 photos of the benchmark corpus twice with vignettarium-cli (a new
 project's settings, the design "Standard"): once with `--formats none`, once with `--formats
 avif`. Serves both from 127.0.0.1 and opens each first index page in a fresh headless Chromium
-at phone (390x844) and laptop (1366x900) size: the bytes that arrived, the requests and how many
-of them were AVIF files, and the largest contentful paint (LCP) under DevTools' "Slow 4G"
-emulation. Prints both and the ratio; medians over REPEAT loads.
+at phone (390x844) and laptop (1366x900) size: the bytes that arrived (all, and those of the
+pictures alone), the requests and how many of them were AVIF files, and the largest contentful
+paint (LCP) under DevTools' "Slow 4G" emulation. Prints both and the ratio; medians over REPEAT
+loads.
 
     bench/pages/formats.py [--build build] [--repeat 3]
     CORPUS=dir   the photos (default: the corpus made by the corpus script)
@@ -42,7 +43,8 @@ def make_gallery(work, build, folder, formats):
 
 
 def load(base, page, size, slow):
-    """Bytes, requests and AVIF requests of one load (until the network is quiet), and its LCP."""
+    """Bytes, picture bytes, requests and AVIF requests of one load (until the network is quiet),
+    and its LCP."""
     with webdriver.Browser(width=size[0], height=size[1]) as b:
         b.get("about:blank")
         inner = b.run("return [window.innerWidth, window.innerHeight];")
@@ -65,7 +67,8 @@ def load(base, page, size, slow):
                     seen[params["requestId"]] = params["encodedDataLength"]
             time.sleep(0.25)
         avif = sum(1 for url in urls.values() if url.endswith(".avif"))
-        return sum(seen.values()), len(seen), avif, lcp
+        pictures = sum(n for r, n in seen.items() if urls[r].endswith((".jpg", ".avif", ".webp", ".png")))
+        return sum(seen.values()), pictures, len(seen), avif, lcp
 
 
 def main():
@@ -87,21 +90,22 @@ def main():
         base = f"http://127.0.0.1:{server.server_address[1]}/"
         print(f"first index page of a {run.PHOTOS}-photo gallery (design Standard, a new project's settings), "
               f"JPEG alone and with AVIF; median of {args.repeat} loads each")
-        print(f"{'screen':<8}{'':<6}{'bytes':>10}{'requests':>10}{'AVIF':>6}{'LCP slow 4G ms':>16}")
+        print(f"{'screen':<8}{'':<6}{'bytes':>10}{'pictures':>10}{'requests':>10}{'AVIF':>6}{'LCP slow 4G ms':>16}")
         try:
             for where, size in run.SIZES.items():
                 figures = {}
                 for formats in ("none", "avif"):
                     page = formats + "/index.html"
                     loads = [load(base, page, size, False) for _ in range(args.repeat)]
-                    lcps = [x for x in (load(base, page, size, True)[3] for _ in range(args.repeat)) if x is not None]
-                    figures[formats] = [statistics.median(r[k] for r in loads) for k in range(3)] + [
+                    lcps = [x for x in (load(base, page, size, True)[4] for _ in range(args.repeat)) if x is not None]
+                    figures[formats] = [statistics.median(r[k] for r in loads) for k in range(4)] + [
                         statistics.median(lcps) if lcps else float("nan")]
                 for formats in ("none", "avif"):
-                    weight, requests, avif, lcp = figures[formats]
-                    print(f"{where:<8}{formats:<6}{weight:>10.0f}{requests:>10.0f}{avif:>6.0f}{lcp:>16.0f}")
-                (nw, nr, _, nl), (aw, ar, _, al) = figures["none"], figures["avif"]
-                print(f"{where:<8}{'ratio':<6}{aw / nw:>10.3f}{ar / nr:>10.3f}{'':>6}{al / nl:>16.2f}")
+                    weight, pictures, requests, avif, lcp = figures[formats]
+                    print(f"{where:<8}{formats:<6}{weight:>10.0f}{pictures:>10.0f}{requests:>10.0f}{avif:>6.0f}"
+                          f"{lcp:>16.0f}")
+                (nw, np_, nr, _, nl), (aw, ap, ar, _, al) = figures["none"], figures["avif"]
+                print(f"{where:<8}{'ratio':<6}{aw / nw:>10.3f}{ap / np_:>10.3f}{ar / nr:>10.3f}{'':>6}{al / nl:>16.2f}")
         finally:
             server.shutdown()
             server.server_close()
