@@ -94,6 +94,8 @@ class InstallTest(unittest.TestCase):
             "Settings.TextFont": "",
             # New galleries leave GPS data out; older projects keep giving the same output.
             "Settings.chkRemoveGPS": "1",
+            # AVIF beside every JPEG for browsers that show it; older projects make none.
+            "Settings.optExtraFormats": "1",
         }
         for key, value in better.items():
             self.assertEqual(shipped.pop(key), value, key)
