@@ -310,6 +310,25 @@ TEST(ExtraFormatsPages, AFileThatCouldNotBeWrittenIsNotOffered)
     EXPECT_TRUE(page(f, QStringLiteral("index_img/a.jpg.html")).startsWith(QStringLiteral("<picture>")));
 }
 
+// The viewer offers the copy's formats as the picture page does, and nothing for an original
+// copied as it is.
+TEST(ExtraFormatsPages, TheViewerGetsTheCopysFormats)
+{
+    for (const bool converted : {true, false}) {
+        SCOPED_TRACE(converted ? "converted" : "copied");
+        GalleryFixture f;
+        setUp(f, Both, converted);
+        f.setTemplate("<VIGNETTARIUM_SOURCE><VIGNETTARIUM_INDEX><VIGNETTARIUM_VIEWER></VIGNETTARIUM_INDEX>");
+        ASSERT_EQ(f.run().outcome, Outcome::Completed);
+        const QString index = page(f, QStringLiteral("index.html"));
+        const QString formats = QStringLiteral("\"formats\":[{\"type\":\"image/avif\",\"src\":\"index_img/"
+                                               "mein%20bild.png.avif\"},{\"type\":\"image/webp\",\"src\":"
+                                               "\"index_img/mein%20bild.png.webp\"}]");
+        EXPECT_EQ(index.contains(formats), converted) << qPrintable(index);
+        EXPECT_EQ(index.contains(QStringLiteral("\"formats\"")), converted);
+    }
+}
+
 // Designs of old, and the shipped ones in a project without extra formats, give the pages of old
 // byte for byte: the new tags are then empty.
 TEST(ExtraFormatsPages, WithoutExtraFormatsTheTagsLeaveNoTrace)
