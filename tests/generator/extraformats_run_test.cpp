@@ -214,6 +214,31 @@ TEST(ExtraFormatsRun, ASecondRunMakesNothingAndAnotherChoiceOnlyWhatIsMissing)
             << qPrintable(file);
 }
 
+// A cancel stops after a picture with all of its files, and no part file is left behind; the
+// next run makes the rest.
+TEST(ExtraFormatsRun, ACancelKeepsWhatWasMadeWholeAndLeavesNoPartFiles)
+{
+    GalleryFixture f;
+    f.addPictures({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    f.input.settings.optExtraFormats = Both;
+    f.input.settings.chkGenThumbnails = 1;
+    f.input.settings.chkConvertOPics = 1; // converted ahead on other threads, never shown
+    f.observer.onProgress = [&f](int percent) {
+        if (percent == 5)
+            f.current()->requestCancel();
+    };
+    EXPECT_EQ(f.run(&f.observer).outcome, Outcome::Cancelled);
+    EXPECT_EQ(f.outputFiles(),
+              QStringList({"index_img/tn_a.avif", "index_img/tn_a.jpg", "index_img/tn_a.webp",
+                           "index_img/tn_b.avif", "index_img/tn_b.jpg", "index_img/tn_b.webp"}));
+    f.observer.onProgress = nullptr;
+    const GenerationReport next = f.run();
+    ASSERT_EQ(next.outcome, Outcome::Completed);
+    EXPECT_EQ(extraFiles(f).size(), 20);
+    for (const QString &file : f.outputFiles())
+        EXPECT_FALSE(file.endsWith(QLatin1String(".vtm-part"))) << qPrintable(file);
+}
+
 const QByteArray kFormatsDesign =
     "<VIGNETTARIUM_INDEX><VIGNETTARIUM_THUMB>[<VIGNETTARIUM_LINKSTART><VIGNETTARIUM_TNFORMATS>"
     "<img src=\"<VIGNETTARIUM_TNSRC>\" srcset=\"<VIGNETTARIUM_TNSRCSET>\" alt=\"<VIGNETTARIUM_PICALT>\">"
