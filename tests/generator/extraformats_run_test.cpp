@@ -214,6 +214,30 @@ TEST(ExtraFormatsRun, ASecondRunMakesNothingAndAnotherChoiceOnlyWhatIsMissing)
             << qPrintable(file);
 }
 
+// A picture of the list may bear the name another one's AVIF gets: it is renamed, and neither
+// file overwrites the other.
+TEST(ExtraFormatsRun, NamesStayApartFromThePicturesOfTheList)
+{
+    GalleryFixture f;
+    f.input.settings.optExtraFormats = Avif;
+    f.input.settings.chkGenThumbnails = 1;
+    f.input.settings.chkRelativity = 1;
+    f.input.settings.txtSize0 = QStringLiteral("30");
+    f.addPicture(QStringLiteral("a.jpg"), 160, 120);
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 220));
+    const QByteArray avif = encodeAvif(image, {}, {});
+    ASSERT_FALSE(avif.isEmpty());
+    ASSERT_TRUE(test::writeFile(f.src() + QStringLiteral("/tn_a.avif"), avif));
+    f.input.pictures.append({f.src(), QStringLiteral("tn_a.avif"), QStringLiteral("Blau"), QString()});
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, Outcome::Completed);
+    EXPECT_TRUE(report.failures.isEmpty()) << qPrintable(report.failures.value(0).reason);
+    EXPECT_EQ(decodedSize(f.outFile(QStringLiteral("index_img/tn_a.avif"))), QSize(40, 30));
+    EXPECT_EQ(test::readFile(f.outFile(QStringLiteral("index_img/tn_a-2.avif"))), avif);
+    EXPECT_TRUE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/tn_a-2.avif"))));
+}
+
 // A cancel stops after a picture with all of its files, and no part file is left behind; the
 // next run makes the rest.
 TEST(ExtraFormatsRun, ACancelKeepsWhatWasMadeWholeAndLeavesNoPartFiles)
