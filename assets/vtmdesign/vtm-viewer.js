@@ -27,7 +27,7 @@
     '.vtm-v [hidden]{display:none}.vtm-orig{font-size:1rem}.vtm-v button:hover,.vtm-orig:hover{background:#333}' +
     '.vtm-v :focus-visible{outline:2px solid #fff;outline-offset:-2px}' +
     '.vtm-buehne{display:flex;align-items:center;justify-content:center;overflow:hidden;touch-action:pan-y pinch-zoom}' +
-    '.vtm-bild{display:block;max-width:100%;max-height:100%;object-fit:contain}' +
+    '.vtm-bild{display:block;max-width:100%;max-height:100%;object-fit:contain}.vtm-buehne picture{display:contents}' +
     '.vtm-v .vtm-vor,.vtm-v .vtm-nach{position:absolute;top:50%;margin-top:-36px;height:72px;font-size:2.5rem;' +
     'background:rgb(0 0 0/.5)}.vtm-vor{left:.25rem}.vtm-nach{right:.25rem}' +
     '.vtm-text{box-sizing:border-box;height:5.5rem;overflow:auto;padding:.25rem 1rem .5rem;text-align:center}' +
@@ -44,6 +44,7 @@
     p.page = absolute(p.page);
     p.src = absolute(p.src);
     p.thumb = absolute(p.thumb);
+    (p.formats || []).forEach(function (f) { f.src = absolute(f.src); });
     if (p.original) {
       var original = new URL(p.original, base);
       p.original = /^(https?|file):$/.test(original.protocol) ? original.href : '';
@@ -126,6 +127,16 @@
       var img = cache[i] = new Image();
       img.className = 'vtm-bild';
       img.alt = pictures[i].alt;
+      // The browser picks the first format it shows, as in the pages; the JPEG stays the fallback.
+      if (pictures[i].formats) {
+        var choice = document.createElement('picture');
+        pictures[i].formats.forEach(function (f) {
+          var s = element('source', '', choice);
+          s.type = f.type;
+          s.srcset = f.src;
+        });
+        choice.appendChild(img);
+      }
       img.src = pictures[i].src;
       if (img.decode) { img.decode().catch(function () {}); }
     }
@@ -142,7 +153,8 @@
   }
   function put(img) {
     image = img;
-    stage.replaceChildren(img);
+    // Taken out of its <picture>, the image would fall back to the JPEG.
+    stage.replaceChildren(img.parentNode && img.parentNode.localName === 'picture' ? img.parentNode : img);
     fit();
     requestAnimationFrame(function () { setTimeout(function () { mark('vtm-gezeigt'); }, 0); });
   }

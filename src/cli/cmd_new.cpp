@@ -23,7 +23,8 @@ namespace vtm::cli {
 namespace {
 
 const CommandHelp kNewHelp{
-    "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]",
+    "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]\n"
+    "    [--formats none|avif|webp|avif,webp]",
     "Schreibt ein neues Projekt mit den Einstellungen des mitgelieferten Standardprojekts und den\n"
     "genannten Bildern (aus einem Ordner: seine Bilder nach Namen, ohne Unterordner).\n"
     "Nicht lesbare Dateien werden genannt und übersprungen. Die Galerie entsteht im Ordner\n"
@@ -32,7 +33,9 @@ const CommandHelp kNewHelp{
     "  --sort name     nach Dateinamen ordnen (Zahlen nach ihrem Wert: 2 vor 10)\n"
     "  --captions      Titel und Zusatz aus den Metadaten der Bilder (EXIF, IPTC, XMP)\n"
     "  --design NAME   eine mitgelieferte Designvorlage, z. B. Standard oder Papier\n"
-    "  --save-dir DIR  die Galerie in DIR erstellen\n",
+    "  --save-dir DIR  die Galerie in DIR erstellen\n"
+    "  --formats F     zusätzliche Bildformate neben jedem JPEG: none, avif (Vorgabe), webp\n"
+    "                  oder avif,webp\n",
     "",
 };
 
@@ -50,8 +53,13 @@ struct Options {
     QString sort;
     QString design;
     QString saveDir;
+    int extraFormats = -1; // -1: the default project's
     bool captions = false;
 };
+
+// The values of --formats in the order of the setting's options.
+const QStringList kExtraFormatNames = {QStringLiteral("none"), QStringLiteral("avif"), QStringLiteral("webp"),
+                                       QStringLiteral("avif,webp")};
 
 // The exit code when the call is answered or wrong; empty when `o` holds a call to run.
 std::optional<int> parse(const QStringList &args, bool full, Options &o, const CommandHelp &help)
@@ -61,9 +69,10 @@ std::optional<int> parse(const QStringList &args, bool full, Options &o, const C
     const QCommandLineOption sort(QStringLiteral("sort"), {}, QStringLiteral("date|name"));
     const QCommandLineOption design(QStringLiteral("design"), {}, QStringLiteral("NAME"));
     const QCommandLineOption saveDir(QStringLiteral("save-dir"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption formats(QStringLiteral("formats"), {}, QStringLiteral("F"));
     parser.addOption(captions);
     if (full)
-        parser.addOptions({sort, design, saveDir});
+        parser.addOptions({sort, design, saveDir, formats});
     if (const std::optional<int> answered = parseCommandLine(parser, args, help))
         return answered;
     o.captions = parser.isSet(captions);
@@ -74,6 +83,16 @@ std::optional<int> parse(const QStringList &args, bool full, Options &o, const C
         if (parser.isSet(sort) && o.sort != QLatin1String("date") && o.sort != QLatin1String("name")) {
             printError(QStringLiteral("--sort kennt nur date und name, nicht \"%1\".").arg(o.sort));
             return ExitUsage;
+        }
+        if (parser.isSet(formats)) {
+            const QString name = parser.value(formats).toLower();
+            o.extraFormats = int(kExtraFormatNames.indexOf(
+                name == QLatin1String("webp,avif") ? QStringLiteral("avif,webp") : name));
+            if (o.extraFormats < 0) {
+                printError(QStringLiteral("--formats kennt nur none, avif, webp und avif,webp, nicht \"%1\".")
+                               .arg(parser.value(formats)));
+                return ExitUsage;
+            }
         }
     }
     const QStringList positional = parser.positionalArguments();
@@ -209,6 +228,8 @@ int runNew(const QStringList &args)
         settings.optPattern = 0;
         settings.cboPattern = o.design;
     }
+    if (o.extraFormats >= 0)
+        settings.optExtraFormats = o.extraFormats;
     const QFileInfo project(o.project);
     settings.SaveDir = o.saveDir.isEmpty()
                            ? project.absolutePath() + QLatin1Char('/') + project.completeBaseName()

@@ -55,6 +55,10 @@ Replacements pictureSteps(const PictureValues &v)
         {QStringLiteral("<VIGNETTARIUM_PICALT>"), v.alt},
         {QStringLiteral("<VIGNETTARIUM_PICCAPTION>"), v.caption},
         {QStringLiteral("<VIGNETTARIUM_PICNAME>"), v.name},
+        {QStringLiteral("<VIGNETTARIUM_TNFORMATS>"), v.thumbFormatsStart},
+        {QStringLiteral("</VIGNETTARIUM_TNFORMATS>"), v.thumbFormatsEnd},
+        {QStringLiteral("<VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsStart},
+        {QStringLiteral("</VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsEnd},
     };
 }
 

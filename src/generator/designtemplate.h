@@ -85,6 +85,12 @@ struct PictureValues {
     QString alt;
     QString caption; // empty unless file names are shown
     QString name;    // the caption without the file's extension
+    // `<picture>` with a `<source>` per extra format and `</picture>` around the thumbnail and
+    // around the picture, or empty where the gallery has no such files.
+    QString thumbFormatsStart;
+    QString thumbFormatsEnd;
+    QString pictureFormatsStart;
+    QString pictureFormatsEnd;
 };
 
 struct IndexPageParts {

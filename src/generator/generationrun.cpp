@@ -132,7 +132,8 @@ void GenerationRun::startPictureWork(RunState &state)
 
 OutputProducer &GenerationRun::producerFor(const RunState &state, OutputKind kind) const
 {
-    return kind == OutputKind::Copy && !state.layout.convertedOriginals ? *m_copier : *m_converter;
+    return jpegKindOf(kind) == OutputKind::Copy && !state.layout.convertedOriginals ? *m_copier
+                                                                                    : *m_converter;
 }
 
 void GenerationRun::deliver(RunState &state, int i, OutputKind kind)
@@ -144,7 +145,9 @@ void GenerationRun::deliver(RunState &state, int i, OutputKind kind)
 bool GenerationRun::thumbnailPass(RunState &state)
 {
     const int count = static_cast<int>(m_input.pictures.size());
-    constexpr OutputKind kinds[] = {OutputKind::Thumbnail, OutputKind::Thumbnail2x};
+    constexpr OutputKind kinds[] = {OutputKind::Thumbnail,       OutputKind::ThumbnailAvif,
+                                    OutputKind::ThumbnailWebp,   OutputKind::Thumbnail2x,
+                                    OutputKind::Thumbnail2xAvif, OutputKind::Thumbnail2xWebp};
     for (int i = 0; state.layout.thumbnails && i < count; ++i) {
         const bool needsWorker = std::any_of(std::begin(kinds), std::end(kinds), [&](OutputKind kind) {
             return producerFor(state, kind).needsWorker(state, i, kind);
@@ -174,6 +177,29 @@ bool GenerationRun::awaitPicture(RunState &state, int i)
     return true;
 }
 
+namespace {
+
+// A page offers a format only where its files are there: a browser that picks a source whose
+// file is missing shows no picture at all instead of falling back to the JPEG.
+OfferedFormats offeredFormats(const RunState &state, int i)
+{
+    OfferedFormats offered = offeredFormats(state.layout, state.names[i]);
+    const PictureOutputs &outputs = state.outputs[std::size_t(i)];
+    const auto drop = [&](QList<ExtraFormat> &formats, std::initializer_list<OutputKind> jpegs) {
+        formats.removeIf([&](ExtraFormat format) {
+            return std::any_of(jpegs.begin(), jpegs.end(), [&](OutputKind jpeg) {
+                const QString &target = outputs[extraKind(jpeg, format)].target;
+                return !target.isEmpty() && state.failed(target);
+            });
+        });
+    };
+    drop(offered.thumbnail, {OutputKind::Thumbnail, OutputKind::Thumbnail2x});
+    drop(offered.copy, {OutputKind::Copy});
+    return offered;
+}
+
+} // namespace
+
 struct GenerationRun::IndexPage {
     int page = 1;
     IndexPageParts parts;
@@ -199,7 +225,8 @@ bool GenerationRun::pagePass(RunState &state)
                 return false;
             if (m_observer)
                 m_observer->pictureStarting(i);
-            deliver(state, i, OutputKind::Copy);
+            for (const OutputKind kind : {OutputKind::Copy, OutputKind::CopyAvif, OutputKind::CopyWebp})
+                deliver(state, i, kind);
             state.table->openCell();
             QSize original(0, 0);
             if (state.work)
@@ -215,7 +242,7 @@ bool GenerationRun::pagePass(RunState &state)
             const QSize opened = l.convertedOriginals ? state.plan.copy.sizeFor(original) : original;
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
-                                      PageKind::Index);
+                                      PageKind::Index, offeredFormats(state, i));
             titles << m_input.pictures[i].FileTitle;
             if (state.viewer)
                 viewerPictures << viewerPictureOf(state, i, opened);
@@ -249,7 +276,8 @@ ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize shown
         description.replace(QLatin1String("<SIZE>"),
                             file.isFile() ? kilobyteText(file.size(), state.locale) : QString());
     }
-    return viewerPicture(state.plan, picture, state.names[i], shown, description);
+    return viewerPicture(state.plan, picture, state.names[i], shown, description,
+                         offeredFormats(state, i).copy);
 }
 
 void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
@@ -274,7 +302,8 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     newer.previousLink = links.previous;
     newer.nextLink = links.next;
     newer.indexLink = links.index;
-    newer.picture = pictureValues(plan, picture, name, i, i % l.perPage, original, PageKind::Picture);
+    newer.picture = pictureValues(plan, picture, name, i, i % l.perPage, original, PageKind::Picture,
+                                  offeredFormats(state, i));
     newer.socialMeta = socialMetaLines(
         plan,
         {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle, picture.FileDesc,

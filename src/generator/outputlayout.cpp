@@ -73,19 +73,37 @@ QString OutputLayout::thumbnail2xName(const QString &outputName) const
     return prefix + fileNamePart(outputName, true) + QLatin1String("@2x.jpg");
 }
 
+QString OutputLayout::extraName(const QString &jpegName, ExtraFormat format)
+{
+    const QLatin1String jpg(".jpg");
+    return (jpegName.endsWith(jpg) ? jpegName.chopped(jpg.size()) : jpegName) + extraFormatSuffix(format);
+}
+
 QStringList assignOutputNames(const OutputLayout &layout, const QList<SharedImage> &sharedImages,
                               const QList<PictureEntry> &pictures)
 {
     const auto namesOf = [&layout](const QString &name) {
         QStringList names;
-        if (!layout.thumbnailsOnly)
+        QStringList jpegs; // the files our converter writes, which get the extra formats beside them
+        if (!layout.thumbnailsOnly) {
             names << layout.originalName(name);
+            if (layout.originalConverted(name))
+                jpegs << layout.originalName(name);
+        }
         if (layout.picturePages)
             names << OutputLayout::pageName(name);
-        if (layout.thumbnails)
+        if (layout.thumbnails) {
             names << layout.thumbnailName(name);
-        if (layout.thumbnails2x)
+            jpegs << layout.thumbnailName(name);
+        }
+        if (layout.thumbnails2x) {
             names << layout.thumbnail2xName(name);
+            jpegs << layout.thumbnail2xName(name);
+        }
+        for (const QString &jpeg : std::as_const(jpegs)) {
+            for (const ExtraFormat format : layout.extraFormats)
+                names << OutputLayout::extraName(jpeg, format);
+        }
         return names;
     };
 

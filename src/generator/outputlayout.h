@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "imaging/extraformats.h"
 #include "project/pictureentry.h"
 
 #include <QList>
@@ -29,6 +30,8 @@ struct OutputLayout {
     bool thumbnailsOnly = false;
     bool thumbnails2x = false; // each thumbnail also at twice its size
     bool convertedOriginals = false;
+    // Made beside every JPEG of our own converter (thumbnails and converted copies), in this order.
+    QList<ExtraFormat> extraFormats;
     bool popupWindows = false;
     bool picturePages = false;
     int perPage = 1;
@@ -50,6 +53,10 @@ struct OutputLayout {
     QString originalName(const QString &outputName) const;
     bool originalConverted(const QString &outputName) const;
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
+    // The file of `format` beside a JPEG: its name without ".jpg" and the format's suffix
+    // (tn_a.jpg gives tn_a.avif, a.png.jpg gives a.png.avif).
+    static QString extraName(const QString &jpegName, ExtraFormat format);
+    bool hasExtraFormat(ExtraFormat format) const { return extraFormats.contains(format); }
 };
 
 // One output name per picture: its FileName, unless another source file would write or be

@@ -16,6 +16,15 @@ void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &out
         outputs.thumb2x.target = l.pictureFolderPath(l.thumbnail2xName(name));
     if (!l.thumbnailsOnly)
         outputs.copy.target = l.pictureFolderPath(l.originalName(name));
+    // Beside the JPEGs our converter makes; a copy of the original as it is gets none.
+    const OutputKind jpegs[] = {OutputKind::Thumbnail, OutputKind::Thumbnail2x, OutputKind::Copy};
+    for (const OutputKind jpeg : jpegs) {
+        const QString &target = outputs[jpeg].target;
+        if (target.isEmpty() || (jpeg == OutputKind::Copy && !l.originalConverted(name)))
+            continue;
+        for (const ExtraFormat format : l.extraFormats)
+            outputs[extraKind(jpeg, format)].target = OutputLayout::extraName(target, format);
+    }
 }
 
 } // namespace

@@ -96,27 +96,58 @@ public:
                 group = jpegGroupShaping(targets, kinds, task.header->uprightSize());
         }
         // A copy made with other metadata keys is no longer what the project asks for.
-        const auto shaping = [&](std::size_t n) {
-            return group + " this=" + manifestName(kinds[n]) + (int(n) == authorship ? " authorship" : "");
+        const auto shaping = [&](std::size_t n, OutputKind kind) {
+            QByteArray s =
+                group + " this=" + manifestName(kind) + (int(n) == authorship ? " authorship" : "");
+            if (extraFormatOf(kind))
+                s += ' ' + extraFormatsVersion();
+            return s;
         };
-        bool keep = !group.isEmpty();
+        const auto upToDate = [&](std::size_t n, OutputKind kind) {
+            return !group.isEmpty() &&
+                   state.manifest.upToDate(out[kind].target, task.source, shaping(n, kind));
+        };
+        const auto make = [&](std::size_t n, OutputKind kind) {
+            OutputSlot &slot = out[kind];
+            GalleryManifest::Recipe recipe;
+            if (!group.isEmpty())
+                recipe = {task.source, *sourceStamp, shaping(n, kind)};
+            slot.pending = Pending{partialPath(slot.target, i), recipe};
+            return slot.pending->partial;
+        };
+        // The JPEGs are kept or made as a group; each file beside them on its own, so that
+        // choosing another format makes only its files. Made alone, they still come from a
+        // decode of the whole group, as they would beside the JPEGs.
+        bool keep = true;
         for (std::size_t n = 0; keep && n < kinds.size(); ++n)
-            keep = state.manifest.upToDate(out[kinds[n]].target, task.source, shaping(n));
+            keep = upToDate(n, kinds[n]);
+        bool anything = !keep;
         for (std::size_t n = 0; n < kinds.size(); ++n) {
             OutputSlot &slot = out[kinds[n]];
             if (keep) {
                 state.manifest.confirm(slot.target);
-                continue;
+                targets[n].path.clear();
+            } else {
+                targets[n].path = make(n, kinds[n]);
             }
-            GalleryManifest::Recipe recipe;
-            if (!group.isEmpty())
-                recipe = {task.source, *sourceStamp, shaping(n)};
-            slot.pending = Pending{partialPath(slot.target, i), recipe};
-            targets[n].path = slot.pending->partial;
-            if (int(n) == authorship)
-                task.authorshipTarget = static_cast<int>(task.targets.size());
-            task.targets.push_back(targets[n]);
+            for (const ExtraFormat format : state.layout.extraFormats) {
+                const OutputKind kind = extraKind(kinds[n], format);
+                if (out[kind].target.isEmpty())
+                    continue;
+                if (upToDate(n, kind)) {
+                    state.manifest.confirm(out[kind].target);
+                    continue;
+                }
+                targets[n].extras.push_back({format, make(n, kind)});
+                anything = true;
+            }
         }
+        if (!anything)
+            return;
+        if (authorship >= 0)
+            task.authorshipTarget = static_cast<int>(task.targets.size()) + authorship;
+        for (ConversionTarget &target : targets)
+            task.targets.push_back(std::move(target));
     }
 
     bool needsWorker(const RunState &state, int i, OutputKind kind) const override
@@ -133,9 +164,10 @@ public:
         }
         if (kind == OutputKind::Copy)
             noteMetadata(state, i);
-        // A picture that cannot be read is named with its thumbnail and its copy, not twice more.
+        // A picture that cannot be read is named with its thumbnail and its copy, not once more
+        // for every other size and format.
         const QString target = slot.target;
-        if (state.placeConversion(i, kind, kind != OutputKind::Thumbnail2x))
+        if (state.placeConversion(i, kind, kind == OutputKind::Thumbnail || kind == OutputKind::Copy))
             state.list(target);
     }
 

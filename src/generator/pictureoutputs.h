@@ -5,6 +5,7 @@
 // another width) is one more slot here and one more case in the producer that makes it.
 
 #include "gallerymanifest.h"
+#include "imaging/extraformats.h"
 
 #include <QString>
 
@@ -17,8 +18,26 @@ enum class OutputKind {
     Thumbnail,
     Thumbnail2x,
     Copy, // the picture the pages open: the original copied, or converted
+    // The same pixels in the formats browsers pick before the JPEG, beside each JPEG we make.
+    ThumbnailAvif,
+    ThumbnailWebp,
+    Thumbnail2xAvif,
+    Thumbnail2xWebp,
+    CopyAvif,
+    CopyWebp,
 };
-inline constexpr std::array kOutputKinds{OutputKind::Thumbnail, OutputKind::Thumbnail2x, OutputKind::Copy};
+inline constexpr std::array kOutputKinds{
+    OutputKind::Thumbnail,       OutputKind::Thumbnail2x,   OutputKind::Copy,
+    OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp, OutputKind::Thumbnail2xAvif,
+    OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,      OutputKind::CopyWebp,
+};
+
+// The kind of `format` beside the JPEG of `jpeg`, and back.
+OutputKind extraKind(OutputKind jpeg, ExtraFormat format);
+// The format of an extra kind; empty for the JPEG kinds.
+std::optional<ExtraFormat> extraFormatOf(OutputKind kind);
+// The JPEG kind an extra kind stands beside; a JPEG kind itself.
+OutputKind jpegKindOf(OutputKind kind);
 
 // The name a manifest knows the kind by; it is part of what an output was made by, so it never
 // changes.
@@ -39,6 +58,12 @@ struct PictureOutputs {
     OutputSlot thumb;
     OutputSlot thumb2x;
     OutputSlot copy;
+    OutputSlot thumbAvif;
+    OutputSlot thumbWebp;
+    OutputSlot thumb2xAvif;
+    OutputSlot thumb2xWebp;
+    OutputSlot copyAvif;
+    OutputSlot copyWebp;
 
     OutputSlot &operator[](OutputKind kind);
     const OutputSlot &operator[](OutputKind kind) const;

@@ -68,7 +68,30 @@ QString metaLine(const char *attribute, const char *name, const QString &content
            QLatin1String("\" content=\"") + content + QLatin1String("\">") + kLineBreak;
 }
 
+// `<picture>` and a `<source>` for each format, whose srcset `srcsetOf` gives; empty for none.
+template <typename Srcset>
+std::pair<QString, QString> formatSources(const QList<ExtraFormat> &formats, Srcset srcsetOf)
+{
+    if (formats.isEmpty())
+        return {};
+    QString start = QStringLiteral("<picture>");
+    for (const ExtraFormat format : formats)
+        start += QLatin1String("<source type=\"") + extraFormatType(format) + QLatin1String("\" srcset=\"") +
+                 srcsetOf(format) + QLatin1String("\">");
+    return {start, QStringLiteral("</picture>")};
+}
+
 } // namespace
+
+OfferedFormats offeredFormats(const OutputLayout &layout, const QString &outputName)
+{
+    OfferedFormats offered;
+    if (layout.thumbnails)
+        offered.thumbnail = layout.extraFormats;
+    if (layout.originalConverted(outputName) && !layout.thumbnailsOnly)
+        offered.copy = layout.extraFormats;
+    return offered;
+}
 
 QString pageLanguage(int optLanguage)
 {
@@ -99,6 +122,12 @@ QString webAddress(const QString &address)
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
                             int index, int slot, QSize original, PageKind page)
 {
+    return pictureValues(plan, picture, outputName, index, slot, original, page, offeredFormats(plan.layout, outputName));
+}
+
+PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            int index, int slot, QSize original, PageKind page, const OfferedFormats &offered)
+{
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
     const auto address = [&](const QString &name) {
@@ -122,6 +151,27 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
     } else {
         v.thumbAddress = v.pictureAddress;
         v.thumbSrcset = v.pictureAddress;
+    }
+    // Browsers that show a format take it before the JPEG, which stays for every other reader.
+    const auto extraAddress = [&](const QString &jpegName, ExtraFormat format) {
+        return address(OutputLayout::extraName(jpegName, format));
+    };
+    const auto copySrcset = [&](ExtraFormat format) {
+        return extraAddress(l.originalName(outputName), format);
+    };
+    std::tie(v.pictureFormatsStart, v.pictureFormatsEnd) = formatSources(offered.copy, copySrcset);
+    if (l.thumbnails) {
+        std::tie(v.thumbFormatsStart, v.thumbFormatsEnd) =
+            formatSources(offered.thumbnail, [&](ExtraFormat format) {
+                QString srcset = extraAddress(l.thumbnailName(outputName), format);
+                if (l.thumbnails2x)
+                    srcset += QLatin1String(" 1x, ") + extraAddress(l.thumbnail2xName(outputName), format) +
+                              QLatin1String(" 2x");
+                return srcset;
+            });
+    } else {
+        v.thumbFormatsStart = v.pictureFormatsStart;
+        v.thumbFormatsEnd = v.pictureFormatsEnd;
     }
     v.thumbLoading = slot < l.perRow ? QStringLiteral("eager") : QStringLiteral("lazy");
     v.alt = attributeText(picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle);

@@ -28,10 +28,21 @@ QString webAddress(const QString &address);
 // Where a page lies: index pages in the target folder, picture pages in the picture folder.
 enum class PageKind { Index, Picture };
 
+// The extra formats whose files a page may offer for a picture: by default all of the
+// layout's, less those whose files failed.
+struct OfferedFormats {
+    QList<ExtraFormat> thumbnail; // beside the thumbnail and its 2x
+    QList<ExtraFormat> copy;      // beside the converted copy
+};
+OfferedFormats offeredFormats(const OutputLayout &layout, const QString &outputName);
+
 // The tag values of picture `index` (its place on its index page is `slot`); `original` is the
 // source size, empty when unknown.
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
                             int index, int slot, QSize original, PageKind page);
+PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
+                            int index, int slot, QSize original, PageKind page,
+                            const OfferedFormats &offered);
 
 // Open Graph and Twitter-card lines. `image` and `page` are paths from the target folder;
 // they become absolute only when the user chose a web address and links to it.

@@ -178,8 +178,12 @@ PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMe
         return work(task, memory);
     } catch (const std::bad_alloc &) {
         // One picture too large for the memory left must not end the whole run.
-        for (const ConversionTarget &target : task.targets)
-            QFile::remove(target.path);
+        for (const ConversionTarget &target : task.targets) {
+            if (!target.path.isEmpty())
+                QFile::remove(target.path);
+            for (const ExtraOutput &extra : target.extras)
+                QFile::remove(extra.path);
+        }
         if (!task.copyTarget.isEmpty())
             QFile::remove(task.copyTarget);
         PictureResult result;
@@ -202,8 +206,12 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
         result.conversion = convertPicture(task.source, targets, memory);
         if (result.conversion.decoded) {
             result.sourceSize = result.conversion.sourceSize;
-            for (const ConversionTarget &target : targets)
-                stampMade(result, target.path);
+            for (const ConversionTarget &target : targets) {
+                if (!target.path.isEmpty())
+                    stampMade(result, target.path);
+                for (const ExtraOutput &extra : target.extras)
+                    stampMade(result, extra.path);
+            }
         } else {
             result.readError = result.conversion.error;
         }

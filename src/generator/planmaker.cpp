@@ -34,6 +34,13 @@ OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
     l.thumbnailsOnly = l.thumbnails && s.chkThumbsOnly == 1;
     // The external converter knows one size per thumbnail only.
     l.thumbnails2x = l.thumbnails && s.chkThumbs2x == 1 && s.optGFXConverter != 1;
+    // Only our own converter makes them; an external program writes JPEG alone.
+    if (s.optGFXConverter == 0) {
+        if (s.optExtraFormats == 1 || s.optExtraFormats == 3)
+            l.extraFormats << ExtraFormat::Avif;
+        if (s.optExtraFormats == 2 || s.optExtraFormats == 3)
+            l.extraFormats << ExtraFormat::Webp;
+    }
     l.popupWindows = s.chkNewWin == 1 && s.chkUseJS == 1;
     l.picturePages = s.chkPicInSite == 1 && !l.popupWindows && !l.thumbnailsOnly;
     l.perPage = qMax(1, sizeFieldValue(s.txtMaxPicsPerPage));

@@ -22,16 +22,24 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
         viewerWanted(plan, readDesignTemplate(designTemplatePath(plan.design, programFolder)).text);
     if (viewer)
         files << l.pictureFolderPath(kViewerScriptName);
+    // A JPEG of our converter, then the files beside it.
+    const auto jpegAndExtras = [&](const QString &jpeg) {
+        files << l.pictureFolderPath(jpeg);
+        for (const ExtraFormat format : l.extraFormats)
+            files << l.pictureFolderPath(OutputLayout::extraName(jpeg, format));
+    };
     if (l.thumbnails) {
         for (const QString &name : names) {
-            files << l.pictureFolderPath(l.thumbnailName(name));
+            jpegAndExtras(l.thumbnailName(name));
             if (l.thumbnails2x)
-                files << l.pictureFolderPath(l.thumbnail2xName(name));
+                jpegAndExtras(l.thumbnail2xName(name));
         }
     }
     for (int page = 1; page <= l.pageCount; ++page) {
         for (int i = (page - 1) * l.perPage; i < qMin(count, page * l.perPage); ++i) {
-            if (!l.thumbnailsOnly)
+            if (!l.thumbnailsOnly && l.convertedOriginals)
+                jpegAndExtras(l.originalName(names[i]));
+            else if (!l.thumbnailsOnly)
                 files << l.pictureFolderPath(l.originalName(names[i]));
             if (l.picturePages)
                 files << l.pictureFolderPath(OutputLayout::pageName(names[i]));

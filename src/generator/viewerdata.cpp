@@ -75,7 +75,7 @@ bool viewerWanted(const GalleryPlan &plan, const QString &designText)
 }
 
 ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            QSize shownSize, const QString &description)
+                            QSize shownSize, const QString &description, const QList<ExtraFormat> &formats)
 {
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
@@ -84,6 +84,8 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
     if (l.thumbnails)
         v.thumbnail = l.folderPrefix + l.thumbnailName(outputName);
+    for (const ExtraFormat format : formats)
+        v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
     v.size = shownSize;
     v.alt = picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle;
     if (p.fileNameCaptions)
@@ -138,6 +140,14 @@ QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pict
         if (!p.size.isEmpty())
             json += QLatin1Char(',') + member("w", QString::number(p.size.width())) + QLatin1Char(',') +
                     member("h", QString::number(p.size.height()));
+        if (!p.formats.isEmpty()) {
+            json += QLatin1String(",\"formats\":[");
+            for (qsizetype k = 0; k < p.formats.size(); ++k)
+                json += (k ? QLatin1String(",{") : QLatin1String("{")) +
+                        member("type", jsonString(p.formats[k].first)) + QLatin1Char(',') +
+                        member("src", jsonString(fileAddress(p.formats[k].second))) + QLatin1Char('}');
+            json += QLatin1Char(']');
+        }
         if (!p.thumbnail.isEmpty())
             json += QLatin1Char(',') + member("thumb", jsonString(fileAddress(p.thumbnail)));
         json += QLatin1Char(',') + member("alt", jsonString(p.alt));

@@ -36,10 +36,13 @@ struct ViewerPicture {
     QString caption;     // plain text, empty unless file names are shown
     QString description; // HTML, as the picture page shows it
     QString original;    // an address, empty when the gallery has no original to offer
+    // `file` in the formats browsers may pick before it, as (type, path) in the order offered.
+    QList<std::pair<QString, QString>> formats;
 };
 
 ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            QSize shownSize, const QString &description);
+                            QSize shownSize, const QString &description,
+                            const QList<ExtraFormat> &formats = {});
 
 // What the viewer tag becomes on an index page: the JSON element and the script element.
 QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures);

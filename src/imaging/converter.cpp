@@ -50,7 +50,7 @@ Plan planTargets(const PictureHeader &header, const std::vector<ConversionTarget
             plan.errors[i] = QStringLiteral("Die Zielgröße %1 × %2 für \"%3\" ist nicht möglich.")
                                  .arg(size.width())
                                  .arg(size.height())
-                                 .arg(t.path);
+                                 .arg(t.displayPath());
             continue;
         }
         const QSize stored = header.swapsAxes() ? size.transposed() : size;
@@ -187,6 +187,11 @@ bool shrink(const QImage &from, QImage &out, TargetMemory &memory)
 
 } // namespace
 
+QString ConversionTarget::displayPath() const
+{
+    return path.isEmpty() && !extras.empty() ? extras.front().path : path;
+}
+
 const Failure *ConversionReport::failureOf(const QString &path) const
 {
     for (const Failure &failure : failedTargets) {
@@ -244,7 +249,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     std::vector<bool> encoded(targets.size()); // had pixels to encode
     for (std::size_t n = 0; n < plan.targets.size(); ++n) {
         PlannedTarget &p = plan.targets[n];
-        const QString &path = targets[p.index].path;
+        const QString path = targets[p.index].displayPath();
         if (!p.resized.isNull() && p.from >= 0 &&
             !shrink(plan.targets[std::size_t(p.from)].resized, p.resized, memory.targets[n]))
             p.resized = QImage();
@@ -261,7 +266,9 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
         lap(report.cost.resizeNs);
         const ConversionTarget &target = targets[p.index];
         encoded[p.index] = true;
-        writeJpeg(image, path, target.quality, &errors[p.index], &memory.encoded, target.exifSegment);
+        if (!target.path.isEmpty())
+            writeJpeg(image, target.path, target.quality, &errors[p.index], &memory.encoded,
+                      target.exifSegment);
         lap(report.cost.encodeNs);
         const EmbeddedMetadata metadata{exifTiffBlock(target.exifSegment), {}};
         for (const ExtraOutput &extra : target.extras) {
@@ -274,7 +281,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     }
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!errors[i].isEmpty()) {
+        if (!errors[i].isEmpty() && !targets[i].path.isEmpty()) {
             report.failedTargets.append({targets[i].path, errors[i]});
         }
         if (!encoded[i]) {

@@ -17,12 +17,18 @@ namespace vtm {
 
 // One JPEG file to write from a source picture. The size follows from the upright source size.
 struct ConversionTarget {
-    QString path; // written as given (callers append ".jpg" themselves)
+    // Written as given (callers append ".jpg" themselves). Empty: only the extras are written,
+    // while the target still takes its part in how the picture is decoded and resized, so that
+    // they come out as they would beside the JPEG.
+    QString path;
     std::function<QSize(QSize source)> sizeFor;
     int quality = 100;        // 0..100
     QByteArray exifSegment{}; // an EXIF APP1 segment to carry (authorship); empty for none
     // Files in other formats made from the same pixels, carrying the same EXIF block.
     std::vector<ExtraOutput> extras{};
+
+    // The path a message names: the JPEG's, else the first extra's.
+    QString displayPath() const;
 };
 
 // Where one conversion spent its thread's processor time, for benchmarks.

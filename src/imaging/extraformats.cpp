@@ -12,36 +12,47 @@ namespace vtm {
 namespace {
 
 // Raise with every change of the table or the speeds below.
-constexpr int kExtraFormatsRevision = 1;
+constexpr int kExtraFormatsRevision = 2;
 
-// Measured with bench/imaging/formats.sh --sweep over 12 photos of the corpus (aom speed 8, WebP
-// method 4): for each JPEG quality the AVIF quantizer and WebP quality whose mean SSIM (luma,
-// against the float Lanczos-3 reference of the quality bench) meets the JPEG's, interpolated
-// between the sweep's points, for thumbnails 200 px high ("small") and copies 1024 px high
-// ("large"). Large pictures need more: JPEG keeps their smooth areas better than a small
-// picture's fine detail. Mean SSIM of the sweep (thumbnails / copies):
-//   JPEG 70: 0.9526 / 0.9697   JPEG 85: 0.9717 / 0.9803   JPEG 95: 0.9889 / 0.9899
-//   AVIF q8 0.9903 / 0.9886, q16 0.9811 / 0.9800, q24 0.9702 / 0.9709, q32 0.9450 / 0.9531
-//   WebP 70 0.9593 / 0.9641, 80 0.9719 / 0.9735, 88 0.9836 / 0.9837, 96 0.9924 / 0.9914
-// (JPEG 70 small WebP and JPEG 95 large AVIF lie just outside the sweep and are extrapolated;
-// below 70 the rows run straight to the formats' worst ends, unmeasured.) Between rows, and
-// between the two sizes on the logarithm of the pixel count, the values are interpolated.
+// Measured with bench/imaging/formats.sh --sweep: for each JPEG quality the AVIF quantizer and
+// WebP quality whose mean SSIM (luma, against the float Lanczos-3 reference of the quality bench)
+// meets the JPEG's, interpolated between the sweep's points, for thumbnails 200 px high ("small")
+// and copies 1024 px high ("large"). Large pictures need more: JPEG keeps their smooth areas
+// better than a small picture's fine detail. Interpolated between rows, and between the two
+// sizes on the logarithm of the pixel count; below 70 the rows run straight to the formats' worst
+// ends, unmeasured.
+//
+// Small AVIF (aom speed 8), over 12 photos of the corpus:
+//   JPEG 70: 0.9526, 85: 0.9717, 95: 0.9889; AVIF q8 0.9903, q16 0.9811, q24 0.9702, q32 0.9450
+// Large AVIF (aom speed 9) and both WebP columns (method 4), over all 60 pictures of the corpus:
+//   thumbnails JPEG 70: 0.9601, 85: 0.9768, 95: 0.9907
+//              WebP 70 0.9644, 80 0.9750, 84 0.9804, 92 0.9899, 96 0.9933
+//   copies     JPEG 70: 0.9662, 85: 0.9780, 95: 0.9885
+//              AVIF q8 0.9873, q12 0.9830, q16 0.9790, q18 0.9770, q24 0.9707, q28 0.9630
+//              WebP 70 0.9655, 80 0.9738, 84 0.9782, 88 0.9825, 92 0.9869, 96 0.9902
+// (Small WebP at JPEG 70 and large AVIF at JPEG 95 lie just outside the sweep and are
+// extrapolated.)
 struct QualityRow {
     int jpeg;
     double avifSmall, avifLarge; // quantizer 0..63
     double webpSmall, webpLarge; // quality 0..100
 };
 constexpr QualityRow kQualityTable[] = {
-    {0, 63, 63, 0, 0},          {70, 29.9, 24.6, 64.7, 76.0}, {85, 23.1, 15.7, 79.8, 85.4},
-    {95, 9.3, 6.8, 92.2, 94.2}, {100, 0, 0, 100, 100},
+    {0, 63, 63, 0, 0},          {70, 29.9, 26.3, 65.9, 70.8}, {85, 23.1, 17.0, 81.3, 83.8},
+    {95, 9.3, 6.9, 92.9, 93.9}, {100, 0, 0, 100, 100},
 };
 // Up to a landscape thumbnail 200 px high the small column holds, from a portrait copy 1024 px
 // high the large one.
 constexpr double kSmallPixels = 300.0 * 200;
 constexpr double kLargePixels = 683.0 * 1024;
 
-// Encoder speeds (measured with the same bench).
-constexpr int kAvifSpeed = 8;
+// Encoder speeds, measured with the same bench over the corpus at JPEG quality 85. aom at speed
+// 9 takes a third of the time of speed 8 for the same bytes on copies (0.628x the JPEG's at equal
+// SSIM), which is most of the run's extra time; on thumbnails speed 9 costs a quarter more bytes
+// (0.68x against 0.55x) and saves little time, so they keep speed 8.
+constexpr int kAvifSpeedSmall = 8;
+constexpr int kAvifSpeedLarge = 9;
+constexpr double kAvifSpeedSwitchPixels = 2.0e5; // about halfway between the two sizes
 constexpr int kWebpMethod = 4;
 
 double between(double a, double b, double t)
@@ -87,7 +98,8 @@ AvifSettings avifSettingsFor(int jpegQuality, QSize size)
 {
     AvifSettings s;
     s.quantizer = int(std::lround(qualitiesFor(jpegQuality, size).avif));
-    s.speed = kAvifSpeed;
+    s.speed =
+        double(size.width()) * size.height() < kAvifSpeedSwitchPixels ? kAvifSpeedSmall : kAvifSpeedLarge;
     return s;
 }
 

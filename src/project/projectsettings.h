@@ -71,6 +71,8 @@ struct ProjectSettings {
     // Off unless a project asks: older projects keep giving the same gallery.
     int chkRemoveGPS{};   // "GPS-Daten aus veröffentlichten Bildern entfernen"
     int chkWriteAuthor{}; // artist and copyright of the original into its converted copy
+    // "Zusätzliche Bildformate" beside every JPEG: 0 none, 1 AVIF, 2 WebP, 3 AVIF and WebP.
+    int optExtraFormats{};
 
     // [JavaScript]: the popup window values.
     int chkAddressBox{};

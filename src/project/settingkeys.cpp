@@ -140,6 +140,7 @@ const std::array kKeys = {
     newer(flag(S, "chkThumbs2x", &PS::chkThumbs2x)).shown(55),
     newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(56),
     newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(57),
+    newer(choice("optExtraFormats", 4, &PS::optExtraFormats)).shown(62),
 
     text(F, "Pass", &PS::Pass),
     text(F, "Server", &PS::Server),

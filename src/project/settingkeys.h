@@ -90,7 +90,7 @@ struct SettingKey {
     }
 };
 
-inline constexpr int kSettingsSectionKeys = 56;
+inline constexpr int kSettingsSectionKeys = 57;
 
 // Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
 // and "JavaScript", in the order the project file is written.

@@ -156,6 +156,7 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
         QStringList arguments;
         QStringList order;
         QString design;
+        int extraFormats = 1; // the shipped default project's: AVIF
     } cases[] = {
         {"files keep the order given",
          {"Urlaub/c.jpg", "Urlaub/bild10.jpg", "Urlaub/a.jpg"},
@@ -169,6 +170,10 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
          {"Urlaub"},
          {"a.jpg", "b.jpg", "bild2.jpg", "bild10.jpg", "c.jpg", "d.png", "e.heic"},
          {}},
+        {"no extra formats", {"Urlaub/a.jpg", "--formats", "none"}, {"a.jpg"}, {}, 0},
+        {"webp", {"Urlaub/a.jpg", "--formats", "webp"}, {"a.jpg"}, {}, 2},
+        {"both, either order", {"--formats", "WebP,AVIF", "Urlaub/a.jpg"}, {"a.jpg"}, {}, 3},
+        {"both", {"Urlaub/a.jpg", "--formats", "avif,webp"}, {"a.jpg"}, {}, 3},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -180,6 +185,7 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
         if (!c.design.isEmpty()) {
             EXPECT_EQ(p.Settings.cboPattern, c.design) << c.name;
         }
+        EXPECT_EQ(p.Settings.optExtraFormats, c.extraFormats) << c.name;
         // Without --captions the titles are the file names.
         EXPECT_EQ(p.Pictures[0].FileTitle, p.Pictures[0].FileName) << c.name;
     }
@@ -196,6 +202,7 @@ TEST(CliNew, RefusalsWriteNothing)
         {"existing project", {"new", "da.vtmini", "Urlaub"}},
         {"unknown design", {"new", "x.vtmini", "Urlaub", "--design", "Gibtsnicht"}},
         {"unknown order", {"new", "x.vtmini", "Urlaub", "--sort", "farbe"}},
+        {"unknown format", {"new", "x.vtmini", "Urlaub", "--formats", "jxl"}},
         {"no picture at all", {"new", "x.vtmini", "Urlaub/kaputt.jpg", "Urlaub/fehlt.jpg"}},
         {"no pictures named", {"new", "x.vtmini"}},
         {"add to a missing project", {"add", "fehlt.vtmini", "Urlaub/a.jpg"}},
@@ -273,7 +280,7 @@ TEST(CliHelp, EveryCommandNamesItsOptionsEnvironmentAndExitCodes)
         const char *command;
         QStringList mentions;
     } commands[] = {
-        {"new", {"--sort", "--captions", "--design", "--save-dir"}},
+        {"new", {"--sort", "--captions", "--design", "--save-dir", "--formats"}},
         {"add", {"--captions"}},
         {"show", {}},
         {"generate", {"--save-dir", "--progress", "SOURCE_DATE_EPOCH"}},

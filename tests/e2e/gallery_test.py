@@ -336,6 +336,48 @@ class GalleryTest(unittest.TestCase):
         finally:
             b.set_window_size(1280, 900)
 
+    def test_avif_where_it_is_made_jpeg_where_not(self):
+        """With AVIF on, the browser fetches the AVIF files of thumbnails and copies, at phone and
+        desktop width, with no layout shift and nothing from outside; with it off, the JPEGs."""
+        b = self.browser
+        fetched = {}
+        for formats in ("1", "0"):
+            target, listed = self.generate(
+                "formate" + formats, chkThumbs2x="1", chkConvertOPics="1", chkORelativity="1", txtSize4="480",
+                txtMaxPicsPerPage="9", optExtraFormats=formats,
+            )
+            self.check_markup(target)
+            pictures = os.path.join(target, "index_img")
+            name = self.sizes[0][0]
+            avif = [os.path.join(pictures, f) for f in ("tn_" + name[:-4] + ".avif", name + ".avif")]
+            for path in avif:
+                self.assertEqual(path in listed, formats == "1", path)
+            pages = [os.path.join(target, "index1.html"), os.path.join(pictures, name + ".html")]
+            try:
+                for width, height in ((1280, 900), (375, 812)):
+                    b.set_window_size(width, height)
+                    b.get("about:blank")
+                    webdriver.wait_until(lambda: b.run("return window.innerWidth;") == width, "the new width")
+                    for page in pages:
+                        with self.subTest(formats=formats, page=page, width=width):
+                            b.requests()
+                            self.check_today(page, target)
+                            b.requests()
+                            b.get("file://" + page)
+                            self.assertEqual(self.unloaded_images(), [], page)
+                            shown = b.run("return Array.from(document.images).map(img => img.currentSrc);")
+                            # What the DevTools log says the browser asked for, and what it shows.
+                            fetched[(formats, page, width)] = b.requests() + shown
+            finally:
+                b.set_window_size(1280, 900)
+        for (formats, page, width), addresses in fetched.items():
+            images = [urllib.parse.unquote(a) for a in addresses if "/index_img/" in a and not a.endswith(".html")]
+            own = [a for a in images if not re.search(r"/(blau_[^/]*|vtm-viewer\.js)$", a)]
+            self.assertTrue(own, (formats, page, width))
+            wanted = ".avif" if formats == "1" else ".jpg"
+            for address in own:
+                self.assertTrue(address.endswith(wanted), f"{address} on {page} with formats {formats} at {width}")
+
     def test_navigation_through_the_gallery(self):
         target, listed = self.generate(
             "navigation",

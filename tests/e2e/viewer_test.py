@@ -338,6 +338,26 @@ class ViewerTest(unittest.TestCase):
         b.run("return new Promise(r => setTimeout(r, 2500));")
         self.assertEqual(self.viewer()["counter"], held, "the slideshow went on after it was stopped")
 
+    def test_viewer_takes_the_avif_where_there_is_one(self):
+        b = self.browser
+        gallery = self.generate("formate", optExtraFormats="1")
+        name = os.path.basename(gallery)
+        count = len(self.names)
+        for where, size in SIZES.items():
+            with self.subTest(size=where):
+                self.resize(size)
+                b.get(self.url(name, "index1.html"))
+                b.click(f'a[href="index_img/{self.names[0]}.html"]')
+                state = self.wait_viewer(f"1 / {count}", "the viewer with the first picture")
+                self.assertTrue(state["src"].endswith(self.names[0] + ".avif"), state["src"])
+                self.check_viewer_fits(state, 0, where)
+                b.press(KEY_RIGHT)
+                state = self.wait_viewer(f"2 / {count}", "the second picture")
+                self.assertTrue(state["src"].endswith(self.names[1] + ".avif"), state["src"])
+                self.check_viewer_fits(state, 1, where)
+                b.press(KEY_ESCAPE)
+                webdriver.wait_until(lambda: not self.viewer()["open"], "the viewer to close")
+
     def test_file_addresses_keep_the_number(self):
         # Opened from a file, the page may not take another file's address: the number in the
         # fragment stands for it, and a reload opens that picture again.

@@ -45,13 +45,37 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
     left->addStretch();
     right->addWidget(buildThumbnailFiles());
     right->addWidget(buildOriginals());
+    right->addWidget(buildExtraFormats());
     right->addWidget(buildLinks());
     right->addStretch();
-    tabOrder({optSize->button(0), txtSize[0],       txtSize[1],        chkRelativity,     chkRelativityH2B,
-              optSize->button(1), txtSize[2],       txtMaxPicsPerPage, txtMaxPicsPerLine, chkPicsOwnFolder,
-              chkBorder,          chkGenThumbnails, txtTNQuality,      chkThumbsOnly,     chkThumbs2x,
-              chkConvertOPics,    txtSize[4],       txtSize[3],        chkORelativity,    txtOPicQuality,
-              chkLinkWeb,         txtLinkWeb,       chkMetaRef,        txtMetaRef});
+    tabOrder({optSize->button(0),
+              txtSize[0],
+              txtSize[1],
+              chkRelativity,
+              chkRelativityH2B,
+              optSize->button(1),
+              txtSize[2],
+              txtMaxPicsPerPage,
+              txtMaxPicsPerLine,
+              chkPicsOwnFolder,
+              chkBorder,
+              chkGenThumbnails,
+              txtTNQuality,
+              chkThumbsOnly,
+              chkThumbs2x,
+              chkConvertOPics,
+              txtSize[4],
+              txtSize[3],
+              chkORelativity,
+              txtOPicQuality,
+              optExtraFormats->button(0),
+              optExtraFormats->button(1),
+              optExtraFormats->button(2),
+              optExtraFormats->button(3),
+              chkLinkWeb,
+              txtLinkWeb,
+              chkMetaRef,
+              txtMetaRef});
     txtTNQuality->installEventFilter(this);
     txtOPicQuality->installEventFilter(this);
 }
@@ -168,6 +192,19 @@ QWidget *PresentationTab::buildOriginals()
     grid->addWidget(lblOPicQuality, 3, 1, 1, 3);
     grid->addLayout(quality, 3, 4, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(5, 1);
+    return box;
+}
+
+QWidget *PresentationTab::buildExtraFormats()
+{
+    auto *box = group(this, name("fraExtraFormats"), QStringLiteral("Zusätzliche Bildformate:"));
+    optExtraFormats = options(this, widgetName(&PS::optExtraFormats));
+    auto *row = new QHBoxLayout(box);
+    const QString captions[] = {QStringLiteral("Keine"), QStringLiteral("AVIF"), QStringLiteral("WebP"),
+                                QStringLiteral("AVIF und WebP")};
+    for (int i = 0; i < 4; ++i)
+        row->addWidget(radio(optExtraFormats, box, captions[i], i));
+    row->addStretch();
     return box;
 }
 

@@ -43,6 +43,8 @@ public:
     QLabel *lblOPicQuality = nullptr; // lblChoose(23)
     QLineEdit *txtOPicQuality = nullptr;
     QScrollBar *scrOPicQuality = nullptr;
+    // ids 0 "Keine", 1 "AVIF", 2 "WebP", 3 "AVIF und WebP"
+    QButtonGroup *optExtraFormats = nullptr;
     TriStateCheckBox *chkLinkWeb = nullptr;
     QLineEdit *txtLinkWeb = nullptr;
     TriStateCheckBox *chkMetaRef = nullptr;
@@ -56,6 +58,7 @@ private:
     QWidget *buildLayout();
     QWidget *buildThumbnailFiles();
     QWidget *buildOriginals();
+    QWidget *buildExtraFormats();
     QWidget *buildLinks();
     void placeMetaRefField();
 };
