@@ -122,7 +122,8 @@ QString webAddress(const QString &address)
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
                             int index, int slot, QSize original, PageKind page)
 {
-    return pictureValues(plan, picture, outputName, index, slot, original, page, offeredFormats(plan.layout, outputName));
+    return pictureValues(plan, picture, outputName, index, slot, original, page,
+                         offeredFormats(plan.layout, outputName));
 }
 
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,

@@ -162,6 +162,13 @@ TEST(GenerationRun, OriginalsBrowsersDoNotShowArePublishedAsFullSizeJpegs)
     const QString page = QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("a.heic.html"))));
     EXPECT_TRUE(page.contains(QStringLiteral("\"a.heic.jpg\""))) << page.toStdString();
 
+    // With AVIF on, the JPEG made for the browsers gets its AVIF beside it, as a converted copy does.
+    s.optExtraFormats = 1;
+    ASSERT_EQ(f.run().outcome, Outcome::Completed);
+    for (const char *name : {"a.heic.avif", "b.TIF.avif"})
+        EXPECT_EQ(test::readFile(f.outFile(QLatin1String(name))).mid(4, 8), "ftypavif") << name;
+    EXPECT_FALSE(QFileInfo::exists(f.outFile(QStringLiteral("c.png.avif")))) << "a copy as it is gets none";
+
     std::map<QString, FileStamp> before;
     for (const QString &file : f.outputFiles())
         before[file] = stampFile(f.outFile(file)).value_or(FileStamp{});
