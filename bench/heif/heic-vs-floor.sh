@@ -93,10 +93,10 @@ if command -v exiftool >/dev/null && [[ -f $profile ]]; then
   project "$t/tagged.vtmini" "$t/tagged"/*.jpg
   for ((r = 1; r <= runs; r++)); do
     rm -rf "$t/out"; mkdir -p "$t/out"
-    s=$(now); "$cli" generate "$t/plain.vtmini" >/dev/null; echo "$(now) - $s" | bc >> "$t/plain"
+    s=$(now); "$cli" generate "$t/plain.vtmini" >/dev/null; echo "$(now) - $s" | bc >> "$t/plain.times"
     rm -rf "$t/out"; mkdir -p "$t/out"
-    s=$(now); "$cli" generate "$t/tagged.vtmini" >/dev/null; echo "$(now) - $s" | bc >> "$t/tagged"
+    s=$(now); "$cli" generate "$t/tagged.vtmini" >/dev/null; echo "$(now) - $s" | bc >> "$t/tagged.times"
   done
-  plain=$(median < "$t/plain"); tagged=$(median < "$t/tagged")
+  plain=$(median < "$t/plain.times"); tagged=$(median < "$t/tagged.times")
   echo "colour: sRGB=${plain}s profiled=${tagged}s profiled/sRGB=$(echo "scale=3; $tagged / $plain" | bc)"
 fi

@@ -355,18 +355,25 @@ uchar onWhite(int c, int a, bool premultiplied)
     return uchar((c * a + 255 * (255 - a) + 127) / 255);
 }
 
-// The rows of an 8-bit YCbCr or monochrome picture, converted one row at a time: the decoded
-// planes (1.5 bytes a pixel for 4:2:0) are all the picture ever costs in memory.
+// The rows of an 8-bit YCbCr, monochrome or planar RGB picture, converted one row at a time: the
+// decoded planes (1.5 bytes a pixel for 4:2:0) are all the picture ever costs in memory.
 bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
 {
     const heif_chroma chroma = heif_image_get_chroma_format(image);
     const bool grey = chroma == heif_chroma_monochrome;
-    const std::optional<YcbcrMatrix> matrix = grey ? YcbcrMatrix{} : matrixFor(image);
+    // Planar RGB (what libheif hands out for a picture coded as GBR) is the identity matrix's
+    // G, B, R planes under other names.
+    const bool rgb = heif_image_get_colorspace(image) == heif_colorspace_RGB;
+    if (rgb && chroma != heif_chroma_444)
+        return false;
+    const std::optional<YcbcrMatrix> matrix = grey  ? YcbcrMatrix{}
+                                              : rgb ? YcbcrMatrix{.identity = true}
+                                                    : matrixFor(image);
     if (!matrix)
         return false;
-    const Plane y = planeOf(image, heif_channel_Y);
-    const Plane cb = grey ? Plane{} : planeOf(image, heif_channel_Cb);
-    const Plane cr = grey ? Plane{} : planeOf(image, heif_channel_Cr);
+    const Plane y = planeOf(image, rgb ? heif_channel_G : heif_channel_Y);
+    const Plane cb = grey ? Plane{} : planeOf(image, rgb ? heif_channel_B : heif_channel_Cb);
+    const Plane cr = grey ? Plane{} : planeOf(image, rgb ? heif_channel_R : heif_channel_Cr);
     const bool alpha = heif_image_has_channel(image, heif_channel_Alpha) &&
                        heif_image_get_bits_per_pixel_range(image, heif_channel_Alpha) == 8;
     const Plane a = alpha ? planeOf(image, heif_channel_Alpha) : Plane{};
@@ -585,8 +592,13 @@ bool PrimaryPicture::decode(PictureRows &rows, SharedColourTransform *colour, QS
             return false;
         }
         const heif_colorspace space = heif_image_get_colorspace(image.get());
-        if ((space == heif_colorspace_YCbCr || space == heif_colorspace_monochrome) &&
-            heif_image_get_bits_per_pixel_range(image.get(), heif_channel_Y) == 8) {
+        const bool planarRgb = space == heif_colorspace_RGB &&
+                               heif_image_get_chroma_format(image.get()) == heif_chroma_444 &&
+                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_R) == 8 &&
+                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_G) == 8 &&
+                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_B) == 8;
+        if (planarRgb || ((space == heif_colorspace_YCbCr || space == heif_colorspace_monochrome) &&
+                          heif_image_get_bits_per_pixel_range(image.get(), heif_channel_Y) == 8)) {
             detail->clear();
             if (rowsFromPlanes(image.get(), rows, detail)) {
                 if (!detail->isEmpty())
