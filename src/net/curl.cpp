@@ -3,9 +3,6 @@
 
 #include <mutex>
 
-// Quiet unless asked for (QT_LOGGING_RULES="vtm.net.info=true"): the user reads the German sentence.
-Q_LOGGING_CATEGORY(lcNet, "vtm.net", QtWarningMsg)
-
 namespace vtm::curl {
 
 void startLibrary()

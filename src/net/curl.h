@@ -5,6 +5,8 @@
 // handles that free themselves, an error buffer per handle, and the category where libcurl's
 // own words go. The user reads a German sentence; `vtm.net` keeps the technical detail.
 
+#include "project/failure.h" // the category `vtm.net`
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -13,8 +15,6 @@
 
 #include <chrono>
 #include <utility>
-
-Q_DECLARE_LOGGING_CATEGORY(lcNet)
 
 namespace vtm::curl {
 

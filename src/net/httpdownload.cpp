@@ -174,7 +174,7 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
         result.error = Error::HttpStatus;
     if (code != CURLE_OK && code != CURLE_FAILED_INIT) {
         result.detail = easy.errorText(code);
-        qCInfo(lcNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
+        qCInfo(vtmNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
                       << "failed:" << result.detail;
     }
     if (result.ok())
