@@ -60,6 +60,12 @@ SettingsBinder::SettingsBinder(ProjectDocument &document, SettingsRules &rules, 
 {
 }
 
+SettingsBinder::SettingsBinder(ProjectDocument &document, QObject *parent)
+    : QObject(parent), m_document(document), m_project(document.project()),
+      m_ownRules(std::make_unique<SettingsRules>()), m_rules(*m_ownRules)
+{
+}
+
 void SettingsBinder::bind(std::initializer_list<QWidget *> roots)
 {
     for (const SettingKey &key : settingKeys()) {

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QWidget;
@@ -28,6 +29,8 @@ class SettingsBinder : public QObject {
     Q_OBJECT
 public:
     SettingsBinder(ProjectDocument &document, SettingsRules &rules, QObject *parent = nullptr);
+    // For a form whose settings no rule governs (the FTP assistant's fields).
+    explicit SettingsBinder(ProjectDocument &document, QObject *parent = nullptr);
 
     // Binds every setting whose widget lies under one of `roots`; the others stay unbound.
     void bind(std::initializer_list<QWidget *> roots);
@@ -66,6 +69,7 @@ private:
 
     ProjectDocument &m_document;
     Project &m_project;
+    std::unique_ptr<SettingsRules> m_ownRules; // without rules of the caller's
     SettingsRules &m_rules;
     QList<Row> m_rows;
     QList<std::pair<SettingsRules::Control, QWidget *>> m_controls;
