@@ -252,10 +252,10 @@ int watchLogin(CURL *, curl_infotype type, char *data, size_t size, void *userda
     if (vtmNet().isDebugEnabled() &&
         (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
         qCDebug(vtmNet).noquote() << (type == CURLINFO_HEADER_OUT  ? "> "
-                                     : type == CURLINFO_HEADER_IN ? "< "
-                                                                  : "* ")
-                                 << (line.startsWith("PASS ") ? QByteArray("PASS ***")
-                                                              : line.toByteArray().trimmed());
+                                      : type == CURLINFO_HEADER_IN ? "< "
+                                                                   : "* ")
+                                  << (line.startsWith("PASS ") ? QByteArray("PASS ***")
+                                                               : line.toByteArray().trimmed());
     return 0;
 }
 

@@ -175,7 +175,7 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
     if (code != CURLE_OK && code != CURLE_FAILED_INIT) {
         result.detail = easy.errorText(code);
         qCInfo(vtmNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
-                      << "failed:" << result.detail;
+                       << "failed:" << result.detail;
     }
     if (result.ok())
         result.body = std::move(transfer.body);

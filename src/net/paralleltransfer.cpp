@@ -481,7 +481,7 @@ private:
         if (transientResponse(response) || transientCode(code)) {
             ++task.attempts;
             qCInfo(vtmNet) << "attempt" << task.attempts << "of" << file.remote << "failed:" << reason
-                          << "(answer" << response << ')';
+                           << "(answer" << response << ')';
             if (task.attempts >= m_options.maxAttempts) {
                 breakOff(reason);
                 return;
