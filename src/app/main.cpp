@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
-#include "imaging/imagingsetup.h"
 #include "net/secretstore.h"
+#include "process/prepareprocess.h"
 #include "ui/afterrun/followupdialog.h"
 #include "ui/mainwindow/desktopapp.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     const std::optional<QStringList> arguments = vtm::projectArguments(QCoreApplication::arguments());
     if (!arguments)
         return 1;
-    vtm::prepareImaging();
+    vtm::prepareProcess();
     QApplication::setApplicationName(QStringLiteral("Vignettarium"));
     vtm::useGermanLocale();
     vtm::installGermanQtTexts(app);

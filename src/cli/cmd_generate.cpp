@@ -227,13 +227,18 @@ int runGenerate(const QStringList &args)
     const Project &project = *loaded;
     const QString program = programFolder();
 
-    GenerationInput input{project.Settings, project.Pictures, program, *budgetMb};
-    input.full = full;
-    input.allowedConverters = allowedConverters;
-    input.askToConfirmConverter = false; // no one to ask
-    input.waitForOtherRun = wait;
+    ProjectDocument document;
+    document.project() = project;
     if (!saveDir.isEmpty())
-        input.settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
+        document.project().Settings.SaveDir = QFileInfo(saveDir).absoluteFilePath();
+    RunOptions options;
+    options.programFolder = program;
+    options.memoryBudgetMb = *budgetMb;
+    options.full = full;
+    options.allowedConverters = allowedConverters;
+    options.askToConfirmConverter = false; // no one to ask
+    options.waitForOtherRun = wait;
+    const GenerationInput input = makeGenerationInput(document, std::move(options));
     if (parser.isSet(mkdirOption) && !makeTargetFolder(input.settings.SaveDir))
         return ExitUsage;
     const OutputLayout layout = makeGalleryPlan(input.settings, int(input.pictures.size())).layout;

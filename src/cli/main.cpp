@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cliutil.h"
 #include "commands.h"
-#include "imaging/imagingsetup.h"
+#include "process/prepareprocess.h"
 #include "project/programfolder.h"
 
 #include <QCommandLineParser>
@@ -34,7 +34,7 @@ const char *const kUsage =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    vtm::prepareImaging();
+    vtm::prepareProcess();
     QCoreApplication::setApplicationName(QStringLiteral("vignettarium"));
     // The options before the command are the program's own; all after it belong to the command.
     QCommandLineParser parser;

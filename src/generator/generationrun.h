@@ -32,11 +32,8 @@ struct RunState;
 struct ViewerPicture;
 class OutputProducer;
 
-// What the run reads: the plan made from the project and the rest of the call. It is copied, so
-// the project may change while the run goes on.
-struct PlannedRun {
-    GalleryPlan plan;
-    QList<PictureEntry> pictures;
+// How a front-end wants the run made, apart from the project.
+struct RunOptions {
     QString programFolder; // the shipped designs and help lie below it
     // How much memory the pictures converted at once may take together (a single larger one
     // still runs, alone).
@@ -50,6 +47,13 @@ struct PlannedRun {
     bool askToConfirmConverter = true;
     // Whether a run that finds another at work on its gallery folder waits for it, or stops.
     bool waitForOtherRun = false;
+};
+
+// What the run reads: the plan made from the project, its pictures and the options. It is
+// copied, so the project may change while the run goes on.
+struct PlannedRun : RunOptions {
+    GalleryPlan plan;
+    QList<PictureEntry> pictures;
 };
 
 // Called on the run's own thread.

@@ -25,21 +25,6 @@ constexpr std::size_t kLookAhead = 8;
 // How many tasks per worker are put in order of their length at a time.
 constexpr std::size_t kStretchPerWorker = 4;
 
-// The JPEG libraries take buffers of megabytes for every picture (all but the coefficients, which
-// come from the block pool). As fresh mappings, each would be faulted in and cleared by the kernel
-// again; kept in the heap, the next picture reuses them. The heap is given back when the pictures
-// are done.
-void keepLargeBuffersInTheHeap()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 128 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    });
-#endif
-}
-
 void stampMade(PictureResult &result, const QString &partial)
 {
     if (result.conversion.failureOf(partial))
@@ -57,6 +42,17 @@ void giveTheHeapBack()
 }
 
 } // namespace
+
+void keepLargeBuffersInTheHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    });
+#endif
+}
 
 PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBudgetMb, int workers)
     : m_tasks(std::move(tasks)), m_results(m_tasks.size()), m_done(m_tasks.size(), 0),

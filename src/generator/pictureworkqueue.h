@@ -16,6 +16,12 @@
 
 namespace vtm {
 
+// The JPEG libraries take buffers of megabytes for every picture (all but the coefficients, which
+// come from the block pool). As fresh mappings, each would be faulted in and cleared by the kernel
+// again; kept in the heap, the next picture reuses them. The heap is given back when the pictures
+// are done. Once per process; the queue calls it too.
+void keepLargeBuffersInTheHeap();
+
 // The file work of one picture: its JPEG targets from one decode, or a plain copy, and in any
 // case its size. Targets and copies are written to partial paths that the run moves into place
 // in its own order.

@@ -146,16 +146,19 @@ GalleryPlan makeGalleryPlan(const ProjectSettings &s, int pictureCount)
     return plan;
 }
 
+GenerationInput makeGenerationInput(const ProjectDocument &document, RunOptions options)
+{
+    const Project &project = document.project();
+    GenerationInput input{std::move(options), project.Settings, project.Pictures};
+    input.textColour = document.typedColour(&ProjectSettings::newTextColor);
+    input.backgroundColour = document.typedColour(&ProjectSettings::newBGColor);
+    return input;
+}
+
 PlannedRun planRun(const GenerationInput &input)
 {
-    PlannedRun run{makeGalleryPlan(input.settings, static_cast<int>(input.pictures.size())),
-                   input.pictures,
-                   input.programFolder,
-                   input.memoryBudgetMb,
-                   input.full,
-                   input.allowedConverters,
-                   input.askToConfirmConverter,
-                   input.waitForOtherRun};
+    PlannedRun run{static_cast<const RunOptions &>(input),
+                   makeGalleryPlan(input.settings, static_cast<int>(input.pictures.size())), input.pictures};
     PageSettings &page = run.plan.page;
     if (input.textColour)
         page.textColour = pageColour(*input.textColour);

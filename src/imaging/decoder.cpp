@@ -34,18 +34,6 @@ QString outOfMemory(const QString &path)
     return QStringLiteral("Für die Grafik \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
 }
 
-// Qt refuses images above its allocation limit; our own pixel limit is checked on the header
-// before, so let Qt allocate what that limit admits (RGBA64 at most).
-void admitLargePictures()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int neededMb = int(kMaxPicturePixels * 8 / (1024 * 1024)) + 1;
-        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb)
-            QImageReader::setAllocationLimit(neededMb);
-    });
-}
-
 // The segments before the first scan (colour profile, Adobe marker), read as far as they go.
 std::optional<JpegHeader> readJpegSegments(const QString &path, QString *error)
 {
@@ -201,6 +189,16 @@ private:
 };
 
 } // namespace
+
+void admitLargePictures()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int neededMb = int(kMaxPicturePixels * 8 / (1024 * 1024)) + 1;
+        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb)
+            QImageReader::setAllocationLimit(neededMb);
+    });
+}
 
 int jpegReduction(QSize stored, QSize minimum)
 {

@@ -39,6 +39,11 @@ bool decodePictureRows(const QString &path, const PictureHeader &header, QSize m
                        PictureRows &rows, SharedColourTransform *colour, QString *error,
                        JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
+// Qt refuses images above its allocation limit; our own pixel limit is checked on the header
+// before, so Qt may allocate what that limit admits (RGBA64 at most). Once per process; the
+// decoder calls it too.
+void admitLargePictures();
+
 // Decodes the picture whose header was read before. JPEG files are reduced while decoding
 // (DCT scaling) to the smallest scale that is still at least `minimumStoredSize` in each
 // direction, sized in the stored orientation; other formats are decoded whole. The pixels live

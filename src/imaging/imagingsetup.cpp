@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagingsetup.h"
 
+#include "decoder.h"
 #include "heif.h"
 #include "lcms.h"
 #include "metadata.h"
@@ -10,8 +11,9 @@ namespace vtm {
 void prepareImaging()
 {
     heif::startLibrary();
-    enableBmffMetadata();
+    startMetadataLibrary();
     lcms::quietErrors();
+    admitLargePictures();
 }
 
 } // namespace vtm

@@ -28,17 +28,6 @@ void xmpLock(void *data, bool lock)
         mutex->unlock();
 }
 
-void startExiv2()
-{
-    enableBmffMetadata();
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Damaged files make exiv2 warn on stderr; the reason reaches the user through us.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
-    });
-}
-
 // Reading collects the texts and whether one of them was too long.
 struct Reader {
     bool tooLong = false;
@@ -219,15 +208,20 @@ QString damaged(const QString &path, const char *what)
 
 } // namespace
 
-void enableBmffMetadata()
+void startMetadataLibrary()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Exiv2::enableBMFF(true); });
+    std::call_once(once, [] {
+        Exiv2::enableBMFF(true);
+        // Damaged files make exiv2 warn on stderr; the reason reaches the user through us.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
+    });
 }
 
 std::optional<PictureMetadata> readPictureMetadata(const QString &path, QString *error)
 {
-    startExiv2();
+    startMetadataLibrary();
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("Die Grafik \"%1\" existiert nicht.").arg(path);
@@ -280,7 +274,7 @@ std::optional<PictureMetadata> readPictureMetadata(const QString &path, QString 
 
 bool removeGpsData(const QString &path, QString *error)
 {
-    startExiv2();
+    startMetadataLibrary();
     const auto fail = [&](const QString &reason) {
         if (error)
             *error =

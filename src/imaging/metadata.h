@@ -24,8 +24,10 @@ struct PictureMetadata {
 // A text longer than this is no title or caption but damage or an attack; it is left out.
 inline constexpr qsizetype kMaxMetadataText = 16 * 1024;
 
-// Lets exiv2 read HEIF and AVIF files (ISO BMFF), which it does only when asked; once per process.
-void enableBmffMetadata();
+// Sets exiv2 up for the process: its warnings muted, the XMP toolkit with its lock, and the
+// reading of HEIF and AVIF files (ISO BMFF), which it does only when asked. Once per process; the
+// readers call it too.
+void startMetadataLibrary();
 
 // Reads the metadata of a picture file. Empty with a German reason in `error` when the file
 // cannot be opened or its metadata is damaged; a file without metadata gives an empty result.

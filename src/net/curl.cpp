@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "curl.h"
 
-// Quiet unless asked for (QT_LOGGING_RULES="vtm.net.info=true"): the user reads the German sentence.
-Q_LOGGING_CATEGORY(lcNet, "vtm.net", QtWarningMsg)
+#include <mutex>
 
 namespace vtm::curl {
+
+void startLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 void StringList::append(const QByteArray &text)
 {
@@ -18,7 +23,7 @@ void StringList::clear()
     m_list = nullptr;
 }
 
-Easy::Easy() : m_handle(curl_easy_init()), m_error{}
+Easy::Easy() : m_handle((startLibrary(), curl_easy_init())), m_error{}
 {
     if (m_handle)
         curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_error);
@@ -55,7 +60,7 @@ void Easy::reset()
     curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_error);
 }
 
-Multi::Multi() : m_handle(curl_multi_init()) {}
+Multi::Multi() : m_handle((startLibrary(), curl_multi_init())) {}
 
 Multi::~Multi()
 {

@@ -4,7 +4,8 @@
 // One thin RAII layer over libcurl for the upload, the server listing and the HTTP download:
 // handles that free themselves, an error buffer per handle, and the category where libcurl's
 // own words go. The user reads a German sentence; `vtm.net` keeps the technical detail.
-// libcurl's global init belongs to the process start, not to this layer.
+
+#include "project/failure.h" // the category `vtm.net`
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -15,9 +16,12 @@
 #include <chrono>
 #include <utility>
 
-Q_DECLARE_LOGGING_CATEGORY(lcNet)
-
 namespace vtm::curl {
+
+// libcurl's global state, made once per process: at the start, before any thread uses libcurl
+// (libcurl would make it on its first handle, and not safely from two threads at once). The
+// handles below ask for it too.
+void startLibrary();
 
 // A list of strings handed to libcurl (commands, headers); libcurl copies none of them, so the
 // list lives as long as the handle that uses it.

@@ -249,13 +249,13 @@ int watchLogin(CURL *, curl_infotype type, char *data, size_t size, void *userda
         watch->observer->notice(plainLoginNotice(watch->server));
     }
     // The conversation with the server, for whoever asks for vtm.net's debug lines; never the password.
-    if (lcNet().isDebugEnabled() &&
+    if (vtmNet().isDebugEnabled() &&
         (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
-        qCDebug(lcNet).noquote() << (type == CURLINFO_HEADER_OUT  ? "> "
-                                     : type == CURLINFO_HEADER_IN ? "< "
-                                                                  : "* ")
-                                 << (line.startsWith("PASS ") ? QByteArray("PASS ***")
-                                                              : line.toByteArray().trimmed());
+        qCDebug(vtmNet).noquote() << (type == CURLINFO_HEADER_OUT  ? "> "
+                                      : type == CURLINFO_HEADER_IN ? "< "
+                                                                   : "* ")
+                                  << (line.startsWith("PASS ") ? QByteArray("PASS ***")
+                                                               : line.toByteArray().trimmed());
     return 0;
 }
 
@@ -420,7 +420,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     const auto fail = [&](const QString &detail) {
         result.status = UploadResult::Status::ConnectionFailed;
         result.detail = detail;
-        qCInfo(lcNet) << "upload to" << maskedServer(job.server) << "failed:" << detail;
+        qCInfo(vtmNet) << "upload to" << maskedServer(job.server) << "failed:" << detail;
         result.hostKeyRefused = hostKeyMatch != CURLKHMATCH_OK;
         if (hostKeyMatch == CURLKHMATCH_MISSING)
             result.detail = unknownHostKeyMessage(address.host);

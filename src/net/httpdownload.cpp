@@ -174,8 +174,8 @@ HttpDownload::Result HttpDownload::get(const QString &url, const Options &option
         result.error = Error::HttpStatus;
     if (code != CURLE_OK && code != CURLE_FAILED_INIT) {
         result.detail = easy.errorText(code);
-        qCInfo(lcNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
-                      << "failed:" << result.detail;
+        qCInfo(vtmNet) << "download of" << parsed.toDisplayString(QUrl::RemoveUserInfo)
+                       << "failed:" << result.detail;
     }
     if (result.ok())
         result.body = std::move(transfer.body);

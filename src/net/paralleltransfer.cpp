@@ -256,7 +256,7 @@ public:
             slot->easy.set(CURLOPT_NOPROGRESS, 0L);
             m_slots.push_back(std::move(slot));
         }
-        qCDebug(lcNet) << "sending" << m_files.size() << "files over" << count << "connections";
+        qCDebug(vtmNet) << "sending" << m_files.size() << "files over" << count << "connections";
 
         // One thread per connection: libcurl waits for an FTP transfer's last answer and runs
         // the commands after it without letting the other transfers of a shared multi handle
@@ -416,7 +416,7 @@ private:
             curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(resumeAt));
             curl_easy_setopt(easy, CURLOPT_POSTQUOTE, slot.commands.get());
             if (resumeAt > 0)
-                qCInfo(lcNet) << "resuming" << file.remote << "at" << resumeAt << "of" << task.size;
+                qCInfo(vtmNet) << "resuming" << file.remote << "at" << resumeAt << "of" << task.size;
             break;
         }
         case Step::Probe:
@@ -467,7 +467,7 @@ private:
             if (!m_renameRefused) {
                 m_renameRefused = true;
                 m_outcome.renameRefused = true;
-                qCInfo(lcNet) << "rename refused:" << reason;
+                qCInfo(vtmNet) << "rename refused:" << reason;
                 m_observer.notice(
                     QStringLiteral("Der Server benennt keine Dateien um: Die übrigen Dateien "
                                    "werden direkt unter ihrem Namen gesendet, so dass Besucher "
@@ -480,8 +480,8 @@ private:
         }
         if (transientResponse(response) || transientCode(code)) {
             ++task.attempts;
-            qCInfo(lcNet) << "attempt" << task.attempts << "of" << file.remote << "failed:" << reason
-                          << "(answer" << response << ')';
+            qCInfo(vtmNet) << "attempt" << task.attempts << "of" << file.remote << "failed:" << reason
+                           << "(answer" << response << ')';
             if (task.attempts >= m_options.maxAttempts) {
                 breakOff(reason);
                 return;
@@ -491,7 +491,7 @@ private:
             return;
         }
         if (fileFailure(code) && slot.step == Step::Send) {
-            qCInfo(lcNet) << "not sent:" << file.remote << reason;
+            qCInfo(vtmNet) << "not sent:" << file.remote << reason;
             task.state = Task::State::Failed;
             m_outcome.failed << index;
             --m_pending;
@@ -552,7 +552,7 @@ private:
             return;
         m_outcome.ending = ParallelOutcome::Ending::Broken;
         m_outcome.detail = reason;
-        qCInfo(lcNet) << "upload broken off:" << reason;
+        qCInfo(vtmNet) << "upload broken off:" << reason;
     }
 
     const QList<ParallelFile> &m_files;

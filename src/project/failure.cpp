@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/failure.h"
 
-Q_LOGGING_CATEGORY(vtmImaging, "vtm.imaging")
-Q_LOGGING_CATEGORY(vtmGenerator, "vtm.generator")
-Q_LOGGING_CATEGORY(vtmNet, "vtm.net")
+// Warnings show; the rest only when asked for (QT_LOGGING_RULES="vtm.net.info=true"): the user
+// reads the German sentence.
+Q_LOGGING_CATEGORY(vtmImaging, "vtm.imaging", QtWarningMsg)
+Q_LOGGING_CATEGORY(vtmGenerator, "vtm.generator", QtWarningMsg)
+Q_LOGGING_CATEGORY(vtmNet, "vtm.net", QtWarningMsg)
 
 namespace vtm {
 

@@ -26,4 +26,22 @@ void ProjectDocument::markSaved()
         Q_EMIT modifiedChanged(false);
 }
 
+void ProjectDocument::setTypedColour(int ProjectSettings::*field, const QString &text)
+{
+    for (auto &[typedField, typed] : m_typedColours)
+        if (typedField == field) {
+            typed = text;
+            return;
+        }
+    m_typedColours.append({field, text});
+}
+
+std::optional<QString> ProjectDocument::typedColour(int ProjectSettings::*field) const
+{
+    for (const auto &[typedField, typed] : m_typedColours)
+        if (typedField == field)
+            return typed;
+    return std::nullopt;
+}
+
 } // namespace vtm

@@ -3,7 +3,12 @@
 
 #include "project/project.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace vtm {
 
@@ -25,6 +30,11 @@ public:
     // After a load or a save the project matches its file.
     void markSaved();
 
+    // A colour as its field holds the text: the pages take the text unchanged, while the setting
+    // keeps the value that "text to value" made of it. Nothing until a text is typed or placed.
+    void setTypedColour(int ProjectSettings::*field, const QString &text);
+    std::optional<QString> typedColour(int ProjectSettings::*field) const;
+
 Q_SIGNALS:
     // The project took a change (it may have been modified before already).
     void changed();
@@ -32,6 +42,7 @@ Q_SIGNALS:
 
 private:
     Project m_project;
+    QList<std::pair<int ProjectSettings::*, QString>> m_typedColours;
 };
 
 } // namespace vtm

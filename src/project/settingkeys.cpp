@@ -142,10 +142,10 @@ const std::array kKeys = {
     newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(57),
     newer(choice("optExtraFormats", 4, &PS::optExtraFormats)).shown(62),
 
-    text(F, "Pass", &PS::Pass),
-    text(F, "Server", &PS::Server),
-    text(F, "ServerDir", &PS::ServerDir),
-    text(F, "User", &PS::User),
+    text(F, "Pass", &PS::Pass).shownAs("txtPass"),
+    text(F, "Server", &PS::Server).shownAs("txtServer"),
+    text(F, "ServerDir", &PS::ServerDir).shownAs("txtServerDir"),
+    text(F, "User", &PS::User).shownAs("txtUser"),
 
     flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
     flag(J, "chkNavBar", &PS::chkNavBar).shown(),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow_testkit.h"
 
+#include "generator/planmaker.h"
 #include "ui/widgets/colorpicker.h"
 #include "ui/widgets/colorswatch.h"
 
@@ -12,6 +13,12 @@ using namespace vtm;
 using namespace vtm::test;
 
 using MainWindowColors = WindowTest;
+
+// What the pages of a run started now would take, by the road the generate button takes.
+static PageSettings pagesOf(MainWindow &window)
+{
+    return planRun(makeGenerationInput(window.document(), {})).plan.page;
+}
 
 // QTest takes the point (0, 0) for "the centre"; the top left pixel needs its own event.
 static void pressAt(QWidget *widget, QPoint at)
@@ -37,7 +44,10 @@ TEST_F(MainWindowColors, ColourTextsDriveSwatchSettingAndPages)
         QTest::keyClicks(edit("txtTextColor"), typed);
         EXPECT_EQ(swatch->colorValue(), row.value) << row.typed;
         EXPECT_EQ(window->project().Settings.newTextColor, row.value) << row.typed;
-        EXPECT_EQ(window->runTexts().textColor, typed) << "the pages take the text as typed";
+        // The pages take the text as typed; CSS needs the "#" before bare hex digits.
+        EXPECT_EQ(pagesOf(*window).textColour,
+                  typed.startsWith(QLatin1Char('#')) ? typed : QLatin1Char('#') + typed)
+            << row.typed;
     }
     EXPECT_TRUE(window->project().Modified);
     QTest::keyClicks(edit("txtTextColor"), QStringLiteral("12345"));
@@ -48,21 +58,22 @@ TEST_F(MainWindowColors, BackgroundOptionChoosesColourOrPicture)
 {
     showTab(2);
     edit("txtBGColor")->setText(QStringLiteral("#336699"));
-    EXPECT_EQ(window->runTexts().backgroundColor, QStringLiteral("#336699"));
-    EXPECT_TRUE(window->runTexts().backgroundPicture.isEmpty());
+    EXPECT_EQ(pagesOf(*window).backgroundColour, QStringLiteral("#336699"));
+    EXPECT_FALSE(pagesOf(*window).background.used);
 
     click(find<QRadioButton>("optBG(1)"));
-    EXPECT_TRUE(window->runTexts().backgroundColor.isEmpty());
+    EXPECT_TRUE(pagesOf(*window).backgroundColour.isEmpty());
     EXPECT_FALSE(find<QWidget>("picBGColor")->isEnabled());
     EXPECT_FALSE(edit("txtBGColor")->isEnabled());
     QTest::keyClicks(edit("txtBG"), QStringLiteral("/bilder/wolken.jpg"));
-    EXPECT_EQ(window->runTexts().backgroundPicture, QStringLiteral("/bilder/wolken.jpg"));
+    EXPECT_TRUE(pagesOf(*window).background.used);
+    EXPECT_EQ(pagesOf(*window).background.path, QStringLiteral("/bilder/wolken.jpg"));
     EXPECT_EQ(window->project().Settings.BGfx, QStringLiteral("/bilder/wolken.jpg"));
     EXPECT_EQ(window->project().Settings.optBG, 1);
 
     click(find<QRadioButton>("optBG(0)"));
-    EXPECT_EQ(window->runTexts().backgroundColor, QStringLiteral("#336699"));
-    EXPECT_TRUE(window->runTexts().backgroundPicture.isEmpty());
+    EXPECT_EQ(pagesOf(*window).backgroundColour, QStringLiteral("#336699"));
+    EXPECT_FALSE(pagesOf(*window).background.used);
     EXPECT_EQ(window->project().Settings.BGfx, QStringLiteral("/bilder/wolken.jpg")) << "the path is kept";
 }
 
@@ -109,7 +120,7 @@ TEST_F(MainWindowColors, ClickingASwatchPicksAColour)
     ASSERT_TRUE(picker->isVisible());
     pressAt(strip, QPoint(60, 128));
     EXPECT_EQ(edit("txtBGColor")->text(), QStringLiteral("#808080"));
-    EXPECT_EQ(window->runTexts().backgroundColor, QStringLiteral("#808080"));
+    EXPECT_EQ(pagesOf(*window).backgroundColour, QStringLiteral("#808080"));
     EXPECT_EQ(edit("txtTextColor")->text(), QStringLiteral("#00FFFF"));
 }
 

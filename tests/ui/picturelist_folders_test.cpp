@@ -161,10 +161,10 @@ TEST_F(FolderTest, BearbeitenUndoesAndRedoesWithTheDesktopsKeys)
 }
 
 // Each change of the list as the user makes it in the window, undone through "Bearbeiten":
-// the rows come back exactly, and "Wiederholen" gives the change again.
-// Off for now: under load it hangs now and then inside the panel's nested event loop that waits for
-// the captions to be read; it comes back once captions are read on a worker with a signal.
-TEST_F(FolderTest, DISABLED_EveryListOperationOfTheWindowUndoes)
+// the rows come back exactly, and "Wiederholen" gives the change again. The commands that read
+// metadata deliver later, as one step. Under load this hung now and then while the panel waited
+// for the metadata in a nested event loop.
+TEST_F(FolderTest, EveryListOperationOfTheWindowUndoes)
 {
     const QString urlaub = folder.file(QStringLiteral("Urlaub"));
     test::tagPicture(
@@ -214,8 +214,17 @@ TEST_F(FolderTest, DISABLED_EveryListOperationOfTheWindowUndoes)
          [&] {
              prompter.answers = {Prompter::Answer::Yes};
              panel->sortByCaptureDate();
+             QTRY_VERIFY_WITH_TIMEOUT(!panel->readingMetadata(), 20000);
          }},
-        {"captions from metadata", [&] { panel->takeCaptions(); }},
+        {"captions from metadata",
+         [&] {
+             prompter.shown.clear();
+             panel->takeCaptions();
+             QTRY_VERIFY_WITH_TIMEOUT(!panel->readingMetadata(), 20000);
+             // A message box of its own would wait for a click that never comes.
+             EXPECT_TRUE(prompter.texts().join(QLatin1Char('\n')).contains(QStringLiteral("c.webp")))
+                 << "the list warns through the window's prompter";
+         }},
         {"title typed",
          [&] {
              select({1});

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The picture list with the pictures' own metadata: captions and the shooting order.
+// The picture list with the pictures' own metadata: captions and the shooting order, read on a
+// worker while the window goes on.
 #include "fakes.h"
 #include "metadatafixtures.h"
 #include "testsupport.h"
+#include "ui/picturelist/picturelisthistory.h"
 #include "ui/picturelist/picturelistpanel.h"
 
 #include <QAction>
@@ -13,8 +15,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -73,30 +77,44 @@ protected:
     {
         return panel.contextMenu()->findChild<QAction *>(QLatin1String(name));
     }
-    void pressUndo() { QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier); }
+    // The commands deliver when the worker is done; the window never waits for it.
+    void waitForMetadata() { QTRY_VERIFY_WITH_TIMEOUT(!panel.readingMetadata(), 20000); }
+    void sortByDate()
+    {
+        panel.sortByCaptureDate();
+        waitForMetadata();
+    }
+    void takeCaptions()
+    {
+        panel.takeCaptions();
+        waitForMetadata();
+    }
 
     QTemporaryDir dir;
     ProjectDocument document;
     Project &project = document.project();
     test::ScriptedPrompter prompter;
     PictureListPanel panel;
+    PictureListHistory history{*panel.model()}; // "Rückgängig" as the window has it
 };
 
-TEST_F(PictureListMetadataTest, SortByDateKeepsUndatedAtTheEndAndCtrlZRestores)
+TEST_F(PictureListMetadataTest, SortByDateKeepsUndatedAtTheEndAndUndoRestores)
 {
     fill(QStringLiteral("abcd")); // the order adding by name gives: no question
     select(1);
     panel.updateContextMenu();
     ASSERT_TRUE(entry("ml_SortDate")->isEnabled());
     entry("ml_SortDate")->trigger();
+    EXPECT_EQ(order(), QStringLiteral("abcd")) << "the dates are read on a worker";
+    waitForMetadata();
     EXPECT_EQ(order(), QStringLiteral("cadb"));
     EXPECT_TRUE(prompter.silent()) << testing::PrintToString(prompter.shown);
     EXPECT_TRUE(project.Modified);
     EXPECT_TRUE(list()->selectionModel()->isSelected(row(3))) << "the selection moves with its picture";
 
-    pressUndo();
+    history.undo();
     EXPECT_EQ(order(), QStringLiteral("abcd"));
-    pressUndo(); // nothing more to undo
+    history.undo(); // nothing more to undo
     EXPECT_EQ(order(), QStringLiteral("abcd"));
 }
 
@@ -107,27 +125,64 @@ TEST_F(PictureListMetadataTest, AHandMadeOrderIsReplacedOnlyWhenTheUserSaysYes)
         fill(QStringLiteral("dbac"));
         prompter.shown.clear();
         prompter.answers = {answer};
-        panel.sortByCaptureDate();
+        sortByDate();
         ASSERT_EQ(prompter.shown.size(), 1);
         EXPECT_EQ(prompter.shown[0].kind, test::ScriptedPrompter::Kind::Question)
             << testing::PrintToString(prompter.shown[0]);
         EXPECT_EQ(order(), answer == Prompter::Answer::Yes ? QStringLiteral("cadb") : QStringLiteral("dbac"));
         EXPECT_EQ(project.Modified, answer == Prompter::Answer::Yes);
     }
-    pressUndo();
+    history.undo();
     EXPECT_EQ(order(), QStringLiteral("dbac"));
 }
 
-TEST_F(PictureListMetadataTest, AnyOtherChangeEndsTheUndoOfASort)
+// The rows may change while the metadata is read: the result lands on the pictures it was read
+// from, wherever they stand now.
+TEST_F(PictureListMetadataTest, RowsChangedWhileReadingTakeTheResultByTheirPictures)
 {
-    fill(QStringLiteral("abcd"));
+    fill(QStringLiteral("bad"));
+    panel.takeCaptions();
+    select(0);
+    panel.moveToBottom(); // a d b
+    waitForMetadata();
+    EXPECT_EQ(order(), QStringLiteral("adb"));
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("Abend"));
+    EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("b.jpg"));
+
+    fill(QStringLiteral("abd"));
+    prompter.answers = {Prompter::Answer::Yes}; // c after d is an order of the user's
     panel.sortByCaptureDate();
-    ASSERT_EQ(order(), QStringLiteral("cadb"));
-    select(3);
-    panel.moveUp();
-    ASSERT_EQ(order(), QStringLiteral("cabd"));
-    pressUndo();
-    EXPECT_EQ(order(), QStringLiteral("cabd"));
+    panel.addPictures(dir.path(), {QStringLiteral("c.jpg")}); // dated, but added after the read began
+    waitForMetadata();
+    EXPECT_EQ(order(), QStringLiteral("adbc")) << "what came later counts as undated";
+
+    // A project loaded meanwhile drops the read for the one before; the next read is its own.
+    fill(QStringLiteral("a"));
+    panel.takeCaptions();
+    fill(QStringLiteral("ab"));
+    sortByDate();
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg"));
+    EXPECT_FALSE(project.Modified);
+}
+
+// The old panel waited for the metadata in a nested event loop, in which the window's own events
+// ran half-way through a command.
+TEST_F(PictureListMetadataTest, CaptionsArriveAsOneStepWithoutHoldingTheWindow)
+{
+    fill(QStringLiteral("aab"));
+    QSignalSpy done(&panel, &PictureListPanel::metadataDone);
+    panel.takeCaptions();
+    EXPECT_TRUE(panel.readingMetadata());
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg")) << "the command returns at once";
+    EXPECT_FALSE(project.Modified);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("Abend"));
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Abend"));
+    history.undo();
+    EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg"));
+    EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("a.jpg")) << "both rows in one step";
+    EXPECT_FALSE(history.stack()->canUndo());
 }
 
 TEST_F(PictureListMetadataTest, CaptionsFillOnlyWhatTheUserLeftAsAddingGaveIt)
@@ -138,6 +193,7 @@ TEST_F(PictureListMetadataTest, CaptionsFillOnlyWhatTheUserLeftAsAddingGaveIt)
     select(0);
     panel.updateContextMenu();
     entry("ml_Captions")->trigger();
+    waitForMetadata();
     EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("Abend"));
     EXPECT_EQ(project.Pictures[0].FileDesc, QStringLiteral("Am Hafen"));
     EXPECT_EQ(panel.findChild<QLineEdit *>(QStringLiteral("txtPicProp(0)"))->text(), QStringLiteral("Abend"));
@@ -146,7 +202,7 @@ TEST_F(PictureListMetadataTest, CaptionsFillOnlyWhatTheUserLeftAsAddingGaveIt)
 
     // Without a selection every entry is looked at; typed texts stay.
     list()->clearSelection();
-    panel.takeCaptions();
+    takeCaptions();
     EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Mein Titel"));
     EXPECT_EQ(project.Pictures[1].FileDesc, QStringLiteral("Meine Zeilen"));
     EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("b.jpg"));
@@ -159,6 +215,7 @@ TEST_F(PictureListMetadataTest, AddingTakesCaptionsWhenTheBoxIsChecked)
     EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg"));
     panel.captionsOnAdd()->setChecked(true);
     panel.addPictures(dir.path(), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    waitForMetadata();
     EXPECT_EQ(project.Pictures[0].FileTitle, QStringLiteral("a.jpg")) << "only the added ones";
     EXPECT_EQ(project.Pictures[1].FileTitle, QStringLiteral("Abend"));
     EXPECT_EQ(project.Pictures[1].FileDesc, QStringLiteral("Am Hafen"));
@@ -177,7 +234,7 @@ TEST_F(PictureListMetadataTest, DamagedMetadataIsNamedAndNothingElseChanges)
     const QString gone = dir.filePath(QStringLiteral("f.jpg"));
     fill(QStringLiteral("efa"));
     QFile::remove(gone);
-    panel.takeCaptions();
+    takeCaptions();
     EXPECT_EQ(project.Pictures[2].FileTitle, QStringLiteral("Abend"));
     ASSERT_FALSE(prompter.shown.isEmpty());
     EXPECT_EQ(prompter.shown.last().kind, test::ScriptedPrompter::Kind::Warning);

@@ -10,7 +10,9 @@
 #include "net/uploadsession.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
+#include "project/settingkeys.h"
 #include "ui/afterrun/uploadsummary.h"
+#include "ui/mainwindow/settingsbinder.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
 #include "ui/widgets/numberfield.h"
@@ -81,16 +83,19 @@ FtpAssistant::FtpAssistant(ProjectDocument &document, const QStringList &uploadL
     m_askPlainLogin = [this](const QString &server) { return askPlainLogin(this, server); };
     buildSteps();
 
-    const ProjectSettings &s = m_project.Settings;
-    m_server->setText(s.Server);
-    m_user->setText(s.User);
-    m_serverDir->setText(s.ServerDir);
+    // The access fields are settings like those of the window, bound by the same table; showing
+    // them is no edit, a change by the user is one at once (a dialog's edit).
+    auto *binder = new SettingsBinder(m_document, this);
+    binder->bind({this});
+    const ProjectSettings s = m_project.Settings;
+    binder->place(s);
     {
         // An old project file may still hold the password; otherwise the secret store may know
         // it. Filling the field is no edit of the project.
         const QSignalBlocker quiet(m_pass);
         m_pass->setText(findPassword(QString(), s.Pass, s.Server, s.User, m_store));
     }
+    connect(binder, &SettingsBinder::edited, &m_document, &ProjectDocument::markModified);
 
     connect(m_session, &UploadSession::planned, this,
             [this](const QStringList &toSend) { m_total = totalUploadSize(toSend); });
@@ -121,17 +126,11 @@ FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList
     return assistant;
 }
 
-QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
+QLineEdit *FtpAssistant::accessField(QString ProjectSettings::*field)
 {
     auto *edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(name));
+    edit->setObjectName(widgetName(field));
     selectAllOnFocus(edit);
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
-        if (text != *field) {
-            *field = text;
-            m_document.markModified();
-        }
-    });
     return edit;
 }
 
@@ -174,12 +173,11 @@ void FtpAssistant::buildSteps()
     intro->setWordWrap(true);
     accessLayout->addWidget(intro);
     auto *form = new QFormLayout;
-    ProjectSettings &s = m_project.Settings;
-    m_server = boundField("txtServer", &s.Server);
-    m_user = boundField("txtUser", &s.User);
-    m_pass = boundField("txtPass", &s.Pass);
+    m_server = accessField(&ProjectSettings::Server);
+    m_user = accessField(&ProjectSettings::User);
+    m_pass = accessField(&ProjectSettings::Pass);
     m_pass->setEchoMode(QLineEdit::Password);
-    m_serverDir = boundField("txtServerDir", &s.ServerDir);
+    m_serverDir = accessField(&ProjectSettings::ServerDir);
     form->addRow(QStringLiteral("FTP-Server:"), m_server);
     form->addRow(QStringLiteral("Benutzername:"), m_user);
     form->addRow(QStringLiteral("Passwort:"), m_pass);

@@ -21,6 +21,7 @@ namespace vtm {
 
 class ProjectDocument;
 struct Project;
+struct ProjectSettings;
 class Prompter;
 class SecretStore;
 class ElidedLabel;
@@ -61,7 +62,7 @@ protected:
 
 private:
     void buildSteps();
-    QLineEdit *boundField(const char *name, QString *field);
+    QLineEdit *accessField(QString ProjectSettings::*field);
     void showCurrentStep();
     UploadJob jobFromFields(const QString &password) const;
     void showChanges();

@@ -45,6 +45,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
     layout->addWidget(parts.pictures);
     parts.pictures->setDocument(&window.document());
     parts.pictures->setFileDialog(&window.fileDialog());
+    parts.pictures->followPrompter([&window]() -> Prompter & { return window.prompter(); });
     QObject::connect(&window, &MainWindow::pictureListApplied, parts.pictures, [&window, parts] {
         parts.pictures->placeValues(window.project().Settings.chkGFX, window.project().Pictures);
     });

@@ -173,14 +173,10 @@ void GenerationController::start()
     m_window.createButton()->setText(QStringLiteral("Abbrechen"));
     m_window.setGenerationControlsEnabled(false);
 
-    GenerationInput input{project.Settings, project.Pictures, programFolder()};
-    input.full = m_window.fullRebuildBox()->isChecked();
-    // The pages take the font, the colours and the background picture as they stand in the fields.
-    const MainWindow::RunTexts texts = m_window.runTexts();
-    input.settings.TextFont = texts.fontFace;
-    input.settings.BGfx = texts.backgroundPicture;
-    input.textColour = texts.textColor;
-    input.backgroundColour = texts.backgroundColor;
+    RunOptions options;
+    options.programFolder = programFolder();
+    options.full = m_window.fullRebuildBox()->isChecked();
+    GenerationInput input = makeGenerationInput(m_window.document(), std::move(options));
     m_observer = std::make_unique<Observer>(this);
     m_prompter = std::make_unique<WorkerPrompter>(this, &m_window);
     m_opener = std::make_unique<WorkerOpener>(this, &m_window);

@@ -53,8 +53,8 @@ class SettingsBinder;
 // - Generation run: createButton() is "cmdCreateGal"; progressPlaceholder() is the hidden label
 //   "lblProgBarPos"; put the bar in its place (it keeps its room in the layout while hidden).
 //   setGenerationControlsEnabled(false) disables the tab bar and every control of "Erstellen"
-//   but the generate button, which cancels the run. The page colours, background picture and
-//   font face come from runTexts() as typed, not from the settings.
+//   but the generate button, which cancels the run. The run takes document() as it stands,
+//   the colour texts as typed among it (makeGenerationInput()).
 // - Popup window settings: setPopupSettingsHook() is called when the user checks chkUseJS.
 // - Closing: setCloseHandler() decides whether a close by the user may go on.
 class MainWindow : public QMainWindow {
@@ -75,15 +75,6 @@ public:
 
     // An edit in the window: sets Modified when LoadingFinished is true (ProjectDocument::markEdited).
     void markModified();
-
-    // The texts that the generation run uses for the pages; taken from the colour texts as typed.
-    struct RunTexts {
-        QString textColor;       // txtTextColor
-        QString backgroundColor; // txtBGColor while "Farbe:" is chosen, else empty
-        QString backgroundPicture;
-        QString fontFace;
-    };
-    RunTexts runTexts() const;
 
     struct Actions {
         QAction *ml_New = nullptr;

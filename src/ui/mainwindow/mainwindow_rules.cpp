@@ -27,7 +27,6 @@
 namespace vtm {
 
 using C = SettingsRules::Control;
-using G = SettingsRules::Group;
 
 namespace {
 
@@ -68,7 +67,7 @@ bool fileContains(const QString &path, const QByteArray &needle)
 
 void MainWindow::connectRules()
 {
-    m_binder = new SettingsBinder(project(), *m_rules, this);
+    m_binder = new SettingsBinder(m_document, *m_rules, this);
     m_binder->bind({m_presentation, m_design, m_create});
     m_binder->setRuleControls(ruleControls());
     connect(m_binder, &SettingsBinder::edited, this, &MainWindow::markModified);
@@ -135,13 +134,6 @@ void MainWindow::runEffects()
         m_popupSettingsHook();
     if (effects.chooseConverterProgram && !QFileInfo(m_create->txtIrfanView->text()).isFile())
         chooseConverterProgram();
-}
-
-MainWindow::RunTexts MainWindow::runTexts() const
-{
-    const bool colour = m_rules->option(G::BG) == 0;
-    return RunTexts{m_design->txtTextColor->text(), colour ? m_design->txtBGColor->text() : QString(),
-                    colour ? QString() : m_design->txtBG->text(), m_design->txtFont->text()};
 }
 
 ColorPicker *MainWindow::colorPicker()

@@ -55,8 +55,14 @@ void placeQuality(QScrollBar *bar, int value)
 
 } // namespace
 
-SettingsBinder::SettingsBinder(Project &project, SettingsRules &rules, QObject *parent)
-    : QObject(parent), m_project(project), m_rules(rules)
+SettingsBinder::SettingsBinder(ProjectDocument &document, SettingsRules &rules, QObject *parent)
+    : QObject(parent), m_document(document), m_project(document.project()), m_rules(rules)
+{
+}
+
+SettingsBinder::SettingsBinder(ProjectDocument &document, QObject *parent)
+    : QObject(parent), m_document(document), m_project(document.project()),
+      m_ownRules(std::make_unique<SettingsRules>()), m_rules(*m_ownRules)
 {
 }
 
@@ -123,6 +129,7 @@ void SettingsBinder::bindRow(const SettingKey &key, QObject *widget)
             const int value = colourValue(text->text());
             swatch->setColorValue(value);
             m_project.Settings.*field = value;
+            m_document.setTypedColour(field, text->text());
             Q_EMIT edited();
         });
     } else if (text) {
@@ -276,9 +283,12 @@ void SettingsBinder::settingsFromWidgets()
         case Kind::Quality:
             s.*key.number = static_cast<QScrollBar *>(row.partner)->value();
             break;
-        case Kind::Colour:
-            s.*key.number = colourValue(static_cast<QLineEdit *>(row.widget)->text());
+        case Kind::Colour: {
+            const QString typed = static_cast<QLineEdit *>(row.widget)->text();
+            s.*key.number = colourValue(typed);
+            m_document.setTypedColour(key.number, typed);
             break;
+        }
         case Kind::List:
             s.*key.text = static_cast<QComboBox *>(row.widget)->currentText();
             break;

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "project/project.h"
+#include "project/projectdocument.h"
 #include "project/settingsrules.h"
 
 #include <QList>
 #include <QObject>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QWidget;
@@ -21,12 +22,15 @@ struct SettingKey;
 // the settings table: the widget is found by the objectName the table gives and bound by its
 // kind. A check box or option group of SettingsRules goes through the rules; a text, a quality
 // (text and bar), a colour (text and swatch), a list or a plain check box writes its field as it
-// changes. Limits (most characters, ranges, digit keys) come from the table too, so a new setting
-// is one row in the table and one widget of that name.
+// changes. A colour's text goes into the document as typed, for the pages. Limits (most
+// characters, ranges, digit keys) come from the table too, so a new setting is one row in the
+// table and one widget of that name.
 class SettingsBinder : public QObject {
     Q_OBJECT
 public:
-    SettingsBinder(Project &project, SettingsRules &rules, QObject *parent = nullptr);
+    SettingsBinder(ProjectDocument &document, SettingsRules &rules, QObject *parent = nullptr);
+    // For a form whose settings no rule governs (the FTP assistant's fields).
+    explicit SettingsBinder(ProjectDocument &document, QObject *parent = nullptr);
 
     // Binds every setting whose widget lies under one of `roots`; the others stay unbound.
     void bind(std::initializer_list<QWidget *> roots);
@@ -63,7 +67,9 @@ private:
     void ruleInput(const Row &row, int value);
     bool isBound(const SettingKey &key) const;
 
+    ProjectDocument &m_document;
     Project &m_project;
+    std::unique_ptr<SettingsRules> m_ownRules; // without rules of the caller's
     SettingsRules &m_rules;
     QList<Row> m_rows;
     QList<std::pair<SettingsRules::Control, QWidget *>> m_controls;

@@ -37,6 +37,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     const PictureEntry &entry(int row) const { return pictures().at(row); }
+    // Whether the rows show icons: a project is open and "Nur Dateinamen anzeigen" is off.
+    bool showsIcons() const { return m_document && !fileNamesOnly(); }
     // Every row, for a snapshot; "" without a document.
     QList<PictureEntry> rows() const { return m_document ? pictures() : QList<PictureEntry>(); }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "project/projectdocument.h"
+#include "ui/picturelist/metadatareader.h"
 #include "ui/picturelist/picturelistmodel.h"
 
-#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
@@ -12,13 +12,9 @@
 
 class QAction;
 class QCheckBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
-class QMimeData;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vtm {
@@ -27,12 +23,14 @@ class FileDialog;
 class FolderDialog;
 class IconLoader;
 class PictureAdder;
-class PreviewLoader;
+class PictureDetails;
+class PictureListView;
 class Prompter;
 
-// The tab "Bildauswahl": the picture list of the open project with its row texts, count,
-// title and description fields, preview and context menu. The rows are the project's
-// `Pictures` through PictureListModel.
+// The tab "Bildauswahl": the picture list of the open project with its buttons, count and
+// context menu, the details of the selected entry beside it, and the commands that change the
+// rows. The rows are the project's `Pictures` through PictureListModel; the view, the details
+// and the metadata reader each do their own part.
 class PictureListPanel : public QWidget {
     Q_OBJECT
 public:
@@ -71,21 +69,24 @@ public:
     void setBeep(std::function<void()> beep);
     // Where the list asks and warns; message boxes over the window unless set.
     void setPrompter(Prompter *prompter);
+    // In a window, the list asks through whichever prompter the window has at the time.
+    void followPrompter(std::function<Prompter &()> current) { m_currentPrompter = std::move(current); }
 
     // "Titel und Zusatz aus Metadaten übernehmen": the selected entries, all without a selection,
     // take title and description from their pictures where they still have the ones adding gave.
+    // The metadata is read on a worker; the entries change when it is done, as one step.
     void takeCaptions();
     // "Nach Aufnahmedatum sortieren": oldest first, undated at the end, equal dates keep their
-    // order. Asks before it replaces an order made by hand.
+    // order. Asks before it replaces an order made by hand. The dates are read on a worker.
     void sortByCaptureDate();
-    // Ctrl+Z in the list: the order the last sort replaced, while nothing else changed the rows.
-    bool undoSort();
+    // Whether metadata is being read for one of the two commands above.
+    bool readingMetadata() const { return !m_metadataJobs.isEmpty(); }
     // The check box beside "Auswählen...": added pictures take their captions from metadata.
     QCheckBox *captionsOnAdd() const { return m_captionsOnAdd; }
 
-    QListView *list() const { return m_list; }
+    QListView *list() const;
     PictureListModel *model() const { return m_model; }
-    IconLoader *icons() const { return m_icons; }
+    IconLoader *icons() const;
     PictureAdder *adder() const { return m_adder; }
     QMenu *contextMenu() const { return m_menu; }
     // Enables the context menu's entries for the current rows and selection.
@@ -96,35 +97,43 @@ Q_SIGNALS:
     void note(const QString &text);
     // A preview load ended: shown, or the file could not be read (the old preview stays).
     void previewFinished(bool shown);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The metadata asked for is read and its captions or order are in the list.
+    void metadataDone();
 
 private:
-    void showIcons();
+    // One command waiting for metadata: the rows it reads, as the list held them when it was given.
+    struct MetadataJob {
+        enum class Kind { Captions, Sort } kind;
+        QList<int> rows;
+        QList<PictureEntry> snapshot;
+    };
+
     void appendEntries(const QList<PictureEntry> &entries);
     void addingEnded();
     void updateCount();
-    void setFieldsEnabled(bool enabled);
-    void clearFields();
-    void clearPreview();
     void selectionChanged();
-    void fieldEdited(int field);
+    void titleEdited(const QString &title);
+    void descriptionEdited(const QString &description);
     void move(PictureListModel::Move how);
     void applySelection(const QList<bool> &selected, int current);
     int currentRow() const;
     QList<bool> selectedRows() const;
     void onChkGFXClicked();
     void showContextMenu(const QPoint &globalPos);
-    static QStringList droppablePaths(const QMimeData *mime);
     void takeCaptionsOf(const QList<int> &rows);
-    QList<QDateTime> readCaptureDates();
+    void queueMetadata(MetadataJob job);
+    void readNextMetadata();
+    void metadataRead(const QList<ReadMetadata> &read);
+    void applyCaptions(const MetadataJob &job, const QList<ReadMetadata> &read);
+    void applyDateOrder(const MetadataJob &job, const QList<ReadMetadata> &read);
+    void dropMetadataJobs();
     void reorder(const QList<int> &order);
 
-    // The order of the last sort (new row i held old row order[i]); empty once the rows change.
-    QList<int> m_sortedFrom;
+    Prompter &prompter() const { return m_currentPrompter ? m_currentPrompter() : *m_prompter; }
+
     Prompter *m_prompter = nullptr;
     std::unique_ptr<Prompter> m_ownPrompter;
+    std::function<Prompter &()> m_currentPrompter;
     QCheckBox *m_captionsOnAdd;
     QAction *m_captions;
     QAction *m_sortDate;
@@ -132,24 +141,18 @@ private:
     FileDialog *m_fileDialog = nullptr;
     Project *m_project = nullptr; // the document's project
     std::function<void()> m_beep;
-    bool m_systemWrite = false;
 
     QLabel *m_heading;
-    QListView *m_list;
     PictureListModel *m_model;
+    PictureListView *m_list;
+    PictureDetails *m_details;
     QPushButton *m_cmdDir;
     QCheckBox *m_chkGFX;
     QLabel *m_count;
-    QLabel *m_titleLabel;
-    QLineEdit *m_title;
-    QLabel *m_descLabel;
-    QPlainTextEdit *m_desc;
-    QFrame *m_previewBox;
-    QLabel *m_preview;
-    PreviewLoader *m_loader;
-    IconLoader *m_icons;
     PictureAdder *m_adder;
-    bool m_quietSelection = false; // the list's own selection changes while the rows move
+    MetadataReader *m_reader;
+    QList<MetadataJob> m_metadataJobs; // the first is being read
+    bool m_quietSelection = false;     // the list's own selection changes while the rows move
 
     QMenu *m_menu;
     QAction *m_delSel;

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "project/pictureentry.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace vtm {
+
+class PreviewLoader;
+
+// Beside the list: the title and description of the one selected entry and its preview. The
+// program's own writes into the fields are never reported as edits; only the user's are.
+class PictureDetails : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureDetails(QWidget *parent = nullptr);
+
+    // The entry's texts in the fields, enabled, and its preview asked for.
+    void showEntry(const PictureEntry &entry);
+    // Labels and fields usable or not; disabled fields take the button face.
+    void setFieldsEnabled(bool enabled);
+    // Empties both fields without reporting an edit.
+    void clearFields();
+    // Takes the preview away and forgets a preview still being made.
+    void clearPreview();
+    // No entry: fields empty and disabled, no preview.
+    void showNothing()
+    {
+        setFieldsEnabled(false);
+        clearFields();
+        clearPreview();
+    }
+
+Q_SIGNALS:
+    void titleEdited(const QString &title);
+    // The description with the line breaks of the project (carriage return and line feed).
+    void descriptionEdited(const QString &description);
+    // A preview load ended: shown, or the file could not be read (the old preview stays).
+    void previewFinished(bool shown);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_titleLabel;
+    QLineEdit *m_title;
+    QLabel *m_descLabel;
+    QPlainTextEdit *m_desc;
+    QFrame *m_previewBox;
+    QLabel *m_preview;
+    PreviewLoader *m_loader;
+    bool m_systemWrite = false;
+};
+
+} // namespace vtm
