@@ -494,7 +494,6 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             keeper.save();
         keeper.saved.start();
     }
-    probe.reset(); // a server may allow only a few connections per user
 
     QList<ParallelFile> files;
     QStringList remotes;
@@ -526,7 +525,10 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         if (keeper.saved.hasExpired(kRecordSaveMsecs))
             keeper.save();
     };
-    const ParallelOutcome outcome = sendInParallel(files, stages, options, observer, onArrived);
+    // The connection that asked goes on as the first of those that send, so that a server that
+    // allows a user only a few connections never sees more than asked for.
+    const ParallelOutcome outcome =
+        sendInParallel(files, stages, options, observer, onArrived, std::move(probe));
     // Told in the list's order, as one connection would have sent them.
     for (int i = 0; i < files.size(); ++i) {
         if (arrived.at(i))

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vtm {
 
@@ -46,9 +47,12 @@ struct ParallelOutcome {
 // Sends `files` stage by stage (each a list of indexes into `files`; a stage is sent whole
 // before the next begins). The observer hears of the files in stage order, one after another,
 // whatever order they arrive in; `arrived` is called for each file as soon as it is in place.
+// `loggedIn`, a handle configured alike whose connection is open already, becomes the first
+// connection instead of a new login.
 ParallelOutcome
 sendInParallel(const QList<ParallelFile> &files, const QList<QList<int>> &stages,
                const ParallelOptions &options, UploadObserver &observer,
-               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived);
+               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived,
+               std::unique_ptr<curl::Easy> loggedIn = nullptr);
 
 } // namespace vtm
