@@ -3,6 +3,7 @@
 
 #include "curl.h"
 #include "paralleltransfer.h"
+#include "project/settingkeys.h"
 #include "remotefolder.h"
 #include "uploadorder.h"
 #include "uploadrecord.h"
@@ -67,11 +68,10 @@ ServerAddress parseServerAddress(const QString &server)
     return address;
 }
 
-int uploadConnections(const QString &setting)
+int uploadConnections(const ProjectSettings &settings)
 {
-    bool ok = false;
-    const int count = setting.trimmed().toInt(&ok);
-    return ok && count >= 1 ? std::min(count, kMaxUploadConnections) : kDefaultUploadConnections;
+    const SettingKey &key = settingKey(&ProjectSettings::Connections);
+    return std::clamp(settings.Connections, key.minimum, std::min(key.maximum, kMaxUploadConnections));
 }
 
 QString normaliseServerFolder(const QString &folder)

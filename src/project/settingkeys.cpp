@@ -34,6 +34,17 @@ constexpr SettingKey text(const char *section, const char *key, QString PS::*fie
     return {section, key, ValueForm::Text, 0, nullptr, field, nullptr};
 }
 
+constexpr int digitsOf(int n)
+{
+    return n < 10 ? 1 : 1 + digitsOf(n / 10);
+}
+// A whole number from minimum (at least 0) to maximum.
+constexpr SettingKey count(const char *section, const char *key, int minimum, int maximum, int PS::*field)
+{
+    return {section,           key,   ValueForm::Count, 0,      field, nullptr, nullptr,
+            digitsOf(maximum), false, minimum,          maximum};
+}
+
 constexpr SettingKey newer(SettingKey key)
 {
     key.newer = true;
@@ -145,6 +156,7 @@ const std::array kKeys = {
     text(F, "Server", &PS::Server),
     text(F, "ServerDir", &PS::ServerDir),
     text(F, "User", &PS::User),
+    newer(count(F, "Connections", 1, 8, &PS::Connections)).shownAs("txtConnections", 62).startsAs("4"),
 
     flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
     flag(J, "chkNavBar", &PS::chkNavBar).shown(),
@@ -155,7 +167,7 @@ const std::array kKeys = {
     numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100").keptAsIs(),
 };
 
-static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);
+static_assert(kKeys.size() == kSettingsSectionKeys + 5 + 7);
 
 bool inRange(const SettingKey &key, int v)
 {
@@ -165,6 +177,7 @@ bool inRange(const SettingKey &key, int v)
         return v >= 0 && v < key.options;
     case ValueForm::Quality:
     case ValueForm::Colour:
+    case ValueForm::Count:
         return v >= key.minimum && v <= key.maximum;
     case ValueForm::Boolean:
     case ValueForm::Text:

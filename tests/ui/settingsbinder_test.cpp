@@ -4,7 +4,9 @@
 
 #include "mainwindow_testkit.h"
 
+#include "memorysecretstore.h"
 #include "project/settingkeys.h"
+#include "ui/afterrun/ftpassistant.h"
 #include "ui/afterrun/jssettingsdialog.h"
 #include "ui/mainwindow/desktopapp.h"
 
@@ -15,16 +17,18 @@ namespace {
 
 class SettingsBinderTest : public WindowTest {};
 
-TEST_F(SettingsBinderTest, EveryNamedWidgetIsExactlyOneControlOfTheWindowOrItsPopupDialog)
+TEST_F(SettingsBinderTest, EveryNamedWidgetIsExactlyOneControlOfTheWindowOrItsDialogs)
 {
     assembleMainWindow(*window);
     JsSettingsDialog popup(window->document(), window.get());
+    MemorySecretStore store;
+    FtpAssistant ftp(window->document(), {}, prompter, store, window.get());
     for (const SettingKey &key : settingKeys()) {
         if (!key.widget)
             continue;
         SCOPED_TRACE(key.key);
         const QString name = QLatin1String(key.widget);
-        // The popup dialog is a child of the window, so the window's search takes it in.
+        // The dialogs are children of the window, so the window's search takes them in.
         EXPECT_EQ(window->findChildren<QObject *>(name).size(), 1);
     }
 }

@@ -10,7 +10,9 @@
 #include "net/uploadsession.h"
 #include "project/project.h"
 #include "project/projectdocument.h"
+#include "project/settingkeys.h"
 #include "ui/afterrun/uploadsummary.h"
+#include "ui/help/helpwindow.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
 #include "ui/widgets/numberfield.h"
@@ -22,6 +24,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -85,6 +88,7 @@ FtpAssistant::FtpAssistant(ProjectDocument &document, const QStringList &uploadL
     m_server->setText(s.Server);
     m_user->setText(s.User);
     m_serverDir->setText(s.ServerDir);
+    m_connections->setText(QString::number(s.Connections));
     {
         // An old project file may still hold the password; otherwise the secret store may know
         // it. Filling the field is no edit of the project.
@@ -119,6 +123,28 @@ FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList
     assistant->setWindowModality(Qt::ApplicationModal);
     assistant->show();
     return assistant;
+}
+
+// A whole number in the range its row names; the project takes only a value in that range, so a
+// field left empty or out of range keeps the last one (and shows it again on the next step).
+QLineEdit *FtpAssistant::countField(int ProjectSettings::*field)
+{
+    const SettingKey &key = settingKey(field);
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(key.widget));
+    edit->setMaxLength(key.maxLength);
+    edit->setValidator(new QIntValidator(key.minimum, key.maximum, edit));
+    edit->setToolTip(helpEntryText(helpFilePath(), key.help));
+    allowDigitKeysOnly(edit);
+    selectAllOnFocus(edit);
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, field] {
+        const int value = edit->text().toInt();
+        if (edit->hasAcceptableInput() && value != m_project.Settings.*field) {
+            m_project.Settings.*field = value;
+            m_document.markModified();
+        }
+    });
+    return edit;
 }
 
 QLineEdit *FtpAssistant::boundField(const char *name, QString *field)
@@ -180,10 +206,14 @@ void FtpAssistant::buildSteps()
     m_pass = boundField("txtPass", &s.Pass);
     m_pass->setEchoMode(QLineEdit::Password);
     m_serverDir = boundField("txtServerDir", &s.ServerDir);
+    m_connections = countField(&ProjectSettings::Connections);
     form->addRow(QStringLiteral("FTP-Server:"), m_server);
     form->addRow(QStringLiteral("Benutzername:"), m_user);
     form->addRow(QStringLiteral("Passwort:"), m_pass);
     form->addRow(QStringLiteral("Unterverzeichnis (optional):"), m_serverDir);
+    form->addRow(QStringLiteral("Gleichzeitige Verbindungen:"), m_connections);
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(m_connections)))
+        label->setToolTip(m_connections->toolTip());
     accessLayout->addLayout(form);
     accessLayout->addStretch();
     m_frames->addWidget(access);
@@ -292,6 +322,8 @@ void FtpAssistant::showCurrentStep()
         m_frames->widget(i)->setEnabled(i == m_step);
     }
     m_frames->setCurrentIndex(m_step);
+    if (!m_connections->hasAcceptableInput())
+        m_connections->setText(QString::number(m_project.Settings.Connections));
     m_next->setEnabled(m_step == 0);
     m_next->setDefault(m_step == 0);
     m_previous->setEnabled(m_step == 1);
@@ -316,6 +348,7 @@ UploadJob FtpAssistant::jobFromFields(const QString &password) const
     job.entryPage =
         makeGalleryPlan(m_project.Settings, int(m_project.Pictures.size())).layout.indexPagePath(1);
     job.caFile = m_caFile;
+    job.connections = uploadConnections(m_project.Settings);
 
     job.useRecord = true;
     job.onlyChanged = m_onlyChanged->isChecked();
