@@ -41,8 +41,11 @@ constexpr int digitsOf(int n)
 // A whole number from minimum (at least 0) to maximum.
 constexpr SettingKey count(const char *section, const char *key, int minimum, int maximum, int PS::*field)
 {
-    return {section,           key,   ValueForm::Count, 0,      field, nullptr, nullptr,
-            digitsOf(maximum), false, minimum,          maximum};
+    SettingKey k{section, key, ValueForm::Count, 0, field, nullptr, nullptr};
+    k.maxLength = digitsOf(maximum);
+    k.minimum = minimum;
+    k.maximum = maximum;
+    return k;
 }
 
 constexpr SettingKey newer(SettingKey key)
