@@ -6,7 +6,9 @@ Makes a gallery of 500 files of 2-200 KB (pictures in index_img/, one page per p
 pages), starts this bench's own FTP server that answers like one 20 ms away (delayserver.py),
 and uploads everything into an empty folder:
   - ours with 4 connections (the default) and with 1,
-  - lftp -e "mirror -R -P 4 ..." (Debian's lftp) against the same server.
+  - lftp -e "mirror -R -P 4 ..." (Debian's lftp) against the same server, as it comes (each
+    file under its own name, half written while it goes up) and with xfer:use-temp-file (each
+    file under a temporary name, renamed into place: the promise ours keeps).
 Then the same over FTPS (the same server with TLS) and over SFTP (a local sshd without added
 latency). Prints each time, ours / lftp and ours(1) / ours(4).
 
@@ -73,14 +75,17 @@ def best(runs):
     return min(runs)
 
 
-def check(local, remote):
+def check(local, remote, what):
     for base, _, names in os.walk(local):
         for name in names:
             path = os.path.join(base, name)
             other = os.path.join(remote, os.path.relpath(path, local))
+            if not os.path.exists(other):
+                sys.exit(f"{what}: missing on the server: {other}")
             with open(path, "rb") as a, open(other, "rb") as b:
                 if a.read() != b.read():
-                    sys.exit(f"differs on the server: {other}")
+                    sys.exit(f"{what}: differs on the server ({os.path.getsize(other)} of "
+                             f"{os.path.getsize(path)} bytes): {other}")
 
 
 def certificate(folder):
@@ -99,7 +104,7 @@ def ftp_round(work, gallery, listing, tls):
     if tls:
         cert, ca = certificate(work)
     env = dict(os.environ, VIGNETTARIUM_FTP_PASSWORD=PASSWORD, HOME=work)
-    times = {"ours 4": [], "ours 1": [], "lftp -P 4": []}
+    times = {"ours 4": [], "ours 1": [], "lftp -P 4": [], "lftp -P 4 temp": []}
     for _ in range(ROUNDS):
         for what in times:
             shutil.rmtree(served, ignore_errors=True)
@@ -112,12 +117,18 @@ def ftp_round(work, gallery, listing, tls):
                     if ca:
                         args.append(ca)
                 else:
+                    # TLS 1.2, as ours speaks it: with 1.3, lftp closes a data connection while
+                    # the server's session tickets lie unread on it, the server gets a reset and
+                    # keeps a short file, and lftp reports success all the same.
                     settings = "set ftp:ssl-force true; set ftp:ssl-protect-data true; " \
-                               "set ssl:verify-certificate no; " if tls else "set ftp:ssl-allow false; "
+                               "set ssl:verify-certificate no; set ssl:priority NORMAL:-VERS-TLS1.3; " \
+                        if tls else "set ftp:ssl-allow false; "
+                    if what.endswith("temp"):
+                        settings += "set xfer:use-temp-file yes; "
                     args = ["lftp", "-u", f"{USER},{PASSWORD}", "-p", str(port), "-e",
                             settings + f"mirror -R -P 4 --no-perms {gallery} /web; quit", "127.0.0.1"]
                 times[what].append(timed(args, env))
-                check(gallery, os.path.join(served, "web"))
+                check(gallery, os.path.join(served, "web"), what)
             finally:
                 server.kill()
                 server.wait()
@@ -150,7 +161,7 @@ def sftp_round(work, gallery, listing):
     env = dict(os.environ, HOME=os.path.join(work, "home"))
     user = os.environ.get("USER") or subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
     served = os.path.join(work, "served")
-    times = {"ours 4": [], "ours 1": [], "lftp -P 4": []}
+    times = {"ours 4": [], "ours 1": [], "lftp -P 4": [], "lftp -P 4 temp": []}
     try:
         for _ in range(ROUNDS):
             for what in times:
@@ -161,11 +172,12 @@ def sftp_round(work, gallery, listing):
                             listing]
                 else:
                     connect = f"ssh -a -x -i {ssh}/id_ed25519 -o UserKnownHostsFile={ssh}/known_hosts"
-                    args = ["lftp", "-e", f"set sftp:connect-program '{connect}'; "
+                    temp = "set xfer:use-temp-file yes; " if what.endswith("temp") else ""
+                    args = ["lftp", "-e", f"set sftp:connect-program '{connect}'; {temp}"
                             f"mirror -R -P 4 --no-perms {gallery} {served}/web; quit",
                             f"sftp://{user}:@127.0.0.1:{port}"]
                 times[what].append(timed(args, env))
-                check(gallery, os.path.join(served, "web"))
+                check(gallery, os.path.join(served, "web"), what)
     finally:
         sshd.kill()
         sshd.wait()
@@ -173,10 +185,12 @@ def sftp_round(work, gallery, listing):
 
 
 def report(title, t):
-    print(f"{title}: ours (4 connections) {t['ours 4']:.2f} s, lftp mirror -R -P 4 {t['lftp -P 4']:.2f} s, "
-          f"ours (1 connection) {t['ours 1']:.2f} s")
+    print(f"{title}: ours (4 connections) {t['ours 4']:.2f} s, ours (1 connection) {t['ours 1']:.2f} s, "
+          f"lftp mirror -R -P 4 {t['lftp -P 4']:.2f} s, the same with temporary names "
+          f"{t['lftp -P 4 temp']:.2f} s")
     print(f"  ours / lftp = {t['ours 4'] / t['lftp -P 4']:.2f}x, "
-          f"ours(1) / ours(4) = {t['ours 1'] / t['ours 4']:.2f}x")
+          f"ours / lftp with temporary names = {t['ours 4'] / t['lftp -P 4 temp']:.2f}x, "
+          f"ours(1) / ours(4) = {t['ours 1'] / t['ours 4']:.2f}x", flush=True)
 
 
 def main():
