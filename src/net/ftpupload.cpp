@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -472,6 +473,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         }
     } keeper;
     UploadRecord &record = keeper.record;
+    QSet<QString> recorded; // remote paths an earlier upload put on the server
     if (job.useRecord) {
         record = UploadRecord::load(job);
         const UploadPlan plan = planUpload(job, record);
@@ -488,8 +490,12 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             }
         }
         // What is about to be sent is in doubt until it has arrived whole.
-        for (const QString &path : std::as_const(toSend))
-            keeper.dirty = record.remove(remotePathOf(path, root)) || keeper.dirty;
+        for (const QString &path : std::as_const(toSend)) {
+            const QString remote = remotePathOf(path, root);
+            if (record.files().contains(remote))
+                recorded.insert(remote);
+            keeper.dirty = record.remove(remote) || keeper.dirty;
+        }
         if (keeper.dirty)
             keeper.save();
         keeper.saved.start();
@@ -498,7 +504,8 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     QList<ParallelFile> files;
     QStringList remotes;
     for (const QString &path : std::as_const(toSend)) {
-        files << ParallelFile{path, remotePathOf(path, root)};
+        const QString remote = remotePathOf(path, root);
+        files << ParallelFile{path, remote, recorded.contains(remote)};
         remotes << files.last().remote;
     }
     const QList<QList<int>> stages =

@@ -37,6 +37,7 @@ struct Task {
     bool direct = false;      // sent under its own name
     bool tempWritten = false; // our bytes went to the temporary name in this run
     bool tempLeft = false;    // a temporary copy may still lie there (the rename was refused)
+    bool replace = false;     // sftp: a file of the final name may lie there (the rename must remove it)
     qint64 size = -1;         // -1: the local file cannot be read
     qint64 resumeAt = 0;
     std::atomic<qint64> progress = 0; // written by the connection's thread while it sends
@@ -229,6 +230,7 @@ public:
         for (int i = 0; i < files.size(); ++i) {
             const QFileInfo info(files.at(i).local);
             m_tasks[size_t(i)].size = info.isFile() ? info.size() : -1;
+            m_tasks[size_t(i)].replace = files.at(i).onServer;
         }
     }
 
@@ -374,13 +376,15 @@ private:
         return '"' + quoted + '"';
     }
 
-    void renameCommands(curl::StringList &commands, const QString &remote) const
+    void renameCommands(curl::StringList &commands, const QString &remote, bool replace) const
     {
         const QByteArray from = commandPath(withTemporaryName(remote));
         const QByteArray to = commandPath(remote);
         if (m_options.sftp) {
-            // An sftp rename does not replace a file: the old one goes a moment before.
-            commands.append("*rm " + to);
+            // An sftp rename does not replace a file: the old one goes a moment before. A file
+            // the server is not known to hold is spared that round trip.
+            if (replace)
+                commands.append("*rm " + to);
             commands.append("rename " + from + ' ' + to);
         } else {
             commands.append("RNFR " + from);
@@ -415,7 +419,7 @@ private:
             }
             const qint64 resumeAt = rename && task.tempWritten ? task.resumeAt : 0;
             if (rename)
-                renameCommands(slot.commands, file.remote);
+                renameCommands(slot.commands, file.remote, task.replace);
             else if (task.tempLeft)
                 slot.commands.append((m_options.sftp ? "*rm " : "*DELE ") +
                                      commandPath(withTemporaryName(file.remote)));
@@ -437,7 +441,7 @@ private:
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             break;
         case Step::Rename:
-            renameCommands(slot.commands, file.remote);
+            renameCommands(slot.commands, file.remote, task.replace);
             slot.url = m_options.baseUrl;
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -471,6 +475,13 @@ private:
         if (slot.step == Step::Probe && !transientResponse(response) && !transientCode(code)) {
             task.resumeAt = 0; // no copy there: the file goes up afresh
             task.next = Step::Send;
+            requeue(index, Clock::now());
+            return;
+        }
+        if (code == CURLE_QUOTE_ERROR && m_options.sftp && !task.replace && slot.step != Step::Probe) {
+            // The name was taken after all: the copy is whole, the old file goes, then the rename.
+            task.replace = true;
+            task.next = Step::Rename;
             requeue(index, Clock::now());
             return;
         }

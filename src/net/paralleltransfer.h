@@ -22,6 +22,9 @@ namespace vtm {
 struct ParallelFile {
     QString local;
     QString remote; // below the upload folder, '/'-separated
+    // The server is known to hold a file of this name (an earlier upload recorded it). Where
+    // this is not known, a rename that finds the name taken is followed by one that replaces.
+    bool onServer = false;
 };
 
 struct ParallelOptions {
