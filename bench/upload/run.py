@@ -9,10 +9,11 @@ and uploads everything into an empty folder:
   - lftp -e "mirror -R -P 4 ..." (Debian's lftp) against the same server, as it comes (each
     file under its own name, half written while it goes up) and with xfer:use-temp-file (each
     file under a temporary name, renamed into place: the promise ours keeps).
-Then the same over FTPS (the same server with TLS) and over SFTP (a local sshd without added
-latency). Prints each time, ours / lftp and ours(1) / ours(4).
+Then the same over FTPS (the same server with TLS) and over SFTP (a local sshd, behind this
+bench's relay that adds 20 ms each way, delayproxy.py, and without it). Prints each time,
+ours / lftp and ours(1) / ours(4).
 
-    bench/upload/run.py [BUILD_DIR]      (default: build)
+    bench/upload/run.py [BUILD_DIR] [ftp|ftps|sftp|sftp-local ...]   (default: build, all four)
     ROUNDS=n   runs of each, the best counts (default 3)
 """
 
@@ -135,7 +136,7 @@ def ftp_round(work, gallery, listing, tls):
     return {what: best(runs) for what, runs in times.items()}
 
 
-def sftp_round(work, gallery, listing):
+def sftp_round(work, gallery, listing, delayed):
     ssh = os.path.join(work, "home", ".ssh")
     os.makedirs(ssh)
     for key in (os.path.join(work, "host_key"), os.path.join(ssh, "id_ed25519")):
@@ -146,8 +147,14 @@ def sftp_round(work, gallery, listing):
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
+    # The relay's port is the one clients reach, so the key is known under both.
+    relay = None
+    reach = port
+    if delayed:
+        relay, reach = start(["/usr/bin/python3", os.path.join(HERE, "delayproxy.py"), str(port)])
     with open(os.path.join(ssh, "known_hosts"), "w") as out:
-        out.write(f"[127.0.0.1]:{port} " + open(os.path.join(work, "host_key.pub")).read())
+        for known in {port, reach}:
+            out.write(f"[127.0.0.1]:{known} " + open(os.path.join(work, "host_key.pub")).read())
     config = os.path.join(work, "sshd_config")
     with open(config, "w") as out:
         out.write(f"ListenAddress 127.0.0.1\nPort {port}\nHostKey {work}/host_key\n"
@@ -168,19 +175,21 @@ def sftp_round(work, gallery, listing):
                 shutil.rmtree(served, ignore_errors=True)
                 os.makedirs(served)
                 if what.startswith("ours"):
-                    args = [BENCH, f"sftp://127.0.0.1:{port}", user, served + "/web", gallery, what.split()[1],
+                    args = [BENCH, f"sftp://127.0.0.1:{reach}", user, served + "/web", gallery, what.split()[1],
                             listing]
                 else:
                     connect = f"ssh -a -x -i {ssh}/id_ed25519 -o UserKnownHostsFile={ssh}/known_hosts"
                     temp = "set xfer:use-temp-file yes; " if what.endswith("temp") else ""
                     args = ["lftp", "-e", f"set sftp:connect-program '{connect}'; {temp}"
                             f"mirror -R -P 4 --no-perms {gallery} {served}/web; quit",
-                            f"sftp://{user}:@127.0.0.1:{port}"]
+                            f"sftp://{user}:@127.0.0.1:{reach}"]
                 times[what].append(timed(args, env))
                 check(gallery, os.path.join(served, "web"), what)
     finally:
-        sshd.kill()
-        sshd.wait()
+        for process in (sshd, relay):
+            if process:
+                process.kill()
+                process.wait()
     return {what: best(runs) for what, runs in times.items()}
 
 
@@ -204,12 +213,15 @@ def main():
             out.write("\n".join(files) + "\n")
         size = sum(os.path.getsize(f) for f in files)
         print(f"{len(files)} files, {size / 1e6:.1f} MB; best of {ROUNDS}; FTP server answering 20 ms each way")
-        which = sys.argv[2:] or ["ftp", "ftps", "sftp"]
+        which = sys.argv[2:] or ["ftp", "ftps", "sftp", "sftp-local"]
         for kind in which:
             scratch = os.path.join(work, kind)
             os.makedirs(scratch)
             if kind == "sftp":
-                report("SFTP (local sshd, no added latency)", sftp_round(scratch, gallery, listing))
+                report("SFTP (local sshd behind a relay that adds 20 ms each way)",
+                       sftp_round(scratch, gallery, listing, True))
+            elif kind == "sftp-local":
+                report("SFTP (local sshd, no added latency)", sftp_round(scratch, gallery, listing, False))
             else:
                 report(kind.upper(), ftp_round(scratch, gallery, listing, kind == "ftps"))
 
