@@ -329,6 +329,10 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
             curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
         }
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, auth);
+        // Without a time limit libcurl's ssh code polls the socket with no wait at all while it
+        // waits for the server's answers (closing a file, renaming it): a busy loop that keeps a
+        // core per connection. Any limit turns it into a wait; a week never ends a real transfer.
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(7 * 24 * 3600));
     }
     if (address.protocol == ServerAddress::Protocol::Ftp) {
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchLogin);
