@@ -8,9 +8,12 @@ more, for that connection's own handshake. Replies keep their order. TLS handsha
 slowed, so FTPS figures understate what TLS costs on a real line.
 
     delayserver.py ROOT USER PASSWORD [CERT_FILE]     prints its port, then serves
+    DELAY_LOG=FILE   writes every command (the password left out) with its connection and time,
+                     to count the round trips a client spends per file
 """
 
 import logging
+import os
 import sys
 import time
 
@@ -21,6 +24,7 @@ from pyftpdlib.servers import FTPServer
 
 ONE_WAY = 0.020
 root, user, password = sys.argv[1:4]
+commands = open(os.environ["DELAY_LOG"], "a") if os.environ.get("DELAY_LOG") else None
 cert = sys.argv[4] if len(sys.argv) > 4 else None
 
 authorizer = DummyAuthorizer()
@@ -44,8 +48,11 @@ class Slow(base):
         super().__init__(*args, **kwargs)
         self._due = 0.0
         self._extra = 0.0
+        self._in_clear = False
 
     def push(self, data):
+        if self._in_clear:
+            return base.push(self, data)
         now = time.monotonic()
         due = max(now + 2 * ONE_WAY + self._extra, self._due)
         self._extra = 0.0
@@ -55,6 +62,29 @@ class Slow(base):
     def _send_late(self, data):
         if self.connected:
             base.push(self, data)
+
+    def pre_process_command(self, line, cmd, arg):
+        if commands:
+            shown = "PASS ***" if cmd == "PASS" else line
+            commands.write(f"{time.monotonic():.3f} {id(self):x} {shown}\n")
+            commands.flush()
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_AUTH(self, line):
+        # The answer has to leave in clear before the handshake begins, so both wait together.
+        now = time.monotonic()
+        due = max(now + 2 * ONE_WAY, self._due)
+        self._due = due
+        self.ioloop.call_later(due - now, self._auth_late, line)
+
+    def _auth_late(self, line):
+        if not self.connected:
+            return
+        self._in_clear = True
+        try:
+            base.ftp_AUTH(self, line)
+        finally:
+            self._in_clear = False
 
     def _on_dtp_connection(self):
         self._extra = 2 * ONE_WAY

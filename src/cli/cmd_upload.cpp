@@ -13,13 +13,14 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace vtm::cli {
 
 namespace {
 
 const CommandHelp kHelp{
-    "upload PROJEKT [--list DATEI|-] [--all] [--delete-stale] [--progress]",
+    "upload PROJEKT [--list DATEI|-] [--all] [--delete-stale] [--connections N] [--progress]",
     "Überträgt die Dateien der Galerie eines Projekts per FTP, FTPS oder SFTP auf den Server\n"
     "des Projekts. Ohne --list sind es die Dateien, die \"generate\" für dieses Projekt schreibt;\n"
     "ohne --all nur die seit dem letzten Upload geänderten. Auf der Standardausgabe steht, was\n"
@@ -29,6 +30,8 @@ const CommandHelp kHelp{
     "  --all           alle Dateien senden, auch unveränderte\n"
     "  --delete-stale  Dateien früherer Uploads, die nicht mehr zur Galerie gehören, auf dem\n"
     "                  Server löschen\n"
+    "  --connections N über N Verbindungen gleichzeitig senden (1 bis 8); ohne diese Option\n"
+    "                  gilt die Einstellung des Projekts (FTP.Connections, anfangs 4)\n"
     "  --progress      den Fortschritt auch ohne Terminal melden: eine Zeile je Datei auf der\n"
     "                  Fehlerausgabe\n",
     kFtpPasswordHelp,
@@ -116,6 +119,14 @@ private:
     QString m_name;
 };
 
+// The number given with --connections, when it is one the upload takes.
+std::optional<int> connectionCount(const QString &text)
+{
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    return ok && count >= 1 && count <= kMaxUploadConnections ? std::optional(count) : std::nullopt;
+}
+
 // The gallery's own files, as a completed run of this project writes them.
 QStringList galleryFiles(const Project &project)
 {
@@ -139,7 +150,8 @@ int runUpload(const QStringList &args)
     const QCommandLineOption allOption(QStringLiteral("all"));
     const QCommandLineOption deleteStaleOption(QStringLiteral("delete-stale"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
-    parser.addOptions({listOption, allOption, deleteStaleOption, progressOption});
+    const QCommandLineOption connectionsOption(QStringLiteral("connections"), {}, QStringLiteral("N"));
+    parser.addOptions({listOption, allOption, deleteStaleOption, progressOption, connectionsOption});
     if (const std::optional<int> answered = parseCommandLine(parser, args, kHelp))
         return *answered;
     if (parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty() ||
@@ -152,6 +164,16 @@ int runUpload(const QStringList &args)
     const bool all = parser.isSet(allOption);
     const bool deleteStale = parser.isSet(deleteStaleOption);
     const bool progressLines = parser.isSet(progressOption);
+    std::optional<int> connections;
+    if (parser.isSet(connectionsOption)) {
+        connections = connectionCount(parser.value(connectionsOption));
+        if (!connections) {
+            printError(QStringLiteral("--connections erwartet eine Zahl von 1 bis %1, nicht \"%2\".")
+                           .arg(kMaxUploadConnections)
+                           .arg(parser.value(connectionsOption)));
+            return ExitUsage;
+        }
+    }
     const std::optional<Project> loaded = loadProjectArgument(projectArg);
     if (!loaded)
         return ExitUsage;
@@ -193,6 +215,7 @@ int runUpload(const QStringList &args)
     job.useRecord = true;
     job.onlyChanged = !all;
     job.deleteStale = deleteStale;
+    job.connections = connections.value_or(uploadConnections(s));
 
     UploadProgress progress(stderrIsTerminal(), progressLines);
     const UploadResult result = uploadFiles(job, progress);

@@ -3,6 +3,7 @@
 
 #include "curl.h"
 #include "paralleltransfer.h"
+#include "project/settingkeys.h"
 #include "remotefolder.h"
 #include "uploadorder.h"
 #include "uploadrecord.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -67,11 +69,10 @@ ServerAddress parseServerAddress(const QString &server)
     return address;
 }
 
-int uploadConnections(const QString &setting)
+int uploadConnections(const ProjectSettings &settings)
 {
-    bool ok = false;
-    const int count = setting.trimmed().toInt(&ok);
-    return ok && count >= 1 ? std::min(count, kMaxUploadConnections) : kDefaultUploadConnections;
+    const SettingKey &key = settingKey(&ProjectSettings::Connections);
+    return std::clamp(settings.Connections, key.minimum, std::min(key.maximum, kMaxUploadConnections));
 }
 
 QString normaliseServerFolder(const QString &folder)
@@ -328,6 +329,10 @@ void setCommonOptions(CURL *curl, const UploadJob &job, const ServerAddress &add
             curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
         }
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, auth);
+        // Without a time limit libcurl's ssh code polls the socket with no wait at all while it
+        // waits for the server's answers (closing a file, renaming it): a busy loop that keeps a
+        // core per connection. Any limit turns it into a wait; a week never ends a real transfer.
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(7 * 24 * 3600));
     }
     if (address.protocol == ServerAddress::Protocol::Ftp) {
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchLogin);
@@ -472,6 +477,7 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         }
     } keeper;
     UploadRecord &record = keeper.record;
+    QSet<QString> recorded; // remote paths an earlier upload put on the server
     if (job.useRecord) {
         record = UploadRecord::load(job);
         const UploadPlan plan = planUpload(job, record);
@@ -488,18 +494,22 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
             }
         }
         // What is about to be sent is in doubt until it has arrived whole.
-        for (const QString &path : std::as_const(toSend))
-            keeper.dirty = record.remove(remotePathOf(path, root)) || keeper.dirty;
+        for (const QString &path : std::as_const(toSend)) {
+            const QString remote = remotePathOf(path, root);
+            if (record.files().contains(remote))
+                recorded.insert(remote);
+            keeper.dirty = record.remove(remote) || keeper.dirty;
+        }
         if (keeper.dirty)
             keeper.save();
         keeper.saved.start();
     }
-    probe.reset(); // a server may allow only a few connections per user
 
     QList<ParallelFile> files;
     QStringList remotes;
     for (const QString &path : std::as_const(toSend)) {
-        files << ParallelFile{path, remotePathOf(path, root)};
+        const QString remote = remotePathOf(path, root);
+        files << ParallelFile{path, remote, recorded.contains(remote)};
         remotes << files.last().remote;
     }
     const QList<QList<int>> stages =
@@ -526,7 +536,10 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
         if (keeper.saved.hasExpired(kRecordSaveMsecs))
             keeper.save();
     };
-    const ParallelOutcome outcome = sendInParallel(files, stages, options, observer, onArrived);
+    // The connection that asked goes on as the first of those that send, so that a server that
+    // allows a user only a few connections never sees more than asked for.
+    const ParallelOutcome outcome =
+        sendInParallel(files, stages, options, observer, onArrived, std::move(probe));
     // Told in the list's order, as one connection would have sent them.
     for (int i = 0; i < files.size(); ++i) {
         if (arrived.at(i))

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "project/projectsettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,8 +40,8 @@ QString uploadFileName(const QString &path);
 constexpr int kDefaultUploadConnections = 4;
 constexpr int kMaxUploadConnections = 8;
 
-// The project's connection count as the upload takes it: 1 to 8, the default for anything else.
-int uploadConnections(const QString &setting);
+// The project's connection count as the upload takes it, within the range of its setting.
+int uploadConnections(const ProjectSettings &settings);
 
 struct UploadJob {
     QString server; // as typed: host, host:port or an address

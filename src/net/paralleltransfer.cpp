@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Task {
     bool direct = false;      // sent under its own name
     bool tempWritten = false; // our bytes went to the temporary name in this run
     bool tempLeft = false;    // a temporary copy may still lie there (the rename was refused)
+    bool replace = false;     // sftp: a file of the final name may lie there (the rename must remove it)
     qint64 size = -1;         // -1: the local file cannot be read
     qint64 resumeAt = 0;
     std::atomic<qint64> progress = 0; // written by the connection's thread while it sends
@@ -43,7 +45,7 @@ struct Task {
 };
 
 struct Slot {
-    curl::Easy easy;
+    std::unique_ptr<curl::Easy> easy;
     curl::StringList commands;
     QFile file;
     QCryptographicHash hash{QCryptographicHash::Sha256};
@@ -220,13 +222,15 @@ private:
 class Sender {
 public:
     Sender(const QList<ParallelFile> &files, const ParallelOptions &options, UploadObserver &observer,
-           const std::function<void(int, qint64, const QByteArray &)> &arrived)
+           const std::function<void(int, qint64, const QByteArray &)> &arrived,
+           std::unique_ptr<curl::Easy> loggedIn)
         : m_files(files), m_options(options), m_observer(observer), m_arrived(arrived),
-          m_tasks(size_t(files.size()))
+          m_tasks(size_t(files.size())), m_loggedIn(std::move(loggedIn))
     {
         for (int i = 0; i < files.size(); ++i) {
             const QFileInfo info(files.at(i).local);
             m_tasks[size_t(i)].size = info.isFile() ? info.size() : -1;
+            m_tasks[size_t(i)].replace = files.at(i).onServer;
         }
     }
 
@@ -238,24 +242,32 @@ public:
             order += stage;
             widest = std::max(widest, stage.size());
         }
-        const int count = int(std::min<qsizetype>(std::clamp(m_options.connections, 1, 8), widest));
+        const int count =
+            int(std::min<qsizetype>(std::clamp(m_options.connections, 1, kMaxUploadConnections), widest));
         for (int i = 0; i < count; ++i) {
             auto slot = std::make_unique<Slot>();
-            if (!slot->easy.valid()) {
-                m_outcome.ending = ParallelOutcome::Ending::Broken;
-                return m_outcome;
+            if (i == 0 && m_loggedIn) {
+                slot->easy = std::move(m_loggedIn);
+            } else {
+                slot->easy = std::make_unique<curl::Easy>();
+                if (!slot->easy->valid()) {
+                    m_outcome.ending = ParallelOutcome::Ending::Broken;
+                    return m_outcome;
+                }
+                m_options.configure(*slot->easy);
             }
-            m_options.configure(slot->easy);
             slot->stop = &m_stop;
-            slot->easy.set(CURLOPT_READFUNCTION, readChunk);
-            slot->easy.set(CURLOPT_READDATA, slot.get());
-            slot->easy.set(CURLOPT_SEEKFUNCTION, seekTo);
-            slot->easy.set(CURLOPT_SEEKDATA, slot.get());
-            slot->easy.set(CURLOPT_XFERINFOFUNCTION, onProgress);
-            slot->easy.set(CURLOPT_XFERINFODATA, slot.get());
-            slot->easy.set(CURLOPT_NOPROGRESS, 0L);
+            curl::Easy &easy = *slot->easy;
+            easy.set(CURLOPT_READFUNCTION, readChunk);
+            easy.set(CURLOPT_READDATA, slot.get());
+            easy.set(CURLOPT_SEEKFUNCTION, seekTo);
+            easy.set(CURLOPT_SEEKDATA, slot.get());
+            easy.set(CURLOPT_XFERINFOFUNCTION, onProgress);
+            easy.set(CURLOPT_XFERINFODATA, slot.get());
+            easy.set(CURLOPT_NOPROGRESS, 0L);
             m_slots.push_back(std::move(slot));
         }
+        m_loggedIn.reset(); // not needed: the server may count it against the user's connections
         qCDebug(vtmNet) << "sending" << m_files.size() << "files over" << count << "connections";
 
         // One thread per connection: libcurl waits for an FTP transfer's last answer and runs
@@ -294,6 +306,8 @@ private:
     // One connection's life: the next file whose pause is over, until the stages are done.
     void work(Slot &slot)
     {
+        // The connection says goodbye here, beside the others, not one after another at the end.
+        const auto close = qScopeGuard([&slot] { slot.easy.reset(); });
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
             const auto now = Clock::now();
@@ -313,7 +327,7 @@ private:
                 continue;
             }
             lock.unlock();
-            const CURLcode code = curl_easy_perform(slot.easy.get());
+            const CURLcode code = curl_easy_perform(slot.easy->get());
             lock.lock();
             // A file that arrived as the stop came still counts: it lies there whole.
             if (m_stop && code != CURLE_OK) {
@@ -362,13 +376,15 @@ private:
         return '"' + quoted + '"';
     }
 
-    void renameCommands(curl::StringList &commands, const QString &remote) const
+    void renameCommands(curl::StringList &commands, const QString &remote, bool replace) const
     {
         const QByteArray from = commandPath(withTemporaryName(remote));
         const QByteArray to = commandPath(remote);
         if (m_options.sftp) {
-            // An sftp rename does not replace a file: the old one goes a moment before.
-            commands.append("*rm " + to);
+            // An sftp rename does not replace a file: the old one goes a moment before. A file
+            // the server is not known to hold is spared that round trip.
+            if (replace)
+                commands.append("*rm " + to);
             commands.append("rename " + from + ' ' + to);
         } else {
             commands.append("RNFR " + from);
@@ -390,7 +406,7 @@ private:
         slot.offset = 0;
         slot.progress = nullptr;
         slot.hash.reset();
-        CURL *easy = slot.easy.get();
+        CURL *easy = slot.easy->get();
         curl_easy_setopt(easy, CURLOPT_QUOTE, nullptr);
         curl_easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);
         curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
@@ -403,7 +419,7 @@ private:
             }
             const qint64 resumeAt = rename && task.tempWritten ? task.resumeAt : 0;
             if (rename)
-                renameCommands(slot.commands, file.remote);
+                renameCommands(slot.commands, file.remote, task.replace);
             else if (task.tempLeft)
                 slot.commands.append((m_options.sftp ? "*rm " : "*DELE ") +
                                      commandPath(withTemporaryName(file.remote)));
@@ -425,7 +441,7 @@ private:
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             break;
         case Step::Rename:
-            renameCommands(slot.commands, file.remote);
+            renameCommands(slot.commands, file.remote, task.replace);
             slot.url = m_options.baseUrl;
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -433,7 +449,7 @@ private:
             break;
         }
         curl_easy_setopt(easy, CURLOPT_URL, slot.url.constData());
-        slot.easy.clearError();
+        slot.easy->clearError();
         task.state = Task::State::Running;
         return true;
     }
@@ -449,16 +465,23 @@ private:
         const bool toTemporary = slot.step == Step::Send && renames(task, file.remote);
         if (toTemporary && (slot.read > 0 || slot.offset > 0))
             task.tempWritten = true;
-        const long response = slot.easy.responseCode();
+        const long response = slot.easy->responseCode();
 
         if (code == CURLE_OK) {
             succeeded(slot, index);
             return;
         }
-        const QString reason = slot.easy.errorText(code);
+        const QString reason = slot.easy->errorText(code);
         if (slot.step == Step::Probe && !transientResponse(response) && !transientCode(code)) {
             task.resumeAt = 0; // no copy there: the file goes up afresh
             task.next = Step::Send;
+            requeue(index, Clock::now());
+            return;
+        }
+        if (code == CURLE_QUOTE_ERROR && m_options.sftp && !task.replace && slot.step != Step::Probe) {
+            // The name was taken after all: the copy is whole, the old file goes, then the rename.
+            task.replace = true;
+            task.next = Step::Rename;
             requeue(index, Clock::now());
             return;
         }
@@ -506,7 +529,7 @@ private:
         switch (slot.step) {
         case Step::Probe: {
             curl_off_t held = -1;
-            curl_easy_getinfo(slot.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
+            curl_easy_getinfo(slot.easy->get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
             // Only a part no longer than the local file can be ours; anything else starts afresh.
             task.resumeAt = held > 0 && held <= task.size ? qint64(held) : 0;
             task.next = held == task.size && held > 0 ? Step::Rename : Step::Send;
@@ -561,6 +584,7 @@ private:
     const std::function<void(int, qint64, const QByteArray &)> &m_arrived;
     std::vector<Task> m_tasks;
     std::vector<std::unique_ptr<Slot>> m_slots;
+    std::unique_ptr<curl::Easy> m_loggedIn;
     // Guards everything below and the tasks' states; the observer is told under it.
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -576,9 +600,10 @@ private:
 ParallelOutcome
 sendInParallel(const QList<ParallelFile> &files, const QList<QList<int>> &stages,
                const ParallelOptions &options, UploadObserver &observer,
-               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived)
+               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived,
+               std::unique_ptr<curl::Easy> loggedIn)
 {
-    Sender sender(files, options, observer, arrived);
+    Sender sender(files, options, observer, arrived, std::move(loggedIn));
     return sender.run(stages);
 }
 

@@ -15,12 +15,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vtm {
 
 struct ParallelFile {
     QString local;
     QString remote; // below the upload folder, '/'-separated
+    // The server is known to hold a file of this name (an earlier upload recorded it). Where
+    // this is not known, a rename that finds the name taken is followed by one that replaces.
+    bool onServer = false;
 };
 
 struct ParallelOptions {
@@ -46,9 +50,12 @@ struct ParallelOutcome {
 // Sends `files` stage by stage (each a list of indexes into `files`; a stage is sent whole
 // before the next begins). The observer hears of the files in stage order, one after another,
 // whatever order they arrive in; `arrived` is called for each file as soon as it is in place.
+// `loggedIn`, a handle configured alike whose connection is open already, becomes the first
+// connection instead of a new login.
 ParallelOutcome
 sendInParallel(const QList<ParallelFile> &files, const QList<QList<int>> &stages,
                const ParallelOptions &options, UploadObserver &observer,
-               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived);
+               const std::function<void(int index, qint64 size, const QByteArray &sha256)> &arrived,
+               std::unique_ptr<curl::Easy> loggedIn = nullptr);
 
 } // namespace vtm

@@ -102,7 +102,7 @@ PlacedSettings placeSettings(const ProjectSettings &values, const QString &progr
             s.*key.number = s.*key.number != 0 ? 1 : 0;
         else if (key.form == ValueForm::Choice && (s.*key.number < 0 || s.*key.number >= key.options))
             s.*key.number = 0;
-        else if (key.form == ValueForm::Quality)
+        else if (key.form == ValueForm::Quality || key.form == ValueForm::Count)
             s.*key.number = qBound(key.minimum, s.*key.number, key.maximum);
     }
     if (s.txtIrfanView.isEmpty())

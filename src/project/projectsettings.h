@@ -88,6 +88,8 @@ struct ProjectSettings {
     QString User;
     QString Pass;
     QString ServerDir;
+    // How many connections send files at once, 1 to 8.
+    int Connections{};
 
     bool operator==(const ProjectSettings &) const = default;
 

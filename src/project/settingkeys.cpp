@@ -34,6 +34,20 @@ constexpr SettingKey text(const char *section, const char *key, QString PS::*fie
     return {section, key, ValueForm::Text, 0, nullptr, field, nullptr};
 }
 
+constexpr int digitsOf(int n)
+{
+    return n < 10 ? 1 : 1 + digitsOf(n / 10);
+}
+// A whole number from minimum (at least 0) to maximum.
+constexpr SettingKey count(const char *section, const char *key, int minimum, int maximum, int PS::*field)
+{
+    SettingKey k{section, key, ValueForm::Count, 0, field, nullptr, nullptr};
+    k.maxLength = digitsOf(maximum);
+    k.minimum = minimum;
+    k.maximum = maximum;
+    return k;
+}
+
 constexpr SettingKey newer(SettingKey key)
 {
     key.newer = true;
@@ -146,6 +160,7 @@ const std::array kKeys = {
     text(F, "Server", &PS::Server).shownAs("txtServer"),
     text(F, "ServerDir", &PS::ServerDir).shownAs("txtServerDir"),
     text(F, "User", &PS::User).shownAs("txtUser"),
+    newer(count(F, "Connections", 1, 8, &PS::Connections)).shownAs("txtConnections", 66).startsAs("4"),
 
     flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
     flag(J, "chkNavBar", &PS::chkNavBar).shown(),
@@ -156,7 +171,7 @@ const std::array kKeys = {
     numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100").keptAsIs(),
 };
 
-static_assert(kKeys.size() == kSettingsSectionKeys + 4 + 7);
+static_assert(kKeys.size() == kSettingsSectionKeys + 5 + 7);
 
 bool inRange(const SettingKey &key, int v)
 {
@@ -166,6 +181,7 @@ bool inRange(const SettingKey &key, int v)
         return v >= 0 && v < key.options;
     case ValueForm::Quality:
     case ValueForm::Colour:
+    case ValueForm::Count:
         return v >= key.minimum && v <= key.maximum;
     case ValueForm::Boolean:
     case ValueForm::Text:

@@ -18,6 +18,7 @@ enum class ValueForm {
     Boolean,    // "True" or "False"
     Text,       // as it is
     NumberText, // as it is; meant to hold a whole number of at most maxLength characters
+    Count,      // a whole number from minimum to maximum
 };
 
 // One key of the project file, the field it stands for and the widget that shows it; exactly one
@@ -30,11 +31,11 @@ struct SettingKey {
     int ProjectSettings::*number;
     QString ProjectSettings::*text;
     bool ProjectSettings::*boolean;
-    int maxLength = 0; // number texts and colours: the most characters their field takes
+    int maxLength = 0; // number texts, colours and counts: the most characters their field takes
     // A key newer than the old file format: written only when it differs from a new project's
     // value or the file holds it already, so that older projects keep their bytes.
     bool newer = false;
-    // Qualities and colours: the values the field holds.
+    // Qualities, colours and counts: the values the field holds.
     int minimum = 0;
     int maximum = 0;
     // The objectName of the widget that shows the setting, null for none. A choice's option
@@ -93,7 +94,8 @@ struct SettingKey {
 inline constexpr int kSettingsSectionKeys = 57;
 
 // Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
-// and "JavaScript", in the order the project file is written.
+// (4 keys of old and the newer ones after them) and "JavaScript", in the order the project file
+// is written.
 std::span<const SettingKey> settingKeys();
 
 // The row of a field; every field has one.

@@ -123,7 +123,7 @@ TEST(CliShow, FilesOfEveryKind)
          {QStringLiteral("show"), folder.path() + QStringLiteral("/projekte/leer.vtmini")},
          {},
          {QStringLiteral("Settings.txtTitle=Meine Bildergalerie"), QStringLiteral("Settings.ShowWizard=True"),
-          QStringLiteral("JavaScript.chkResizable=1")},
+          QStringLiteral("JavaScript.chkResizable=1"), QStringLiteral("FTP.Connections=4")},
          0},
     };
     for (const auto &c : cases) {

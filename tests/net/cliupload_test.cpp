@@ -184,6 +184,8 @@ TEST(CliUpload, BadCallsAreUsageErrors)
     FtpTestServer server;
     ASSERT_TRUE(server.running());
     const Deployment d(server, QStringLiteral("/"));
+    const QString listFile = d.dir.filePath(QStringLiteral("upload.txt"));
+    vtm::test::writeFile(listFile, d.paths.join(QLatin1Char('\n')).toUtf8());
     const QList<QStringList> calls = {
         {},
         {d.dir.filePath(QStringLiteral("fehlt.vtmini"))},
@@ -191,6 +193,11 @@ TEST(CliUpload, BadCallsAreUsageErrors)
         {d.project, QStringLiteral("--bogus")},
         {d.project, QStringLiteral("--list"), QStringLiteral("-")}, // an empty list
         {d.project}, // the gallery was never generated: its first index page is missing
+        // A good list, so that only the count can be the fault.
+        {d.project, QStringLiteral("--connections"), QStringLiteral("0"), QStringLiteral("--list"), listFile},
+        {d.project, QStringLiteral("--connections"), QStringLiteral("9"), QStringLiteral("--list"), listFile},
+        {d.project, QStringLiteral("--connections"), QStringLiteral("viele"), QStringLiteral("--list"),
+         listFile},
     };
     for (const QStringList &args : calls) {
         const CliRun run = d.upload(args, server.options().password);

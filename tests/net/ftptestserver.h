@@ -125,6 +125,9 @@ class Handler(base):
             placed(path)
         return result
 
+    def on_login(self, username):
+        log('logins.log', username)
+
     def on_file_received(self, file):
         log('events.log', 'DONE %s %d' % (relative(file), os.path.getsize(file)))
         if not os.path.basename(file).endswith(TEMP_SUFFIX):
@@ -233,6 +236,8 @@ public:
     // What the server did with files, in order: "STOR path start", "APPE path start",
     // "DONE path size", "PART path size" (a transfer that broke off), "RNTO from to".
     QStringList events() const { return logLines(QStringLiteral("events.log")); }
+    // One line per login the server accepted.
+    QStringList logins() const { return logLines(QStringLiteral("logins.log")); }
     QStringList logLines(const QString &name) const
     {
         QFile log(control() + QLatin1Char('/') + name);

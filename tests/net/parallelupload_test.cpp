@@ -287,3 +287,53 @@ TEST(ParallelUpload, SftpSendsOverSeveralSessionsAndReplacesFilesByRename)
         expectExactly(server.root(), gallery);
     }
 }
+
+// The sftp session dies in the middle of a picture; the next session asks the server how much of
+// the temporary copy it holds and goes on from there.
+TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped)
+{
+    SftpTestServer server(true, 100000); // in the middle of the first large picture
+    ASSERT_TRUE(server.running());
+    const Gallery gallery(QStringLiteral("index"), pictureNames(3));
+    UploadJob job;
+    job.server = server.address();
+    job.user = server.user();
+    job.serverFolder = server.root();
+    job.saveDir = gallery.saveDir();
+    job.files = gallery.paths;
+    job.connections = 1;         // so that the cut falls where it is meant to
+    job.stallTimeoutSeconds = 3; // libcurl notices a session that ended under its writes as a stall
+    job.entryPage = gallery.paths.first();
+    RecordingObserver observer;
+    const UploadResult result = uploadFiles(job, observer);
+    ASSERT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
+    EXPECT_EQ(result.sent, gallery.paths);
+    expectExactly(server.root(), gallery);
+
+    // The server's own log: each opening of the picture's temporary copy for writing, and the
+    // stretches written after it.
+    const QString temporary = QStringLiteral("/index_img/.bild 00.jpg") + kTemp + QLatin1Char('"');
+    static const QRegularExpression write(
+        QStringLiteral(R"re(write "([^"]*)" \(handle \d+\) off (\d+) len (\d+))re"));
+    QList<std::pair<qint64, qint64>> sessions; // first and end of the bytes written after each opening
+    for (const QString &line : server.serverLog()) {
+        if (line.contains(QLatin1String("open \"")) && line.contains(temporary) &&
+            line.contains(QLatin1String("flags WRITE"))) {
+            sessions.append({-1, 0});
+        } else if (const QRegularExpressionMatch m = write.match(line);
+                   m.hasMatch() && (m.captured(1) + QLatin1Char('"')).endsWith(temporary) &&
+                   !sessions.isEmpty()) {
+            const qint64 off = m.captured(2).toLongLong();
+            auto &[first, end] = sessions.last();
+            if (first < 0)
+                first = off;
+            end = std::max(end, off + m.captured(3).toLongLong());
+        }
+    }
+    ASSERT_EQ(sessions.size(), 2) << qPrintable(server.serverLog().join(QLatin1Char('\n')));
+    EXPECT_EQ(sessions[0].first, 0);
+    EXPECT_GT(sessions[0].second, 0);
+    EXPECT_LT(sessions[0].second, 180000);
+    EXPECT_EQ(sessions[1].first, sessions[0].second); // nothing that had arrived went again
+    EXPECT_EQ(sessions[1].second, 180000);
+}

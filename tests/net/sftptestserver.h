@@ -15,9 +15,51 @@
 
 namespace vtm::test {
 
+// Stands between sshd and the sftp server of OpenSSH: logs what the server does with files
+// (sftp.log) and, once, ends the session after the client has sent `limit` bytes, as a line that
+// dies in the middle of a file. What the server had received it still writes.
+inline const char *const kSftpProxyScript = R"PY(
+import os, select, subprocess, sys
+control, limit = sys.argv[1], int(sys.argv[2])
+log = open(os.path.join(control, 'sftp.log'), 'ab')
+server = subprocess.Popen(['/usr/lib/openssh/sftp-server', '-e', '-l', 'DEBUG'],
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
+marker = os.path.join(control, 'dropped')
+armed = limit > 0 and not os.path.exists(marker)
+passed = 0
+client_in, client_out = sys.stdin.fileno(), sys.stdout.fileno()
+server_in, server_out = server.stdin.fileno(), server.stdout.fileno()
+
+def write_all(fd, data):
+    while data:
+        data = data[os.write(fd, data):]
+
+while True:
+    ready = select.select([client_in, server_out], [], [])[0]
+    if client_in in ready:
+        data = os.read(client_in, 65536)
+        if not data:
+            break
+        write_all(server_in, data)
+        passed += len(data)
+        if armed and passed >= limit:
+            open(marker, 'w').close()
+            server.stdin.close()
+            server.wait()
+            os._exit(0)
+    if server_out in ready:
+        data = os.read(server_out, 65536)
+        if not data:
+            break
+        write_all(client_out, data)
+server.stdin.close()
+server.wait()
+)PY";
+
 class SftpTestServer {
 public:
-    explicit SftpTestServer(bool knownHost = true) : m_oldHome(qgetenv("HOME"))
+    // dropAfterBytes > 0: the first session that gets that many bytes from the client ends there.
+    explicit SftpTestServer(bool knownHost = true, qint64 dropAfterBytes = 0) : m_oldHome(qgetenv("HOME"))
     {
         const QString ssh = home() + QStringLiteral("/.ssh");
         QDir().mkpath(ssh);
@@ -33,16 +75,27 @@ public:
             known.write("[127.0.0.1]:" + QByteArray::number(m_port) + ' ' +
                         readAll(dir(QStringLiteral("host_key.pub"))));
         }
+        QString subsystem = QStringLiteral("internal-sftp");
+        if (dropAfterBytes > 0) {
+            QFile proxy(dir(QStringLiteral("sftpproxy.py")));
+            if (!proxy.open(QIODevice::WriteOnly))
+                return;
+            proxy.write(kSftpProxyScript);
+            subsystem = QStringLiteral("/usr/bin/python3 %1 %2 %3")
+                            .arg(dir(QStringLiteral("sftpproxy.py")), m_dir.path())
+                            .arg(dropAfterBytes);
+        }
         QFile config(dir(QStringLiteral("sshd_config")));
         if (!config.open(QIODevice::WriteOnly))
             return;
-        config.write(QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nAuthorizedKeysFile %3\n"
-                                    "PasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
-                                    "StrictModes no\nPidFile none\nSubsystem sftp internal-sftp\n"
-                                    "PermitRootLogin prohibit-password\n")
-                         .arg(m_port)
-                         .arg(dir(QStringLiteral("host_key")), dir(QStringLiteral("authorized_keys")))
-                         .toUtf8());
+        config.write(
+            QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nAuthorizedKeysFile %3\n"
+                           "PasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
+                           "StrictModes no\nPidFile none\nSubsystem sftp %4\n"
+                           "PermitRootLogin prohibit-password\n")
+                .arg(m_port)
+                .arg(dir(QStringLiteral("host_key")), dir(QStringLiteral("authorized_keys")), subsystem)
+                .toUtf8());
         config.close();
         if (geteuid() == 0)
             QDir().mkpath(QStringLiteral("/run/sshd")); // sshd run by root insists on it
@@ -81,6 +134,11 @@ public:
     // An absolute folder to upload into: files that arrived are checked here.
     QString root() const { return m_dir.path() + QStringLiteral("/root"); }
     QString home() const { return m_dir.path() + QStringLiteral("/home"); }
+    // With dropAfterBytes: what the sftp server did with files, its own log lines.
+    QStringList serverLog() const
+    {
+        return QString::fromUtf8(readAll(dir(QStringLiteral("sftp.log")))).split(QLatin1Char('\n'));
+    }
 
 private:
     QString dir(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }

@@ -45,6 +45,25 @@ TEST(NewerKeys, WrittenOnlyWhenSetOrAlreadyThere)
     }
 }
 
+// The upload's connection count: an older project loads with 4 and keeps its bytes; another
+// count is written into the FTP section.
+TEST(NewerKeys, ConnectionsWrittenOnlyWhenChanged)
+{
+    const test::TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("alt.vtmini"));
+    const QByteArray before = "[FTP]\r\nServer=ftp.example.org\r\n";
+    test::writeFile(path, before);
+    Project p = loadProjectFile(path, folder.path());
+    EXPECT_EQ(p.Settings.Connections, 4);
+    ASSERT_TRUE(saveProject(p, folder.path(), nullptr, SettingsDuringRun::Write));
+    EXPECT_FALSE(test::readFile(path).contains("Connections="));
+
+    p.Settings.Connections = 2;
+    ASSERT_TRUE(saveProject(p, folder.path(), nullptr, SettingsDuringRun::Write));
+    EXPECT_TRUE(test::readFile(path).contains("Connections=2\r\n"));
+    EXPECT_EQ(loadProjectFile(path, folder.path()).Settings.Connections, 2);
+}
+
 TEST(NewerKeys, PicturesPlaceholderLeadsIntoThePicturesFolder)
 {
     const QString pictures = QStringLiteral("/home/anna/Bilder");

@@ -89,13 +89,15 @@ TEST(Placing, RulesAndLimitsDecideThePlacedValues)
              s.PosX = QStringLiteral("abcd");
              s.PosY = QStringLiteral("-12345");
          }},
-        {"choices without their option, flags above 1 and qualities beyond the bar",
+        {"choices without their option, flags above 1, qualities beyond the bar and counts beyond their "
+         "range",
          [](ProjectSettings &s) {
              s.optSize = 2;
              s.optLanguage = -1;
              s.chkBorder = 7;
              s.TNQuality = -150;
              s.OPicQuality = 20;
+             s.Connections = 12;
          },
          [](ProjectSettings &s) {
              s.optSize = 0;
@@ -103,7 +105,10 @@ TEST(Placing, RulesAndLimitsDecideThePlacedValues)
              s.chkBorder = 1;
              s.TNQuality = -100;
              s.OPicQuality = 0;
+             s.Connections = 8;
          }},
+        {"no connection at all is one", [](ProjectSettings &s) { s.Connections = 0; },
+         [](ProjectSettings &s) { s.Connections = 1; }},
     };
     test::TempProgramFolder folder;
     for (const PlacingCase &c : cases) {

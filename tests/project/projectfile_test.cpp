@@ -46,6 +46,9 @@ ProjectSettings changedSettings(const QString &programFolder)
         case ValueForm::Colour:
             s.*key.number = 0x12AB34 + s.*key.number % 7;
             break;
+        case ValueForm::Count:
+            s.*key.number = s.*key.number == key.maximum ? key.minimum : key.maximum;
+            break;
         case ValueForm::Boolean:
             s.*key.boolean = !(s.*key.boolean);
             break;
@@ -313,6 +316,13 @@ TEST(ProjectFile, LoadsEveryTextFormOfTheSettings)
             {"colour", setting("newTextColor", "255"), number(&PS::newTextColor, 255)},
             {"colour too big", setting("newBGColor", "16777216"), number(&PS::newBGColor, 16777215)},
             {"colour as text", setting("newBGColor", "#FF0000"), number(&PS::newBGColor, 16777215)},
+            {"connections of an older project", setting("txtTitle", "x"), number(&PS::Connections, 4)},
+            {"connections", "[FTP]\r\nConnections= 6 \r\n", number(&PS::Connections, 6)},
+            {"connections 1", "[FTP]\r\nConnections=1\r\n", number(&PS::Connections, 1)},
+            {"connections 8", "[FTP]\r\nConnections=8\r\n", number(&PS::Connections, 8)},
+            {"connections 0", "[FTP]\r\nConnections=0\r\n", number(&PS::Connections, 4)},
+            {"connections beyond 8", "[FTP]\r\nConnections=9\r\n", number(&PS::Connections, 4)},
+            {"connections as text", "[FTP]\r\nConnections=viele\r\n", number(&PS::Connections, 4)},
             {"design that exists", setting("cboPattern", "Herbst Ä"),
              [](const Project &p, const ProjectSettings &) { EXPECT_EQ(p.Settings.cboPattern, kDesign); }},
             {"design whose file is missing", setting("cboPattern", "Winter"),

@@ -216,6 +216,53 @@ TEST(FtpAssistant, FieldsAreBoundToTheProjectAndMarkItOnlyOnARealChange)
     }
 }
 
+TEST(FtpAssistant, TheConnectionsFieldTakesOneToEightAndTheUploadGoesOverThatMany)
+{
+    const struct {
+        const char *typed;
+        int stored;
+        const char *status;
+    } cases[] = {
+        {"1", 1, "Übertragung über 1 Verbindung"},
+        {"2", 2, "Übertragung über 2 Verbindungen gleichzeitig"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        FtpTestServer server;
+        ASSERT_TRUE(server.running());
+        Fixture f;
+        f.project.Settings.Connections = 5;
+        auto assistant = f.open(server, QStringLiteral("/"));
+        auto *field = child<QLineEdit>(*assistant, QStringLiteral("txtConnections"));
+        EXPECT_EQ(field->text(), QStringLiteral("5"));
+        EXPECT_FALSE(f.project.Modified);
+        // What is no count of connections the project does not take; the field shows the last
+        // one again when the user goes on.
+        for (const char *refused : {"9", "0", ""}) {
+            field->selectAll();
+            if (*refused)
+                QTest::keyClicks(field, QLatin1String(refused));
+            else
+                QTest::keyClick(field, Qt::Key_Backspace);
+            EXPECT_EQ(f.project.Settings.Connections, 5) << refused;
+            EXPECT_FALSE(f.project.Modified) << refused;
+        }
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdNext")), Qt::LeftButton);
+        EXPECT_EQ(field->text(), QStringLiteral("5"));
+        QTest::mouseClick(child<QPushButton>(*assistant, QStringLiteral("cmdPrevious")), Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        EXPECT_EQ(f.project.Settings.Connections, c.stored);
+        EXPECT_TRUE(f.project.Modified);
+        const UploadResult result = f.run(*assistant);
+        EXPECT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
+        expectOnServer(server, QStringLiteral("/"), f.gallery, int(f.gallery.paths.size()));
+        EXPECT_EQ(text(*assistant, "lblConnections"), QString::fromUtf8(c.status));
+        // The connection that looked at the server goes on sending: as many logins as connections.
+        EXPECT_EQ(server.logins().size(), c.stored);
+    }
+}
+
 TEST(FtpAssistant, UploadsTheGalleryIntoTheTargetFolderAndNormalisesIt)
 {
     const QList<QPair<QString, QString>> cases = {

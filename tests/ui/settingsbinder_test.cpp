@@ -80,13 +80,24 @@ TEST_F(SettingsBinderTest, TheFtpAssistantsFieldsAreBoundByTheTable)
         ASSERT_NE(field, nullptr);
         window->project().Modified = false;
         ProjectSettings expected = s;
-        expected.*key.text = QStringLiteral("42");
-        field->setText(QStringLiteral("42"));
+        const QString typed = key.text ? QStringLiteral("42") : QStringLiteral("7"); // a count: 1 to 8
+        if (key.text)
+            expected.*key.text = typed;
+        else
+            expected.*key.number = typed.toInt();
+        field->setText(typed);
         EXPECT_EQ(s, expected);
         EXPECT_TRUE(window->project().Modified);
         ++bound;
     }
-    EXPECT_EQ(bound, 4);
+    EXPECT_EQ(bound, 5);
+
+    // A count out of its range is no edit: the field shows the last value again on the next step.
+    auto *connections = ftp.findChild<QLineEdit *>(QStringLiteral("txtConnections"));
+    window->project().Modified = false;
+    connections->setText(QStringLiteral("9"));
+    EXPECT_EQ(s.Connections, 7);
+    EXPECT_FALSE(window->project().Modified);
 }
 
 } // namespace

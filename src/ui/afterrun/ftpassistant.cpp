@@ -12,6 +12,7 @@
 #include "project/projectdocument.h"
 #include "project/settingkeys.h"
 #include "ui/afterrun/uploadsummary.h"
+#include "ui/help/helpwindow.h"
 #include "ui/mainwindow/settingsbinder.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/messageprompter.h"
@@ -24,6 +25,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -126,6 +128,18 @@ FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList
     return assistant;
 }
 
+// A whole number in the range its row names, bound by the table like the text fields; a field
+// left empty or out of range keeps the last value (and shows it again on the next step).
+QLineEdit *FtpAssistant::countField(int ProjectSettings::*field)
+{
+    const SettingKey &key = settingKey(field);
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(widgetName(field));
+    edit->setToolTip(helpEntryText(helpFilePath(), key.help));
+    selectAllOnFocus(edit);
+    return edit;
+}
+
 QLineEdit *FtpAssistant::accessField(QString ProjectSettings::*field)
 {
     auto *edit = new QLineEdit(this);
@@ -178,10 +192,14 @@ void FtpAssistant::buildSteps()
     m_pass = accessField(&ProjectSettings::Pass);
     m_pass->setEchoMode(QLineEdit::Password);
     m_serverDir = accessField(&ProjectSettings::ServerDir);
+    m_connections = countField(&ProjectSettings::Connections);
     form->addRow(QStringLiteral("FTP-Server:"), m_server);
     form->addRow(QStringLiteral("Benutzername:"), m_user);
     form->addRow(QStringLiteral("Passwort:"), m_pass);
     form->addRow(QStringLiteral("Unterverzeichnis (optional):"), m_serverDir);
+    form->addRow(QStringLiteral("Gleichzeitige Verbindungen:"), m_connections);
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(m_connections)))
+        label->setToolTip(m_connections->toolTip());
     accessLayout->addLayout(form);
     accessLayout->addStretch();
     m_frames->addWidget(access);
@@ -290,6 +308,8 @@ void FtpAssistant::showCurrentStep()
         m_frames->widget(i)->setEnabled(i == m_step);
     }
     m_frames->setCurrentIndex(m_step);
+    if (!m_connections->hasAcceptableInput())
+        m_connections->setText(QString::number(m_project.Settings.Connections));
     m_next->setEnabled(m_step == 0);
     m_next->setDefault(m_step == 0);
     m_previous->setEnabled(m_step == 1);
@@ -314,6 +334,7 @@ UploadJob FtpAssistant::jobFromFields(const QString &password) const
     job.entryPage =
         makeGalleryPlan(m_project.Settings, int(m_project.Pictures.size())).layout.indexPagePath(1);
     job.caFile = m_caFile;
+    job.connections = uploadConnections(m_project.Settings);
 
     job.useRecord = true;
     job.onlyChanged = m_onlyChanged->isChecked();

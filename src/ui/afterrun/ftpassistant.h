@@ -63,6 +63,7 @@ protected:
 private:
     void buildSteps();
     QLineEdit *accessField(QString ProjectSettings::*field);
+    QLineEdit *countField(int ProjectSettings::*field);
     void showCurrentStep();
     UploadJob jobFromFields(const QString &password) const;
     void showChanges();
@@ -93,7 +94,7 @@ private:
 
     QLabel *m_stepNames[2];
     QStackedWidget *m_frames;
-    QLineEdit *m_server, *m_user, *m_pass, *m_serverDir;
+    QLineEdit *m_server, *m_user, *m_pass, *m_serverDir, *m_connections;
     QPushButton *m_start, *m_previous, *m_next, *m_cancel;
     QLabel *m_upload[3];
     ElidedLabel *m_file; // m_upload[0]

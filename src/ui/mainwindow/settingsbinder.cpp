@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -132,6 +133,19 @@ void SettingsBinder::bindRow(const SettingKey &key, QObject *widget)
             m_document.setTypedColour(field, text->text());
             Q_EMIT edited();
         });
+    } else if (text && !key.text) {
+        // A whole number within its row's range; anything else leaves the value as it was.
+        row.kind = Kind::Count;
+        text->setValidator(new QIntValidator(key.minimum, key.maximum, text));
+        if (key.maxLength > 0)
+            tabwidgets::limitLength(text, key.maxLength);
+        allowDigitKeysOnly(text);
+        connect(text, &QLineEdit::textChanged, this, [this, text, field = key.number] {
+            if (!text->hasAcceptableInput() || text->text().toInt() == m_project.Settings.*field)
+                return;
+            m_project.Settings.*field = text->text().toInt();
+            Q_EMIT edited();
+        });
     } else if (text) {
         bindText(row);
     } else if (list) {
@@ -237,6 +251,9 @@ void SettingsBinder::place(const ProjectSettings &placed)
         case Kind::Text:
             static_cast<QLineEdit *>(row.widget)->setText(placed.*key.text);
             break;
+        case Kind::Count:
+            static_cast<QLineEdit *>(row.widget)->setText(QString::number(placed.*key.number));
+            break;
         case Kind::Quality:
             placeQuality(static_cast<QScrollBar *>(row.partner), placed.*key.number);
             break;
@@ -273,6 +290,7 @@ void SettingsBinder::settingsFromWidgets()
         case Kind::RuleBox:
         case Kind::RuleGroup:
         case Kind::Group:
+        case Kind::Count:
             break; // written as they are chosen
         case Kind::Box:
             s.*key.number = static_cast<QCheckBox *>(row.widget)->isChecked() ? 1 : 0;

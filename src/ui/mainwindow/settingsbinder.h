@@ -53,7 +53,7 @@ Q_SIGNALS:
     void rulesRan();
 
 private:
-    enum class Kind { RuleBox, RuleGroup, Box, Group, Text, Quality, Colour, List };
+    enum class Kind { RuleBox, RuleGroup, Box, Group, Text, Count, Quality, Colour, List };
     struct Row {
         const SettingKey *key;
         Kind kind;
