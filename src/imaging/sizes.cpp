@@ -36,8 +36,13 @@ QSize SizeRule::sizeFor(QSize source) const
 
 QSize previewSize(QSize source)
 {
-    constexpr int boxWidth = kPreviewBoxSize.width();
-    constexpr int boxHeight = kPreviewBoxSize.height();
+    return previewSize(source, kPreviewBoxSize);
+}
+
+QSize previewSize(QSize source, QSize box)
+{
+    const int boxWidth = box.width();
+    const int boxHeight = box.height();
     const double w = source.width();
     const double h = source.height();
     int width = source.width();

@@ -38,5 +38,7 @@ struct SizeRule {
 inline constexpr QSize kPreviewBoxSize(211, 219);
 // Shown size in the preview box: fitted, never enlarged.
 QSize previewSize(QSize source);
+// The same in a box of another size (the preview grows with the window).
+QSize previewSize(QSize source, QSize box);
 
 } // namespace vtm

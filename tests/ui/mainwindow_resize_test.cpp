@@ -9,11 +9,15 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/projectlifecycle.h"
 #include "ui/mainwindow/windowmemory.h"
+#include "ui/picturelist/picturelistpanel.h"
 
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -143,4 +147,56 @@ TEST(MainWindowTitle, ShowsUnsavedChangesTheDesktopsWay)
     ASSERT_TRUE(d.parts.lifecycle->saveProject());
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_TRUE(w.windowTitle().contains(folder.file(QStringLiteral("p.vtmini"))));
+}
+
+// The list grew with the window but the preview stayed a stamp of 211 x 219 on a large screen.
+TEST(MainWindowResize, ThePreviewGrowsButNeverBeyondThePicture)
+{
+    test::TempProgramFolder folder;
+    folder.copyAssets();
+    ASSERT_TRUE(test::writePicture(folder.file("quer.jpg"), 1600, 1200));
+    ASSERT_TRUE(test::writePicture(folder.file("klein.png"), 150, 100));
+    forgetGeometry();
+    Desktop d;
+    MainWindow &w = d.window;
+    PictureListPanel *pictures = d.parts.pictures;
+    pictures->addPictures(folder.path(), {QStringLiteral("quer.jpg"), QStringLiteral("klein.png")});
+    auto *preview = w.findChild<QLabel *>(QStringLiteral("imgPreview"));
+    auto *box = w.findChild<QFrame *>(QStringLiteral("picPreview"));
+    ASSERT_TRUE(preview && box);
+    QSignalSpy finished(pictures, &PictureListPanel::previewFinished);
+    const auto show = [&](int row) {
+        finished.clear();
+        pictures->list()->setCurrentIndex(pictures->model()->index(row));
+        return finished.wait(5000) && finished.first().first().toBool();
+    };
+    const auto settle = [&](QSize size) {
+        w.resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == size.expandedTo(w.minimumSize()); }));
+        finished.clear();
+        finished.wait(1000); // the preview made anew at its new size, if it changed
+    };
+
+    settle(QSize(100, 100));
+    ASSERT_TRUE(show(0));
+    EXPECT_EQ(box->size(), QSize(211, 219)) << "the smallest window is as it always was";
+    EXPECT_EQ(preview->size(), QSize(211, 158));
+
+    settle(w.minimumSize() + QSize(600, 400));
+    EXPECT_GT(preview->width(), 211 + 150) << "the preview takes part of the room";
+    EXPECT_NEAR(double(preview->width()) / preview->height(), 4.0 / 3.0, 0.02);
+    EXPECT_LE(preview->width(), box->width());
+    EXPECT_LE(preview->height(), box->height());
+    EXPECT_EQ(preview->pixmap().size(), preview->size()) << "made at the size shown, not stretched";
+    const QRect inWindow(preview->mapTo(&w, QPoint(0, 0)), preview->size());
+    EXPECT_TRUE(w.rect().contains(inWindow)) << "and stays inside the window";
+
+    ASSERT_TRUE(show(1));
+    EXPECT_EQ(preview->size(), QSize(150, 100)) << "never enlarged beyond the picture's own size";
+
+    ASSERT_TRUE(show(0));
+    settle(QSize(100, 100));
+    EXPECT_EQ(box->size(), QSize(211, 219));
+    EXPECT_EQ(preview->size(), QSize(211, 158));
+    EXPECT_EQ(preview->pixmap().size(), QSize(211, 158));
 }

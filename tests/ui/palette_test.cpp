@@ -4,8 +4,12 @@
 #include "everywindow.h"
 #include "testsupport.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,37 @@ bool showsAGalleryColour(const QWidget *widget)
     return false;
 }
 
+// Every control of the shown window reads on the dark palette: filled backgrounds and text boxes
+// are dark, label texts stand out from what they stand on.
+void expectDark(const test::WindowView &view)
+{
+    QList<QWidget *> widgets = view.window->findChildren<QWidget *>();
+    widgets.prepend(view.window);
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w->isVisible() || showsAGalleryColour(w))
+            continue;
+        const std::string where = view.name.toStdString() + ": " + w->metaObject()->className() + " " +
+                                  w->objectName().toStdString();
+        if (w->autoFillBackground()) {
+            EXPECT_LT(w->palette().color(w->backgroundRole()).lightness(), 128) << where;
+        }
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractScrollArea *>(w) ||
+            qobject_cast<QAbstractSpinBox *>(w)) {
+            EXPECT_LT(w->palette().color(QPalette::Base).lightness(), 128) << where << " (text box)";
+        }
+        if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty()) {
+            const QColor text = label->palette().color(label->foregroundRole());
+            EXPECT_GE(std::abs(text.lightness() - backgroundBehind(label).lightness()), 90) << where;
+        }
+        // A style sheet's colours are not in the palette: look at the bar as drawn.
+        if (auto *bar = qobject_cast<QProgressBar *>(w); bar && bar->value() <= bar->minimum()) {
+            const QImage drawn = bar->grab().toImage();
+            const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+            EXPECT_LT(middle.lightness(), 128) << where << " (drawn)";
+        }
+    }
+}
+
 } // namespace
 
 TEST(EveryWindow, FollowsADarkPalette)
@@ -57,22 +92,36 @@ TEST(EveryWindow, FollowsADarkPalette)
     int windows = 0;
     test::visitEveryWindow([&](const test::WindowView &view) {
         ++windows;
+        expectDark(view);
+    });
+    EXPECT_EQ(windows, 14);
+    QApplication::setPalette(normal);
+}
+
+// The desktop switched to dark while the program ran: the open windows kept their light fields
+// (the picture fields' colours were taken once) until the program was started again.
+TEST(EveryWindow, FollowsAPaletteSwitchWhileOpen)
+{
+    test::TempProgramFolder folder;
+    folder.copyAssets();
+    const QPalette normal = QApplication::palette();
+    int windows = 0;
+    test::visitEveryWindow([&](const test::WindowView &view) {
+        ++windows;
+        QApplication::setPalette(darkPalette());
+        QCoreApplication::processEvents();
+        expectDark(view);
+        QApplication::setPalette(normal);
+        QCoreApplication::processEvents();
+        // And back to light: nothing stays dark.
         QList<QWidget *> widgets = view.window->findChildren<QWidget *>();
-        widgets.prepend(view.window);
         for (const QWidget *w : std::as_const(widgets)) {
-            if (!w->isVisible() || showsAGalleryColour(w))
-                continue;
-            const std::string where = view.name.toStdString() + ": " + w->metaObject()->className() + " " +
-                                      w->objectName().toStdString();
-            if (w->autoFillBackground()) {
-                EXPECT_LT(w->palette().color(w->backgroundRole()).lightness(), 128) << where;
-            }
-            if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty()) {
-                const QColor text = label->palette().color(label->foregroundRole());
-                EXPECT_GE(std::abs(text.lightness() - backgroundBehind(label).lightness()), 90) << where;
+            if (w->isVisible() && w->isEnabled() && !showsAGalleryColour(w) &&
+                (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w))) {
+                EXPECT_GE(w->palette().color(QPalette::Base).lightness(), 128)
+                    << view.name.toStdString() << ": " << w->objectName().toStdString();
             }
         }
     });
     EXPECT_EQ(windows, 14);
-    QApplication::setPalette(normal);
 }

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vtm;
 
 namespace {
@@ -744,6 +746,70 @@ TEST(PictureTabInWindow, LoadingAProjectFillsTheList)
     // The list's notes reach the window's status line.
     Q_EMIT parts.pictures->note(QStringLiteral("Eine Notiz."));
     EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Eine Notiz."));
+}
+
+// Ctrl+Z brought rows back and left nothing selected: the user could not see what came back.
+TEST(PictureTabInWindow, UndoAndRedoSelectWhatTheyTouched)
+{
+    vtm::test::TempProgramFolder folder;
+    MainWindow window;
+    const DesktopParts parts = assembleMainWindow(window);
+    auto *list = window.findChild<QListView *>(QStringLiteral("lstGFX"));
+    auto *title = window.findChild<QLineEdit *>(QStringLiteral("txtPicProp(0)"));
+    auto *undo = window.findChild<QAction *>(QStringLiteral("ml_Undo"));
+    auto *redo = window.findChild<QAction *>(QStringLiteral("ml_Redo"));
+    ASSERT_TRUE(list && title && undo && redo);
+    const auto letters = [&](bool selectedOnly) {
+        QString text;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (!selectedOnly || list->selectionModel()->isSelected(list->model()->index(row, 0)))
+                text += window.project().Pictures[row].FileName.front();
+        return text;
+    };
+    const auto select = [&](const QString &which) {
+        list->clearSelection();
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (which.contains(window.project().Pictures[row].FileName.front()))
+                list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    };
+    const struct {
+        const char *name;
+        const char *selected; // before the change
+        std::function<void()> change;
+        const char *afterChange;
+        const char *selectedAfterUndo;
+        const char *selectedAfterRedo;
+    } cases[] = {
+        {"delete two", "BD", [&] { parts.pictures->deleteEntries(false); }, "ACE", "BD", "C"},
+        {"delete all", "C", [&] { parts.pictures->deleteEntries(true); }, "", "ABCDE", ""},
+        {"move up", "CE", [&] { parts.pictures->moveUp(); }, "ACBED", "CE", "CE"},
+        {"to bottom", "A", [&] { parts.pictures->moveToBottom(); }, "BCDEA", "A", "A"},
+        {"add", "", [&] { parts.pictures->addPictures(QStringLiteral("/b"), {QStringLiteral("F.jpg")}); },
+         "ABCDEF", "E", "F"},
+        {"title typed", "B", [&] { QTest::keyClicks(title, QStringLiteral("x")); }, "ABCDE", "B", "B"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Project values;
+        for (const char *l : {"A", "B", "C", "D", "E"})
+            values.Pictures << newPictureEntry("/b", QString::fromLatin1(l) + QStringLiteral(".jpg"));
+        window.applyValues(values);
+        select(QString::fromLatin1(c.selected));
+        c.change();
+        ASSERT_EQ(letters(false), QString::fromLatin1(c.afterChange));
+        undo->trigger();
+        EXPECT_EQ(letters(false), QStringLiteral("ABCDE"));
+        EXPECT_EQ(letters(true), QString::fromLatin1(c.selectedAfterUndo));
+        if (list->selectionModel()->selectedRows().size() == 1) {
+            const int row = list->currentIndex().row();
+            EXPECT_EQ(list->selectionModel()->selectedRows().first().row(), row) << "the current row";
+            EXPECT_TRUE(title->isEnabled());
+            EXPECT_EQ(title->text(), window.project().Pictures[row].FileTitle) << "the details show it";
+        }
+        redo->trigger();
+        EXPECT_EQ(letters(false), QString::fromLatin1(c.afterChange));
+        EXPECT_EQ(letters(true), QString::fromLatin1(c.selectedAfterRedo));
+    }
 }
 
 } // namespace

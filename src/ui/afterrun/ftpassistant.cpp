@@ -15,6 +15,7 @@
 #include "ui/help/helpwindow.h"
 #include "ui/mainwindow/settingsbinder.h"
 #include "ui/widgets/elidedlabel.h"
+#include "ui/widgets/livestylesheet.h"
 #include "ui/widgets/messageprompter.h"
 #include "ui/widgets/numberfield.h"
 
@@ -57,9 +58,10 @@ QProgressBar *progressBar(QWidget *parent, const char *name, const char *barColo
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: palette(base); border: 1px solid gray; }"
-                                      "QProgressBar::chunk { background: %1; }")
-                           .arg(QLatin1String(barColour)));
+    setLiveStyleSheet(bar,
+                      QStringLiteral("QProgressBar { background: palette(base); border: 1px solid gray; }"
+                                     "QProgressBar::chunk { background: %1; }")
+                          .arg(QLatin1String(barColour)));
     return bar;
 }
 
@@ -146,6 +148,22 @@ QLineEdit *FtpAssistant::accessField(QString ProjectSettings::*field)
     edit->setObjectName(widgetName(field));
     selectAllOnFocus(edit);
     return edit;
+}
+
+void FtpAssistant::colourNotice()
+{
+    // Red that reads on the dialog's background, light or dark, also after the desktop switches.
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText,
+                 red.color(QPalette::Window).lightness() < 128 ? QColor(255, 140, 140) : QColor(160, 0, 0));
+    m_notice->setPalette(red);
+}
+
+void FtpAssistant::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange && m_notice)
+        colourNotice();
+    QDialog::changeEvent(event);
 }
 
 void FtpAssistant::buildSteps()
@@ -254,11 +272,7 @@ void FtpAssistant::buildSteps()
     m_notice = new QLabel(transfer);
     m_notice->setObjectName(QStringLiteral("lblNotice"));
     m_notice->setWordWrap(true);
-    // Red that reads on the dialog's background, light or dark.
-    QPalette red = m_notice->palette();
-    red.setColor(QPalette::WindowText,
-                 red.color(QPalette::Window).lightness() < 128 ? QColor(255, 140, 140) : QColor(160, 0, 0));
-    m_notice->setPalette(red);
+    colourNotice();
     transferLayout->addWidget(m_notice);
     m_summary = new QLabel(transfer);
     m_summary->setObjectName(QStringLiteral("lblSummary"));

@@ -59,9 +59,11 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildSteps();
+    void colourNotice();
     QLineEdit *accessField(QString ProjectSettings::*field);
     QLineEdit *countField(int ProjectSettings::*field);
     void showCurrentStep();

@@ -6,6 +6,7 @@
 #include "net/releasesignature.h"
 #include "project/programfolder.h"
 #include "project/prompter.h"
+#include "ui/widgets/livestylesheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,8 +100,8 @@ UpdateDialog::UpdateDialog(const UpdateSettings &settings, UpdateHooks hooks, Pr
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(16);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: palette(base); border: none; }"
-                                        "QProgressBar::chunk { background: rgb(0, 0, 128); }"));
+    setLiveStyleSheet(m_bar, QStringLiteral("QProgressBar { background: palette(base); border: none; }"
+                                            "QProgressBar::chunk { background: rgb(0, 0, 128); }"));
 
     m_close = new QPushButton(kCloseCaption, this);
     m_close->setObjectName(QStringLiteral("cmdClose"));

@@ -9,6 +9,7 @@
 #include "ui/picturelist/picturelistpanel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -21,6 +22,8 @@ namespace {
 void connectEditMenu(MainWindow &window, DesktopParts &parts)
 {
     parts.history = new PictureListHistory(*parts.pictures->model(), parts.pictures);
+    QObject::connect(parts.history, &PictureListHistory::applied, parts.pictures,
+                     &PictureListPanel::showRestored);
     QMenu *menu = window.editMenu();
     menu->addAction(parts.history->createUndoAction(menu));
     menu->addAction(parts.history->createRedoAction(menu));
@@ -32,6 +35,33 @@ void connectEditMenu(MainWindow &window, DesktopParts &parts)
         pictures->chooseFolder(window.folderDialog());
     });
 }
+
+// The preview grows with the window. Its room is what the window has beyond what its content
+// asked for when first laid out, so at that size the tab looks as it always did.
+class PreviewRoom : public QObject {
+public:
+    PreviewRoom(MainWindow &window, PictureListPanel &pictures)
+        : QObject(&pictures), m_window(window), m_pictures(pictures)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Resize) {
+            if (!m_content.isValid())
+                m_content = m_window.sizeHint();
+            m_pictures.setPreviewRoom(m_window.size() - m_content);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow &m_window;
+    PictureListPanel &m_pictures;
+    QSize m_content;
+};
 
 } // namespace
 
@@ -51,6 +81,7 @@ DesktopParts assembleMainWindow(MainWindow &window)
     });
     QObject::connect(parts.pictures, &PictureListPanel::note, &window, &MainWindow::showNote);
     connectEditMenu(window, parts);
+    new PreviewRoom(window, *parts.pictures);
 
     parts.lifecycle = new ProjectLifecycle(window);
     parts.generation = new GenerationController(window);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vtm {
@@ -43,6 +44,13 @@ PictureDetails::PictureDetails(QWidget *parent) : QWidget(parent)
     m_preview->setScaledContents(true);
     m_preview->setGeometry(0, 0, 0, 0);
     m_loader = new PreviewLoader(this);
+    m_reload = new QTimer(this);
+    m_reload->setSingleShot(true);
+    m_reload->setInterval(120);
+    connect(m_reload, &QTimer::timeout, this, [this] {
+        if (!m_path.isEmpty() && m_preview->isVisible())
+            m_loader->request(m_path, m_previewBox->size());
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,9 +71,10 @@ PictureDetails::PictureDetails(QWidget *parent) : QWidget(parent)
         desc.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         Q_EMIT descriptionEdited(desc);
     });
-    connect(m_loader, &PreviewLoader::loaded, this, [this](const QImage &image) {
-        m_preview->setGeometry(0, 0, image.width(), image.height());
+    connect(m_loader, &PreviewLoader::loaded, this, [this](const QImage &image, QSize upright) {
+        m_upright = upright;
         m_preview->setPixmap(QPixmap::fromImage(image));
+        placePreview();
         m_preview->show();
         Q_EMIT previewFinished(true);
     });
@@ -82,22 +91,60 @@ void PictureDetails::showEntry(const PictureEntry &entry)
         desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_desc->setPlainText(desc);
     }
-    m_loader->request(entry.fullPath());
+    m_path = entry.fullPath();
+    m_reload->stop();
+    m_loader->request(m_path, m_previewBox->size());
+}
+
+void PictureDetails::setPreviewRoom(QSize extra)
+{
+    extra = extra.expandedTo(QSize(0, 0));
+    // The list keeps most of the new width; the description shares the new height.
+    const QSize box = kPreviewBoxSize + QSize(extra.width() / 3, extra.height() / 2);
+    if (box == m_previewBox->size() && box == m_previewBox->minimumSize())
+        return;
+    m_previewBox->setFixedSize(box);
+    if (m_preview->isVisible()) {
+        // The shown picture is stretched at once and made anew at its size once the growing stops.
+        placePreview();
+        m_reload->start();
+    }
+}
+
+void PictureDetails::placePreview()
+{
+    const QSize shown = previewSize(m_upright, m_previewBox->size());
+    m_preview->setGeometry(0, 0, shown.width(), shown.height());
 }
 
 void PictureDetails::setFieldsEnabled(bool enabled)
 {
+    m_fieldsEnabled = enabled;
     for (QWidget *w : {static_cast<QWidget *>(m_titleLabel), static_cast<QWidget *>(m_title),
                        static_cast<QWidget *>(m_descLabel), static_cast<QWidget *>(m_desc)})
         w->setEnabled(enabled);
-    // Disabled fields take the button face, as the labels beside them show.
+    colourFields();
+}
+
+void PictureDetails::colourFields()
+{
+    // Disabled fields take the button face, as the labels beside them show; the colours come from
+    // our own palette, which follows the desktop's when it switches.
+    const QPalette own = palette();
+    const QColor base = own.color(QPalette::Active, m_fieldsEnabled ? QPalette::Base : QPalette::Button);
     for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_desc)}) {
-        QPalette palette = field->palette();
-        const QColor base = enabled ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button);
-        palette.setColor(QPalette::Base, base);
-        palette.setColor(QPalette::Disabled, QPalette::Base, base);
-        field->setPalette(palette);
+        QPalette fieldPalette = own;
+        fieldPalette.setColor(QPalette::Base, base);
+        fieldPalette.setColor(QPalette::Disabled, QPalette::Base, base);
+        field->setPalette(fieldPalette);
     }
+}
+
+void PictureDetails::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        colourFields();
+    QWidget::changeEvent(event);
 }
 
 void PictureDetails::clearFields()
@@ -110,6 +157,8 @@ void PictureDetails::clearFields()
 void PictureDetails::clearPreview()
 {
     m_loader->cancel();
+    m_reload->stop();
+    m_path.clear();
     m_preview->clear();
     m_preview->hide();
 }

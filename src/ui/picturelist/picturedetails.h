@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 
 namespace vtm {
 
@@ -36,6 +37,8 @@ public:
         clearFields();
         clearPreview();
     }
+    // The room the window has gained over its smallest size; the preview takes a part of it.
+    void setPreviewRoom(QSize extra);
 
 Q_SIGNALS:
     void titleEdited(const QString &title);
@@ -46,8 +49,12 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void colourFields();
+    void placePreview();
+
     QLabel *m_titleLabel;
     QLineEdit *m_title;
     QLabel *m_descLabel;
@@ -55,6 +62,10 @@ private:
     QFrame *m_previewBox;
     QLabel *m_preview;
     PreviewLoader *m_loader;
+    QTimer *m_reload; // a new preview once the box has stopped growing
+    QString m_path;   // the picture shown, or asked for
+    QSize m_upright;  // its own size
+    bool m_fieldsEnabled = false;
     bool m_systemWrite = false;
 };
 

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace vtm {
 
 namespace {
@@ -53,6 +55,59 @@ QString stepName(const QList<PictureEntry> &before, const QList<PictureEntry> &a
 }
 
 } // namespace
+
+QList<int> rowsTouched(const QList<PictureEntry> &before, const QList<PictureEntry> &after,
+                       const QList<int> &selectedBefore)
+{
+    QList<int> rows;
+    if (after.isEmpty())
+        return rows;
+    if (after.size() > before.size()) {
+        // `before` is `after` with rows taken out, in order: the ones it lacks came back.
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (kept < before.size() && after[i] == before[kept])
+                ++kept;
+            else
+                rows << int(i);
+        }
+        return rows;
+    }
+    if (after.size() < before.size()) {
+        qsizetype first = 0;
+        while (first < after.size() && after[first] == before[first])
+            ++first;
+        return {int(std::min(first, after.size() - 1))};
+    }
+    if (sameFiles(before, after)) {
+        for (qsizetype i = 0; i < after.size(); ++i)
+            if (before[i] != after[i])
+                rows << int(i);
+        return rows;
+    }
+    // Reordered: the k-th copy of an entry in `before` is the k-th copy in `after`.
+    QList<bool> taken(after.size(), false);
+    for (const int s : selectedBefore) {
+        if (s < 0 || s >= before.size())
+            continue;
+        const qsizetype copy = std::count(before.cbegin(), before.cbegin() + s, before[s]);
+        qsizetype seen = 0;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (after[i] == before[s] && seen++ == copy) {
+                taken[i] = true;
+                break;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (taken[i])
+            rows << int(i);
+    if (rows.isEmpty())
+        for (qsizetype i = 0; i < after.size(); ++i)
+            if (before[i] != after[i])
+                rows << int(i);
+    return rows;
+}
 
 // The rows before and after one change; undo and redo put the one or the other back.
 class PictureListHistory::Step : public QUndoCommand {
@@ -214,10 +269,12 @@ void PictureListHistory::restarted()
 
 void PictureListHistory::apply(const QList<PictureEntry> &rows)
 {
+    const QList<PictureEntry> before = m_model.rows();
     m_applying = true;
     m_model.restoreRows(rows);
     m_recorded = rows;
     m_applying = false;
+    Q_EMIT applied(before, rows);
 }
 
 } // namespace vtm

@@ -13,6 +13,12 @@ namespace vtm {
 
 class PictureListModel;
 
+// The rows of `after` an undo or a redo touched, for the user to see: rows that came (back), the
+// row where rows left, the rows whose texts changed, or the rows that travelled (the entries of
+// `selectedBefore` to their new places, else every row whose place changed).
+QList<int> rowsTouched(const QList<PictureEntry> &before, const QList<PictureEntry> &after,
+                       const QList<int> &selectedBefore);
+
 // Every change of the picture list, whoever made it (adding, deleting, moving, sorting, titles and
 // descriptions typed or taken from metadata), as one step on an undo stack. The history watches
 // the model rather than each command, so a new way to change the list cannot forget to record
@@ -35,6 +41,10 @@ public:
     void redo();
     // Records a change the model made in this turn of the event loop now rather than after it.
     void recordPending();
+
+Q_SIGNALS:
+    // An undo or a redo put `after` in place of `before`.
+    void applied(const QList<PictureEntry> &before, const QList<PictureEntry> &after);
 
 private:
     void changed();

@@ -5,6 +5,7 @@
 #include "project/startfolders.h"
 #include "ui/picturelist/pictureadder.h"
 #include "ui/picturelist/picturedetails.h"
+#include "ui/picturelist/picturelisthistory.h"
 #include "ui/picturelist/picturelistview.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messageprompter.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vtm {
 
@@ -96,7 +99,13 @@ PictureListPanel::PictureListPanel(QWidget *parent) : QWidget(parent), m_beep(&v
     m_down->setShortcut(Qt::Key_F3);
     m_down->setShortcutContext(Qt::WidgetShortcut);
 
-    // The rows put back by an undo or a redo: no row is selected, the count and icons follow.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_selectedBeforeReset.clear();
+        for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+            m_selectedBeforeReset << index.row();
+        std::sort(m_selectedBeforeReset.begin(), m_selectedBeforeReset.end());
+    });
+    // New rows, loaded or put back by an undo or a redo: nothing selected, the count and icons follow.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_details->showNothing();
         m_list->showIcons();
@@ -351,6 +360,23 @@ void PictureListPanel::moveToTop()
 void PictureListPanel::moveToBottom()
 {
     move(PictureListModel::Move::ToBottom);
+}
+
+void PictureListPanel::setPreviewRoom(QSize extra)
+{
+    m_details->setPreviewRoom(extra);
+}
+
+void PictureListPanel::showRestored(const QList<PictureEntry> &before, const QList<PictureEntry> &after)
+{
+    const QList<int> touched = rowsTouched(before, after, m_selectedBeforeReset);
+    if (touched.isEmpty() || touched.last() >= m_model->rowCount())
+        return;
+    QList<bool> selected(m_model->rowCount(), false);
+    for (const int row : touched)
+        selected[row] = true;
+    applySelection(selected, touched.first());
+    m_list->scrollTo(m_model->index(touched.first()));
 }
 
 void PictureListPanel::selectionChanged()

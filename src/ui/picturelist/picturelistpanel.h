@@ -91,6 +91,10 @@ public:
     QMenu *contextMenu() const { return m_menu; }
     // Enables the context menu's entries for the current rows and selection.
     void updateContextMenu();
+    // The room the window has gained over its smallest size: the preview takes a part of it.
+    void setPreviewRoom(QSize extra);
+    // After an undo or a redo: selects the rows it touched, so that the user sees what came back.
+    void showRestored(const QList<PictureEntry> &before, const QList<PictureEntry> &after);
 
 Q_SIGNALS:
     // Something the user should know but need not answer, for the status line.
@@ -153,6 +157,7 @@ private:
     MetadataReader *m_reader;
     QList<MetadataJob> m_metadataJobs; // the first is being read
     bool m_quietSelection = false;     // the list's own selection changes while the rows move
+    QList<int> m_selectedBeforeReset;  // a reset takes the selection along
 
     QMenu *m_menu;
     QAction *m_delSel;

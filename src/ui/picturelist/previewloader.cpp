@@ -18,16 +18,20 @@ PreviewLoader::~PreviewLoader()
     m_pool.waitForDone();
 }
 
-QImage PreviewLoader::loadPreview(const QString &path)
+QImage PreviewLoader::loadPreview(const QString &path, QSize box, QSize *upright)
 {
-    return loadFitted(path, [](QSize upright) { return previewSize(upright); });
+    return loadFitted(
+        path, [box](QSize own) { return previewSize(own, box); }, upright);
 }
 
-QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit)
+QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit,
+                                 QSize *upright)
 {
     const std::optional<PictureHeader> header = readPictureHeader(path);
     if (!header)
         return {};
+    if (upright)
+        *upright = header->uprightSize();
     const QSize shown = fit(header->uprightSize());
     if (shown.isEmpty())
         return {};
@@ -48,21 +52,22 @@ QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(
     return image;
 }
 
-void PreviewLoader::request(const QString &path)
+void PreviewLoader::request(const QString &path, QSize box)
 {
     const quint64 ticket = ++m_ticket;
     m_pool.clear();
-    m_pool.start([this, path, ticket] {
-        const QImage image = loadPreview(path);
+    m_pool.start([this, path, box, ticket] {
+        QSize upright;
+        const QImage image = loadPreview(path, box, &upright);
         QMetaObject::invokeMethod(
             this,
-            [this, image, ticket] {
+            [this, image, upright, ticket] {
                 if (ticket != m_ticket)
                     return;
                 if (image.isNull())
                     Q_EMIT failed();
                 else
-                    Q_EMIT loaded(image);
+                    Q_EMIT loaded(image, upright);
             },
             Qt::QueuedConnection);
     });

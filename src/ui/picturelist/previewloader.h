@@ -18,19 +18,22 @@ public:
     explicit PreviewLoader(QObject *parent = nullptr);
     ~PreviewLoader() override;
 
-    void request(const QString &path);
+    // The picture fitted into `box`.
+    void request(const QString &path, QSize box);
     // Forgets the pending request: its result will not be delivered.
     void cancel();
 
     // Reads the picture through the imaging module, upright (EXIF orientation applied), at its
     // fitted preview size.
     // A null image when the file cannot be read.
-    static QImage loadPreview(const QString &path);
+    static QImage loadPreview(const QString &path, QSize box, QSize *upright = nullptr);
     // The same at the size `fit` gives for the picture's upright size (the list's icons).
-    static QImage loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit);
+    static QImage loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit,
+                             QSize *upright = nullptr);
 
 Q_SIGNALS:
-    void loaded(const QImage &image);
+    // `upright` is the picture's own size, turned upright.
+    void loaded(const QImage &image, QSize upright);
     void failed();
 
 private:
