@@ -61,14 +61,6 @@ QStringList extraFiles(const GalleryFixture &f)
     return files;
 }
 
-std::map<QString, FileStamp> stamps(const GalleryFixture &f)
-{
-    std::map<QString, FileStamp> result;
-    for (const QString &file : f.outputFiles())
-        result[file] = stampFile(f.outFile(file)).value_or(FileStamp{});
-    return result;
-}
-
 QString makeCopyingConverter(const GalleryFixture &f)
 {
     const QString path = f.path(QStringLiteral("konverter.sh"));
@@ -164,11 +156,11 @@ TEST(ExtraFormatsRun, ASecondRunMakesNothingAndAnotherChoiceOnlyWhatIsMissing)
     setUp(f, None);
     f.setTemplate("<html><VIGNETTARIUM_SOURCE></html>");
     ASSERT_EQ(f.run().outcome, Outcome::Completed);
-    const auto jpegOnly = stamps(f);
+    const auto jpegOnly = f.stamps();
 
     f.input.settings.optExtraFormats = Avif;
     ASSERT_EQ(f.run().outcome, Outcome::Completed);
-    const auto withAvif = stamps(f);
+    const auto withAvif = f.stamps();
     for (const auto &[file, stamp] : jpegOnly) {
         if (file.endsWith(QLatin1String(".jpg"))) {
             EXPECT_TRUE(withAvif.count(file) && withAvif.at(file) == stamp)
@@ -178,12 +170,12 @@ TEST(ExtraFormatsRun, ASecondRunMakesNothingAndAnotherChoiceOnlyWhatIsMissing)
     EXPECT_EQ(extraFiles(f).size(), 6);
 
     ASSERT_EQ(f.run().outcome, Outcome::Completed);
-    EXPECT_EQ(stamps(f), withAvif) << "a second run wrote something";
+    EXPECT_EQ(f.stamps(), withAvif) << "a second run wrote something";
 
     f.input.settings.optExtraFormats = Both;
     const GenerationReport both = f.run();
     ASSERT_EQ(both.outcome, Outcome::Completed);
-    const auto withBoth = stamps(f);
+    const auto withBoth = f.stamps();
     for (const auto &[file, stamp] : withAvif) {
         if (!file.endsWith(QLatin1String(".html"))) {
             EXPECT_TRUE(withBoth.count(file) && withBoth.at(file) == stamp)

@@ -169,12 +169,9 @@ TEST(GenerationRun, OriginalsBrowsersDoNotShowArePublishedAsFullSizeJpegs)
         EXPECT_EQ(test::readFile(f.outFile(QLatin1String(name))).mid(4, 8), "ftypavif") << name;
     EXPECT_FALSE(QFileInfo::exists(f.outFile(QStringLiteral("c.png.avif")))) << "a copy as it is gets none";
 
-    std::map<QString, FileStamp> before;
-    for (const QString &file : f.outputFiles())
-        before[file] = stampFile(f.outFile(file)).value_or(FileStamp{});
+    const auto before = f.stamps();
     ASSERT_EQ(f.run().outcome, Outcome::Completed);
-    for (const auto &[file, stamp] : before)
-        EXPECT_EQ(stampFile(f.outFile(file)).value_or(FileStamp{}), stamp) << file.toStdString();
+    EXPECT_EQ(f.stamps(), before);
 }
 
 TEST(GenerationRun, AShippedDesignIsReadFromTheProgramFolder)

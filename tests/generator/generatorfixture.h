@@ -5,6 +5,7 @@
 #include "generator/gallerymanifest.h"
 #include "generator/generationrun.h"
 #include "generator/planmaker.h"
+#include "project/filestamp.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,15 @@ public:
         walk(out());
         files.sort();
         return files;
+    }
+
+    // The stamp of every file outputFiles() lists: equal stamps after a run mean it wrote nothing.
+    std::map<QString, FileStamp> stamps() const
+    {
+        std::map<QString, FileStamp> result;
+        for (const QString &file : outputFiles())
+            result[file] = stampFile(outFile(file)).value_or(FileStamp{});
+        return result;
     }
 
     GenerationInput input;

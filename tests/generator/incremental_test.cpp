@@ -45,14 +45,6 @@ std::map<QString, QByteArray> galleryBytes(const GalleryFixture &f, const Genera
     return files;
 }
 
-std::map<QString, FileStamp> galleryStamps(const GalleryFixture &f)
-{
-    std::map<QString, FileStamp> stamps;
-    for (const QString &file : f.outputFiles())
-        stamps[file] = stampFile(f.outFile(file)).value_or(FileStamp{});
-    return stamps;
-}
-
 void clearFolder(const QString &path)
 {
     QDir(path).removeRecursively();
@@ -172,13 +164,13 @@ TEST_P(IncrementalRun, WritesWhatAFullRunWritesAndKeepsWhatItMay)
         f.input.pictures.append({f.src(), QStringLiteral("b.png"), QStringLiteral("B"), QString()});
         addPaddedPicture(f, QStringLiteral("c.jpg"), 120, 160);
         ASSERT_EQ(f.run().outcome, Outcome::Completed);
-        const auto before = galleryStamps(f);
+        const auto before = f.stamps();
 
         change.apply(f);
         const GenerationReport incremental = f.run();
         ASSERT_EQ(incremental.outcome, Outcome::Completed);
         EXPECT_TRUE(incremental.failures.isEmpty());
-        const auto after = galleryStamps(f);
+        const auto after = f.stamps();
         for (const QString &file :
              change.kept + (convertedOriginals ? QStringList() : change.keptWhenCopied)) {
             const QString name = galleryFileName(file, convertedOriginals);
