@@ -156,19 +156,19 @@ const std::array kKeys = {
     newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(57),
     newer(choice("optExtraFormats", 4, &PS::optExtraFormats)).shown(62),
 
-    text(F, "Pass", &PS::Pass).shownAs("txtPass"),
-    text(F, "Server", &PS::Server).shownAs("txtServer"),
-    text(F, "ServerDir", &PS::ServerDir).shownAs("txtServerDir"),
-    text(F, "User", &PS::User).shownAs("txtUser"),
+    text(F, "Pass", &PS::Pass).shownAs("txtPass", 77),
+    text(F, "Server", &PS::Server).shownAs("txtServer", 75),
+    text(F, "ServerDir", &PS::ServerDir).shownAs("txtServerDir", 78),
+    text(F, "User", &PS::User).shownAs("txtUser", 76),
     newer(count(F, "Connections", 1, 8, &PS::Connections)).shownAs("txtConnections", 66).startsAs("4"),
 
-    flag(J, "chkAddressBox", &PS::chkAddressBox).shown(),
-    flag(J, "chkNavBar", &PS::chkNavBar).shown(),
-    flag(J, "chkResizable", &PS::chkResizable).shown().startsAs("1"),
-    flag(J, "chkScrollBars", &PS::chkScrollBars).shown(),
-    flag(J, "chkStatusBar", &PS::chkStatusBar).shown(),
-    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)").startsAs("100").keptAsIs(),
-    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)").startsAs("100").keptAsIs(),
+    flag(J, "chkAddressBox", &PS::chkAddressBox).shown(67),
+    flag(J, "chkNavBar", &PS::chkNavBar).shown(68),
+    flag(J, "chkResizable", &PS::chkResizable).shown(69).startsAs("1"),
+    flag(J, "chkScrollBars", &PS::chkScrollBars).shown(70),
+    flag(J, "chkStatusBar", &PS::chkStatusBar).shown(71),
+    numberText(J, "PosX", 4, &PS::PosX).shownAs("txtJSPos(0)", 72).startsAs("100").keptAsIs(),
+    numberText(J, "PosY", 4, &PS::PosY).shownAs("txtJSPos(1)", 72).startsAs("100").keptAsIs(),
 };
 
 static_assert(kKeys.size() == kSettingsSectionKeys + 5 + 7);

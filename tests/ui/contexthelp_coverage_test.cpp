@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hovering the newer boxes left the assistant's old text: every control of the main window, on
-// every tab, has an entry of help.dat that explains it, its own or that of the group it stands in.
+// every tab, and of every dialog of the program has an entry of help.dat that explains it, its
+// own or that of the group it stands in.
 #include "everywindow.h"
 #include "testsupport.h"
 #include "ui/help/helpwindow.h"
@@ -31,13 +32,15 @@ bool isControl(const QWidget *w)
 
 } // namespace
 
-TEST(ContextHelp, EveryControlOfTheMainWindowHasItsEntry)
+TEST(ContextHelp, EveryControlOfEveryWindowHasItsEntry)
 {
     test::TempProgramFolder folder;
     folder.copyAssets();
     int controls = 0;
     test::visitEveryWindow([&](const test::WindowView &view) {
-        if (view.window->objectName() != QLatin1String("frmMain"))
+        // Qt's own file dialogs and the assistant itself are no windows it explains.
+        const QString window = view.window->objectName();
+        if (!window.startsWith(QLatin1String("frm")) || window == QLatin1String("frmWizard"))
             return;
         for (QWidget *w : view.window->findChildren<QWidget *>()) {
             if (!w->isVisible() || !isControl(w) || w->objectName().startsWith(QLatin1String("qt_")))
@@ -47,7 +50,7 @@ TEST(ContextHelp, EveryControlOfTheMainWindowHasItsEntry)
                                       w->objectName().toStdString();
             const QWidget *explaining = explainedBy(w, view.window);
             ASSERT_NE(explaining, nullptr) << where;
-            const QString text = helpEntryText(helpFilePath(), helpEntryFor(explaining->objectName()));
+            const QString text = helpEntryText(helpFilePath(), helpEntryOf(explaining));
             EXPECT_FALSE(text.trimmed().isEmpty())
                 << where << " (entry of " << explaining->objectName().toStdString() << ")";
         }

@@ -10,11 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -150,6 +153,42 @@ TEST_F(ContextHelpTest, ShowsTheEntryOfTheControlUnderThePointer)
         EXPECT_EQ(shown(), step.expected) << step.where;
     }
     EXPECT_TRUE(prompter.silent());
+}
+
+// A dialog over the main window is explained as the main window is; its own buttons have entries
+// of their own, found with the dialog's name, and the keyboard stays in the dialog.
+TEST_F(ContextHelpTest, ExplainsTheControlsOfTheProgramsDialogsToo)
+{
+    vtm::test::writeFile(
+        folder.file(QStringLiteral("help.dat")),
+        helpFile({{3, "Zeile"}, {89, "Abbrechen im Folgedialog"}, {83, "Abbrechen im FTP"}}, 94));
+    // The pointer over a window lying above the main one, as the window system reports it.
+    const auto moveOver = [](QWidget *widget) {
+        const QPoint at = widget->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    };
+    const auto dialogWith = [this](const char *window) {
+        auto *dialog = new QDialog(&main);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QLatin1String(window));
+        auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
+        cancel->setObjectName(QStringLiteral("cmdCancel"));
+        dialog->show();
+        return cancel;
+    };
+    for (const auto &[window, entry] :
+         {std::pair{"frmDialog", "Abbrechen im Folgedialog"}, std::pair{"frmFTP", "Abbrechen im FTP"}}) {
+        QPushButton *cancel = dialogWith(window);
+        moveOver(cancel);
+        EXPECT_EQ(shown(), QLatin1String(entry)) << window;
+        cancel->window()->close();
+    }
+    // A window that is not the program's own (a file dialog of Qt's) is not explained.
+    pointTo(main.chkGFX);
+    moveOver(dialogWith("QFileDialog"));
+    EXPECT_EQ(shown(), QStringLiteral("Zeile"));
 }
 
 TEST_F(ContextHelpTest, OpensAtTheMainWindowsRightEdgeAndStaysThere)

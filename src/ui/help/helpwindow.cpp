@@ -42,6 +42,26 @@ const QHash<QString, int> &entryTable()
     return table;
 }
 
+// The dialogs' own buttons, named by their window: an "Abbrechen" does something else in each.
+const QHash<QString, int> &dialogEntryTable()
+{
+    static const QHash<QString, int> table = [] {
+        const std::pair<const char *, int> pairs[] = {
+            {"frmJSSettings/cmdOK", 73},      {"frmJSSettings/cmdCancel", 74}, {"frmFTP/chkOnlyChanged", 79},
+            {"frmFTP/cmdDownload", 80},       {"frmFTP/cmdPrevious", 81},      {"frmFTP/cmdNext", 82},
+            {"frmFTP/cmdCancel", 83},         {"frmFTP/chkDeleteStale", 84},   {"frmDialog/optMain(0)", 85},
+            {"frmDialog/optMain(1)", 86},     {"frmDialog/optMain(2)", 87},    {"frmDialog/cmdOK", 88},
+            {"frmDialog/cmdCancel", 89},      {"frmDialog/cmdFailedList", 90}, {"frmInfo/cmdClose", 91},
+            {"frmUpdate/cmdStartUpdate", 92}, {"frmUpdate/cmdClose", 93},
+        };
+        QHash<QString, int> result;
+        for (const auto &[name, entry] : pairs)
+            result.insert(QString::fromLatin1(name), entry);
+        return result;
+    }();
+    return table;
+}
+
 // Parts of composite controls (a list's viewport, a spin box's line edit) carry no name or a
 // "qt_" name; the control they belong to is the first named widget above them.
 bool isNamedControl(const QWidget *widget)
@@ -58,13 +78,24 @@ int helpEntryFor(const QString &objectName)
     return setting >= 0 ? setting : entryTable().value(objectName, -1);
 }
 
+int helpEntryOf(const QWidget *control)
+{
+    const QWidget *window = control->window();
+    if (window && window->objectName() != QLatin1String("frmMain")) {
+        const int own =
+            dialogEntryTable().value(window->objectName() + QLatin1Char('/') + control->objectName(), -1);
+        if (own >= 0)
+            return own;
+    }
+    return helpEntryFor(control->objectName());
+}
+
 QWidget *explainedBy(QWidget *widget, const QWidget *window)
 {
     // A control without an entry of its own is explained by the group it stands in (an option of
     // "Sprache" by the group's entry).
     QWidget *control = widget;
-    while (control && control != window &&
-           !(isNamedControl(control) && helpEntryFor(control->objectName()) >= 0))
+    while (control && control != window && !(isNamedControl(control) && helpEntryOf(control) >= 0))
         control = control->parentWidget();
     return control == window ? nullptr : control;
 }
@@ -210,7 +241,11 @@ void ContextHelp::showEntry(int entry)
         const QRect mainFrame = m_main->frameGeometry();
         m_window->move(mainFrame.x() + mainFrame.width(), mainFrame.y());
         m_window->show();
-        m_main->activateWindow();
+        // The keyboard stays where the user works: the main window, or the dialog open over it.
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->activateWindow();
+        else
+            m_main->activateWindow();
     }
     m_window->setText(helpEntryText(helpFilePath(), entry));
 }
@@ -222,7 +257,7 @@ bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
         // A control that tracks the mouse and ignores the move hands it on to its parent; only
         // the widget that lies under the pointer itself counts.
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (widget->window() == m_main && !widget->childAt(at))
+        if (explainsIn(widget->window()) && !widget->childAt(at))
             pointerOver(widget);
     } else if (watched == m_main && event->type() == QEvent::Hide && !event->spontaneous()) {
         closeWindow(); // the main window closes: the assistant goes without a word
@@ -230,16 +265,27 @@ bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+bool ContextHelp::explainsIn(const QWidget *window) const
+{
+    // The main window and the program's own dialogs over it; not Qt's file dialogs, not the
+    // assistant itself.
+    if (window == m_main)
+        return true;
+    return window && window != m_window.data() && window->objectName().startsWith(QLatin1String("frm")) &&
+           window->objectName() != QLatin1String("frmWizard") && window->parentWidget() &&
+           window->parentWidget()->window() == m_main;
+}
+
 void ContextHelp::pointerOver(QWidget *widget)
 {
     if (!m_on)
         return;
-    QWidget *control = explainedBy(widget, m_main);
+    QWidget *control = explainedBy(widget, widget->window());
     if (!control) {
         m_lastControl = nullptr; // the assistant keeps its text
         return;
     }
-    const int entry = helpEntryFor(control->objectName());
+    const int entry = helpEntryOf(control);
     // Read once per control entered, not on every pixel the pointer moves.
     if (control == m_lastControl && m_window)
         return;

@@ -18,6 +18,9 @@ class Prompter;
 
 // The entry of help.dat that explains the control of this name, or -1 when it has none.
 int helpEntryFor(const QString &objectName);
+// The entry of a control as it stands in its window: a dialog's own buttons have entries of their
+// own, the rest are found by name.
+int helpEntryOf(const QWidget *control);
 // The widget whose entry explains `widget` in `window`: the widget itself or the nearest group
 // around it that has an entry; nullptr when none has.
 QWidget *explainedBy(QWidget *widget, const QWidget *window);
@@ -94,6 +97,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool explainsIn(const QWidget *window) const;
     void pointerOver(QWidget *widget);
     void closeWindow();
     void onClosedByUser();
