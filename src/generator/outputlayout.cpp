@@ -59,8 +59,7 @@ bool OutputLayout::originalConverted(const QString &outputName) const
 
 QString OutputLayout::originalName(const QString &outputName) const
 {
-    return convertedOriginals || browsersShowPicture(outputName) ? outputName + convertedSuffix
-                                                                 : outputName + QLatin1String(".jpg");
+    return originalConverted(outputName) ? outputName + QLatin1String(".jpg") : outputName;
 }
 
 QString OutputLayout::thumbnailName(const QString &outputName) const

@@ -23,9 +23,8 @@ struct OutputLayout {
     QString baseName; // B
     QString prefix;   // P, the thumbnail prefix
     bool ownFolder = false;
-    QString pictureFolder;   // S, or S/B_img with own folder
-    QString folderPrefix;    // "B_img/" with own folder, else empty: index pages' way in
-    QString convertedSuffix; // ".jpg" with converted originals, else empty
+    QString pictureFolder; // S, or S/B_img with own folder
+    QString folderPrefix;  // "B_img/" with own folder, else empty: index pages' way in
     bool thumbnails = false;
     bool thumbnailsOnly = false;
     bool thumbnails2x = false; // each thumbnail also at twice its size

@@ -29,7 +29,6 @@ OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
         l.ownFolder ? l.saveDir + QLatin1Char('/') + l.baseName + QLatin1String("_img") : l.saveDir;
     l.folderPrefix = l.ownFolder ? l.baseName + QLatin1String("_img/") : QString();
     l.convertedOriginals = s.chkConvertOPics == 1;
-    l.convertedSuffix = l.convertedOriginals ? QStringLiteral(".jpg") : QString();
     l.thumbnails = s.chkGenThumbnails == 1;
     l.thumbnailsOnly = l.thumbnails && s.chkThumbsOnly == 1;
     // The external converter knows one size per thumbnail only.

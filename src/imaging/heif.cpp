@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 
 namespace vtm::heif {
 namespace {
@@ -360,12 +361,18 @@ uchar onWhite(int c, int a, bool premultiplied)
 bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
 {
     const heif_chroma chroma = heif_image_get_chroma_format(image);
+    const heif_colorspace space = heif_image_get_colorspace(image);
     const bool grey = chroma == heif_chroma_monochrome;
-    // Planar RGB (what libheif hands out for a picture coded as GBR) is the identity matrix's
-    // G, B, R planes under other names.
-    const bool rgb = heif_image_get_colorspace(image) == heif_colorspace_RGB;
-    if (rgb && chroma != heif_chroma_444)
+    // Planar RGB (what libheif hands out for a picture without colour description) is the
+    // identity matrix's G, B, R planes under other names.
+    const bool rgb = space == heif_colorspace_RGB;
+    if (rgb ? chroma != heif_chroma_444
+            : space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome)
         return false;
+    const heif_channel planes[] = {heif_channel_R, heif_channel_G, heif_channel_B, heif_channel_Y};
+    for (const heif_channel channel : rgb ? std::span(planes, 3) : std::span(planes + 3, 1))
+        if (heif_image_get_bits_per_pixel_range(image, channel) != 8)
+            return false;
     const std::optional<YcbcrMatrix> matrix = grey  ? YcbcrMatrix{}
                                               : rgb ? YcbcrMatrix{.identity = true}
                                                     : matrixFor(image);
@@ -591,21 +598,12 @@ bool PrimaryPicture::decode(PictureRows &rows, SharedColourTransform *colour, QS
             *detail = reason(e);
             return false;
         }
-        const heif_colorspace space = heif_image_get_colorspace(image.get());
-        const bool planarRgb = space == heif_colorspace_RGB &&
-                               heif_image_get_chroma_format(image.get()) == heif_chroma_444 &&
-                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_R) == 8 &&
-                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_G) == 8 &&
-                               heif_image_get_bits_per_pixel_range(image.get(), heif_channel_B) == 8;
-        if (planarRgb || ((space == heif_colorspace_YCbCr || space == heif_colorspace_monochrome) &&
-                          heif_image_get_bits_per_pixel_range(image.get(), heif_channel_Y) == 8)) {
-            detail->clear();
-            if (rowsFromPlanes(image.get(), rows, detail)) {
-                if (!detail->isEmpty())
-                    return false;
-                *colour = transformToSrgb(m_colour, PixelForm::Rgb8);
-                return true;
-            }
+        detail->clear();
+        if (rowsFromPlanes(image.get(), rows, detail)) {
+            if (!detail->isEmpty())
+                return false;
+            *colour = transformToSrgb(m_colour, PixelForm::Rgb8);
+            return true;
         }
     }
     options->convert_hdr_to_8bit = hdr ? 0 : 1;

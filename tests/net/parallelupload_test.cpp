@@ -131,6 +131,18 @@ UploadJob parallelJob(const FtpTestServer &server, const Gallery &gallery, const
     return job;
 }
 
+UploadJob sftpJob(const SftpTestServer &server, const Gallery &gallery)
+{
+    UploadJob job;
+    job.server = server.address();
+    job.user = server.user();
+    job.serverFolder = server.root();
+    job.saveDir = gallery.saveDir();
+    job.files = gallery.paths;
+    job.entryPage = gallery.paths.first();
+    return job;
+}
+
 } // namespace
 
 TEST(UploadOrder, PicturesFirstThenPagesThenTheEntryPage)
@@ -270,14 +282,8 @@ TEST(ParallelUpload, SftpSendsOverSeveralSessionsAndReplacesFilesByRename)
     SftpTestServer server;
     ASSERT_TRUE(server.running());
     const Gallery gallery(QStringLiteral("index"), pictureNames(8));
-    UploadJob job;
-    job.server = server.address();
-    job.user = server.user();
-    job.serverFolder = server.root();
-    job.saveDir = gallery.saveDir();
-    job.files = gallery.paths;
+    UploadJob job = sftpJob(server, gallery);
     job.connections = 4;
-    job.entryPage = gallery.paths.first();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "new files" : "replacing them");
         RecordingObserver observer;
@@ -295,15 +301,9 @@ TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServe
     SftpTestServer server(true, 100000); // in the middle of the first large picture
     ASSERT_TRUE(server.running());
     const Gallery gallery(QStringLiteral("index"), pictureNames(3));
-    UploadJob job;
-    job.server = server.address();
-    job.user = server.user();
-    job.serverFolder = server.root();
-    job.saveDir = gallery.saveDir();
-    job.files = gallery.paths;
+    UploadJob job = sftpJob(server, gallery);
     job.connections = 1;         // so that the cut falls where it is meant to
     job.stallTimeoutSeconds = 3; // libcurl notices a session that ended under its writes as a stall
-    job.entryPage = gallery.paths.first();
     RecordingObserver observer;
     const UploadResult result = uploadFiles(job, observer);
     ASSERT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);

@@ -130,19 +130,9 @@ FtpAssistant *FtpAssistant::openFor(ProjectDocument &document, const QStringList
     return assistant;
 }
 
-// A whole number in the range its row names, bound by the table like the text fields; a field
-// left empty or out of range keeps the last value (and shows it again on the next step).
-QLineEdit *FtpAssistant::countField(int ProjectSettings::*field)
-{
-    const SettingKey &key = settingKey(field);
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(widgetName(field));
-    edit->setToolTip(helpEntryText(helpFilePath(), key.help));
-    selectAllOnFocus(edit);
-    return edit;
-}
-
-QLineEdit *FtpAssistant::accessField(QString ProjectSettings::*field)
+// A field bound by the settings table through its name; a count takes only a whole number in its
+// row's range, anything else keeps the last value (shown again on the next step).
+template <typename T> QLineEdit *FtpAssistant::accessField(T ProjectSettings::*field)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(widgetName(field));
@@ -210,7 +200,8 @@ void FtpAssistant::buildSteps()
     m_pass = accessField(&ProjectSettings::Pass);
     m_pass->setEchoMode(QLineEdit::Password);
     m_serverDir = accessField(&ProjectSettings::ServerDir);
-    m_connections = countField(&ProjectSettings::Connections);
+    m_connections = accessField(&ProjectSettings::Connections);
+    m_connections->setToolTip(helpEntryText(helpFilePath(), settingKey(&ProjectSettings::Connections).help));
     form->addRow(QStringLiteral("FTP-Server:"), m_server);
     form->addRow(QStringLiteral("Benutzername:"), m_user);
     form->addRow(QStringLiteral("Passwort:"), m_pass);

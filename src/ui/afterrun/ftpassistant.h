@@ -64,8 +64,7 @@ protected:
 private:
     void buildSteps();
     void colourNotice();
-    QLineEdit *accessField(QString ProjectSettings::*field);
-    QLineEdit *countField(int ProjectSettings::*field);
+    template <typename T> QLineEdit *accessField(T ProjectSettings::*field);
     void showCurrentStep();
     UploadJob jobFromFields(const QString &password) const;
     void showChanges();

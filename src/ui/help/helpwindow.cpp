@@ -21,44 +21,51 @@ namespace vtm {
 
 namespace {
 
+QHash<QString, int> tableOf(std::initializer_list<std::pair<const char *, int>> pairs)
+{
+    QHash<QString, int> result;
+    for (const auto &[name, entry] : pairs)
+        result.insert(QString::fromLatin1(name), entry);
+    return result;
+}
+
 const QHash<QString, int> &entryTable()
 {
-    static const QHash<QString, int> table = [] {
-        // The entries of the settings' own widgets and their labels are in the settings table.
-        const std::pair<const char *, int> pairs[] = {
-            {"cmdDir", 0},          {"lstGFX", 1},        {"lblCountPics", 2},
-            {"imgPreview", 4},      {"Frame3", 5},        {"picTextColor", 21},
-            {"lblChoose(17)", 21},  {"picBGColor", 24},   {"cmdBG", 25},
-            {"Frame15", 26},        {"Frame18", 27},      {"cmdPattern", 37},
-            {"Frame10", 40},        {"cmdCreateGal", 41}, {"txtPicProp(0)", 46},
-            {"txtPicProp(1)", 47},  {"Frame9", 49},       {"chkCaptionsOnAdd", 58},
-            {"chkFullRebuild", 59},
-        };
-        QHash<QString, int> result;
-        for (const auto &[name, entry] : pairs)
-            result.insert(QString::fromLatin1(name), entry);
-        return result;
-    }();
+    // The entries of the settings' own widgets and their labels are in the settings table.
+    static const QHash<QString, int> table = tableOf({
+        {"cmdDir", 0},          {"lstGFX", 1},        {"lblCountPics", 2},
+        {"imgPreview", 4},      {"Frame3", 5},        {"picTextColor", 21},
+        {"lblChoose(17)", 21},  {"picBGColor", 24},   {"cmdBG", 25},
+        {"Frame15", 26},        {"Frame18", 27},      {"cmdPattern", 37},
+        {"Frame10", 40},        {"cmdCreateGal", 41}, {"txtPicProp(0)", 46},
+        {"txtPicProp(1)", 47},  {"Frame9", 49},       {"chkCaptionsOnAdd", 58},
+        {"chkFullRebuild", 59},
+    });
     return table;
 }
 
 // The dialogs' own buttons, named by their window: an "Abbrechen" does something else in each.
 const QHash<QString, int> &dialogEntryTable()
 {
-    static const QHash<QString, int> table = [] {
-        const std::pair<const char *, int> pairs[] = {
-            {"frmJSSettings/cmdOK", 73},      {"frmJSSettings/cmdCancel", 74}, {"frmFTP/chkOnlyChanged", 79},
-            {"frmFTP/cmdDownload", 80},       {"frmFTP/cmdPrevious", 81},      {"frmFTP/cmdNext", 82},
-            {"frmFTP/cmdCancel", 83},         {"frmFTP/chkDeleteStale", 84},   {"frmDialog/optMain(0)", 85},
-            {"frmDialog/optMain(1)", 86},     {"frmDialog/optMain(2)", 87},    {"frmDialog/cmdOK", 88},
-            {"frmDialog/cmdCancel", 89},      {"frmDialog/cmdFailedList", 90}, {"frmInfo/cmdClose", 91},
-            {"frmUpdate/cmdStartUpdate", 92}, {"frmUpdate/cmdClose", 93},
-        };
-        QHash<QString, int> result;
-        for (const auto &[name, entry] : pairs)
-            result.insert(QString::fromLatin1(name), entry);
-        return result;
-    }();
+    static const QHash<QString, int> table = tableOf({
+        {"frmJSSettings/cmdOK", 73},
+        {"frmJSSettings/cmdCancel", 74},
+        {"frmFTP/chkOnlyChanged", 79},
+        {"frmFTP/cmdDownload", 80},
+        {"frmFTP/cmdPrevious", 81},
+        {"frmFTP/cmdNext", 82},
+        {"frmFTP/cmdCancel", 83},
+        {"frmFTP/chkDeleteStale", 84},
+        {"frmDialog/optMain(0)", 85},
+        {"frmDialog/optMain(1)", 86},
+        {"frmDialog/optMain(2)", 87},
+        {"frmDialog/cmdOK", 88},
+        {"frmDialog/cmdCancel", 89},
+        {"frmDialog/cmdFailedList", 90},
+        {"frmInfo/cmdClose", 91},
+        {"frmUpdate/cmdStartUpdate", 92},
+        {"frmUpdate/cmdClose", 93},
+    });
     return table;
 }
 
