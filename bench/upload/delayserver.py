@@ -16,6 +16,7 @@ import logging
 import os
 import sys
 import time
+from collections import deque
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
@@ -49,6 +50,9 @@ class Slow(base):
         self._due = 0.0
         self._extra = 0.0
         self._in_clear = False
+        # Replies wait here in their order: the loop's timers do not keep the order of replies
+        # due at nearly the same moment.
+        self._late = deque()
 
     def push(self, data):
         if self._in_clear:
@@ -57,11 +61,17 @@ class Slow(base):
         due = max(now + 2 * ONE_WAY + self._extra, self._due)
         self._extra = 0.0
         self._due = due
-        self.ioloop.call_later(due - now, self._send_late, data)
+        self._late.append((due, data))
+        self.ioloop.call_later(due - now, self._send_due)
 
-    def _send_late(self, data):
-        if self.connected:
-            base.push(self, data)
+    def _send_due(self):
+        now = time.monotonic()
+        while self._late and self._late[0][0] <= now:
+            data = self._late.popleft()[1]
+            if self.connected:
+                base.push(self, data)
+        if self._late:
+            self.ioloop.call_later(max(0.0, self._late[0][0] - now), self._send_due)
 
     def pre_process_command(self, line, cmd, arg):
         if commands:

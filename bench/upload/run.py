@@ -8,7 +8,9 @@ and uploads everything into an empty folder:
   - ours with 4 connections (the default) and with 1,
   - lftp -e "mirror -R -P 4 ..." (Debian's lftp) against the same server, as it comes (each
     file under its own name, half written while it goes up) and with xfer:use-temp-file (each
-    file under a temporary name, renamed into place: the promise ours keeps).
+    file under a temporary name, renamed into place). Ours sends a file the server does not
+    hold yet under its own name (no page there links to it before the pages go up after it) and
+    renames the rest and the index page into place: into an empty folder, only the index page.
 Then the same over FTPS (the same server with TLS) and over SFTP (a local sshd, behind this
 bench's relay that adds 20 ms each way, delayproxy.py, and without it). Prints each time,
 ours / lftp and ours(1) / ours(4).

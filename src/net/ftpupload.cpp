@@ -352,27 +352,56 @@ QByteArray folderOfUrl(const QByteArray &base, const QString &remotePath)
     return sub.isEmpty() ? base : base + encodedPath(sub).mid(1) + '/';
 }
 
+// What the server holds in the folders of an upload, each listed once, before any file goes.
+class ServerListings {
+public:
+    ServerListings(CURL *curl, const QByteArray &base, bool sftp) : m_curl(curl), m_base(base), m_sftp(sftp)
+    {
+    }
+
+    // The size of the file the server holds under `remote`: nullopt where it holds none, or
+    // where the folder could not be listed and `known` is not asked for.
+    std::optional<qint64> size(const QString &remote, bool *known = nullptr)
+    {
+        const QByteArray folder = folderOfUrl(m_base, remote);
+        auto it = m_listings.find(folder);
+        if (it == m_listings.end())
+            it = m_listings.insert(folder, listRemoteFolder(m_curl, folder, m_sftp));
+        if (known)
+            *known = it->has_value();
+        if (!it->has_value() || !(*it)->contains(uploadFileName(remote)))
+            return std::nullopt;
+        return (*it)->value(uploadFileName(remote));
+    }
+
+private:
+    CURL *m_curl;
+    QByteArray m_base;
+    bool m_sftp;
+    QHash<QByteArray, std::optional<QHash<QString, qint64>>> m_listings;
+};
+
+// Pages a visitor reaches by a folder's address rather than by a link: they always go up under a
+// temporary name, even where they are new.
+bool reachedByAddress(const QString &remote, const QString &entryPage)
+{
+    const QString name = remote.section(QLatin1Char('/'), -1);
+    return remote == entryPage || name.compare(QLatin1String("index.html"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("index.htm"), Qt::CaseInsensitive) == 0;
+}
+
 // Files the record vouches for that the server does not hold in the recorded size (deleted or
 // cut short there): each folder is listed once, or where it cannot be, each file asked for.
-QStringList missingOnServer(CURL *curl, const QByteArray &base, const QString &root, const QStringList &files,
-                            const UploadRecord &record, bool sftp)
+QStringList missingOnServer(ServerListings &listings, CURL *curl, const QByteArray &base, const QString &root,
+                            const QStringList &files, const UploadRecord &record, bool sftp)
 {
     QStringList missing;
-    QHash<QString, std::optional<QHash<QString, qint64>>> listings;
     for (const QString &path : files) {
         const QString remote = remotePathOf(path, root);
-        const QByteArray folder = folderOfUrl(base, remote);
-        const QString key = QString::fromLatin1(folder);
-        if (!listings.contains(key))
-            listings.insert(key, listRemoteFolder(curl, folder, sftp));
-        const auto &listing = listings[key];
         const qint64 expected = record.files().value(remote).size;
-        std::optional<qint64> size;
-        if (listing)
-            size = listing->contains(uploadFileName(remote))
-                       ? std::optional(listing->value(uploadFileName(remote)))
-                       : std::nullopt;
-        else if (!sftp)
+        bool listed = false;
+        std::optional<qint64> size = listings.size(remote, &listed);
+        if (!listed && !sftp)
             size = remoteFileSize(curl, fileUrl(base, remote));
         if (size != expected)
             missing << path;
@@ -478,13 +507,14 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     } keeper;
     UploadRecord &record = keeper.record;
     QSet<QString> recorded; // remote paths an earlier upload put on the server
+    ServerListings listings(probe->get(), base, sftp);
     if (job.useRecord) {
         record = UploadRecord::load(job);
         const UploadPlan plan = planUpload(job, record);
         result.stale = plan.stale;
         if (job.onlyChanged && plan.recordExists) {
             const QStringList missing =
-                missingOnServer(probe->get(), base, root, plan.unchanged, record, sftp);
+                missingOnServer(listings, probe->get(), base, root, plan.unchanged, record, sftp);
             toSend.clear();
             for (const QString &path : job.files) {
                 if (plan.changed.contains(path) || missing.contains(path))
@@ -507,13 +537,16 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
 
     QList<ParallelFile> files;
     QStringList remotes;
+    const QString entryPage = job.entryPage.isEmpty() ? QString() : remotePathOf(job.entryPage, root);
     for (const QString &path : std::as_const(toSend)) {
         const QString remote = remotePathOf(path, root);
-        files << ParallelFile{path, remote, recorded.contains(remote)};
+        bool listed = false;
+        const bool held = listings.size(remote, &listed).has_value();
+        files << ParallelFile{path, remote, recorded.contains(remote) || held,
+                              listed && !held && !reachedByAddress(remote, entryPage)};
         remotes << files.last().remote;
     }
-    const QList<QList<int>> stages =
-        sendStages(remotes, job.entryPage.isEmpty() ? QString() : remotePathOf(job.entryPage, root));
+    const QList<QList<int>> stages = sendStages(remotes, entryPage);
     QStringList inSendOrder;
     for (const QList<int> &stage : stages)
         for (const int index : stage)
@@ -551,6 +584,15 @@ UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer)
     if (outcome.ending == ParallelOutcome::Ending::Broken)
         return fail(outcome.detail);
     if (outcome.ending == ParallelOutcome::Ending::Cancelled) {
+        // Nothing links to a new file yet; one that was cut short by the cancel goes again.
+        if (!outcome.partial.isEmpty()) {
+            QStringList partial;
+            for (const int index : outcome.partial)
+                partial << files.at(index).remote;
+            curl::Easy remover;
+            configure(remover);
+            deleteFromServer(remover.get(), base, commandFolder, partial, sftp);
+        }
         result.status = UploadResult::Status::Cancelled;
         return result;
     }

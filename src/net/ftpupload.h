@@ -118,9 +118,9 @@ QString maskedServer(const QString &server);
 QString plainLoginNotice(const QString &server);
 
 // Sends the files synchronously (run it on a worker thread) over job.connections connections,
-// binary, passive, in the order that keeps the site whole; each file goes up under a temporary
-// name and is renamed into place. Plain ftp asks for TLS and stays plain only where the server
-// offers none.
+// binary, passive, in the order that keeps the site whole; each file the server holds already
+// (and the entry page) goes up under a temporary name and is renamed into place, a new one under
+// its own name. Plain ftp asks for TLS and stays plain only where the server offers none.
 UploadResult uploadFiles(const UploadJob &job, UploadObserver &observer);
 
 // Sum of the sizes of the files that can be measured.

@@ -24,8 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Step {
-    Send,   // the file's bytes, under the temporary name unless the server cannot rename
-    Probe,  // how much of the temporary copy the server holds after a broken-off transfer
+    Send,   // the file's bytes, under the temporary name unless it goes up under its own
+    Probe,  // how much of our copy the server holds after a broken-off transfer
     Rename, // the whole copy is there; only the rename is missing
 };
 
@@ -34,11 +34,12 @@ struct Task {
     State state = State::Waiting;
     Step next = Step::Send;
     int attempts = 0;
-    bool direct = false;      // sent under its own name
-    bool tempWritten = false; // our bytes went to the temporary name in this run
-    bool tempLeft = false;    // a temporary copy may still lie there (the rename was refused)
-    bool replace = false;     // sftp: a file of the final name may lie there (the rename must remove it)
-    qint64 size = -1;         // -1: the local file cannot be read
+    bool direct = false;       // sent under its own name
+    bool tempWritten = false;  // our bytes went to the temporary name in this run
+    bool finalWritten = false; // our bytes went to the file's own name in this run
+    bool tempLeft = false;     // a temporary copy may still lie there (the rename was refused)
+    bool replace = false;      // sftp: a file of the final name may lie there (the rename must remove it)
+    qint64 size = -1;          // -1: the local file cannot be read
     qint64 resumeAt = 0;
     std::atomic<qint64> progress = 0; // written by the connection's thread while it sends
     Clock::time_point notBefore{};
@@ -231,6 +232,7 @@ public:
             const QFileInfo info(files.at(i).local);
             m_tasks[size_t(i)].size = info.isFile() ? info.size() : -1;
             m_tasks[size_t(i)].replace = files.at(i).onServer;
+            m_tasks[size_t(i)].direct = files.at(i).direct;
         }
     }
 
@@ -299,6 +301,11 @@ public:
         for (std::thread &worker : workers)
             worker.join();
         report.update();
+        for (int i = 0; i < m_files.size(); ++i) {
+            const Task &task = m_tasks[size_t(i)];
+            if (m_files.at(i).direct && task.finalWritten && task.state != Task::State::Arrived)
+                m_outcome.partial << i;
+        }
         return m_outcome;
     }
 
@@ -331,6 +338,9 @@ private:
             lock.lock();
             // A file that arrived as the stop came still counts: it lies there whole.
             if (m_stop && code != CURLE_OK) {
+                Task &task = m_tasks[size_t(slot.task)];
+                if (slot.step == Step::Send && slot.read > 0 && !renames(task, m_files.at(slot.task).remote))
+                    task.finalWritten = true;
                 slot.task = -1;
                 slot.progress = nullptr;
                 slot.file.close();
@@ -358,6 +368,12 @@ private:
         // A line break cannot be part of an FTP command.
         return !m_renameRefused && !task.direct && !remote.contains(QLatin1Char('\r')) &&
                !remote.contains(QLatin1Char('\n'));
+    }
+
+    // Our bytes of this run lie under the name the file is sent to: a resume may build on them.
+    bool written(const Task &task, const QString &remote) const
+    {
+        return renames(task, remote) ? task.tempWritten : task.finalWritten;
     }
 
     QByteArray fileUrl(const QString &remote) const { return m_options.baseUrl + encodedPath(remote).mid(1); }
@@ -400,7 +416,7 @@ private:
             return false;
         const bool rename = renames(task, file.remote);
         slot.task = index;
-        slot.step = rename ? task.next : Step::Send;
+        slot.step = rename || task.next == Step::Probe ? task.next : Step::Send;
         slot.commands.clear();
         slot.read = 0;
         slot.offset = 0;
@@ -417,7 +433,7 @@ private:
                 slot.task = -1;
                 return false;
             }
-            const qint64 resumeAt = rename && task.tempWritten ? task.resumeAt : 0;
+            const qint64 resumeAt = written(task, file.remote) ? task.resumeAt : 0;
             if (rename)
                 renameCommands(slot.commands, file.remote, task.replace);
             else if (task.tempLeft)
@@ -436,7 +452,7 @@ private:
             break;
         }
         case Step::Probe:
-            slot.url = fileUrl(withTemporaryName(file.remote));
+            slot.url = fileUrl(rename ? withTemporaryName(file.remote) : file.remote);
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             break;
@@ -462,9 +478,8 @@ private:
         slot.file.close();
         Task &task = m_tasks[size_t(index)];
         const ParallelFile &file = m_files.at(index);
-        const bool toTemporary = slot.step == Step::Send && renames(task, file.remote);
-        if (toTemporary && (slot.read > 0 || slot.offset > 0))
-            task.tempWritten = true;
+        if (slot.step == Step::Send && (slot.read > 0 || slot.offset > 0))
+            (renames(task, file.remote) ? task.tempWritten : task.finalWritten) = true;
         const long response = slot.easy->responseCode();
 
         if (code == CURLE_OK) {
@@ -509,7 +524,7 @@ private:
                 breakOff(reason);
                 return;
             }
-            task.next = task.tempWritten && renames(task, file.remote) ? Step::Probe : Step::Send;
+            task.next = written(task, file.remote) ? Step::Probe : Step::Send;
             requeue(index, Clock::now() + m_options.firstPause * (1 << std::min(task.attempts - 1, 6)));
             return;
         }
@@ -532,6 +547,10 @@ private:
             curl_easy_getinfo(slot.easy->get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
             // Only a part no longer than the local file can be ours; anything else starts afresh.
             task.resumeAt = held > 0 && held <= task.size ? qint64(held) : 0;
+            if (held == task.size && held > 0 && !renames(task, m_files.at(index).remote)) {
+                arrive(index, hashOfFile(m_files.at(index).local));
+                return;
+            }
             task.next = held == task.size && held > 0 ? Step::Rename : Step::Send;
             requeue(index, Clock::now());
             return;

@@ -2,9 +2,9 @@
 #pragma once
 
 // Sends many files over a few connections at once (libcurl's multi interface): each connection
-// logs in once and takes file after file; each file goes up under a temporary name and is
-// renamed into place; a transient failure is tried again after a pause, a broken-off file
-// resumes where the server's copy ends.
+// logs in once and takes file after file; each file the server may show already goes up under
+// a temporary name and is renamed into place; a transient failure is tried again after a pause, a broken-off
+// file resumes where the server's copy ends.
 
 #include "curl.h"
 #include "ftpupload.h"
@@ -25,6 +25,9 @@ struct ParallelFile {
     // The server is known to hold a file of this name (an earlier upload recorded it). Where
     // this is not known, a rename that finds the name taken is followed by one that replaces.
     bool onServer = false;
+    // Sent under its own name, without the rename: the server holds no file of this name, so
+    // no page there can link to it before the pages that do go up after it.
+    bool direct = false;
 };
 
 struct ParallelOptions {
@@ -42,8 +45,9 @@ struct ParallelOptions {
 struct ParallelOutcome {
     enum class Ending { Done, Cancelled, Broken };
     Ending ending = Ending::Done;
-    QList<int> failed; // indexes of files that could not be sent (missing here, refused there)
-    QString detail;    // Broken: libcurl's reason
+    QList<int> failed;  // indexes of files that could not be sent (missing here, refused there)
+    QString detail;     // Broken: libcurl's reason
+    QList<int> partial; // new files that lie on the server in part, under their own name
     bool renameRefused = false;
 };
 

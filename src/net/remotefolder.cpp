@@ -98,6 +98,9 @@ std::optional<QHash<QString, qint64>> listRemoteFolder(CURL *curl, const QByteAr
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     const CURLcode code = curl_easy_perform(curl);
     resetToPlain(curl);
+    // A folder that is not there holds nothing (an ftp one is made on the way, as for uploads).
+    if (sftp && code == CURLE_REMOTE_FILE_NOT_FOUND)
+        return QHash<QString, qint64>();
     if (code != CURLE_OK)
         return std::nullopt;
     return sftp ? parseLongListing(body) : parseMlsdListing(body);

@@ -19,7 +19,8 @@ namespace vtm {
 QHash<QString, qint64> parseMlsdListing(const QByteArray &listing);
 QHash<QString, qint64> parseLongListing(const QByteArray &listing);
 
-// The files of the folder at `folderUrl` (ending in '/'); nullopt when it cannot be listed.
+// The files of the folder at `folderUrl` (ending in '/'), none where it is not there yet;
+// nullopt when it cannot be listed.
 std::optional<QHash<QString, qint64>> listRemoteFolder(CURL *curl, const QByteArray &folderUrl, bool sftp);
 // The size of one file by SIZE; nullopt when the server has no such file.
 std::optional<qint64> remoteFileSize(CURL *curl, const QByteArray &fileUrl);

@@ -50,28 +50,32 @@ void expectExactly(const QString &serverFolder, const Gallery &gallery)
 struct FileHistory {
     QList<std::pair<qint64, qint64>> transfers; // start and end of each transfer into the file
     int renames = 0;
+    int direct = 0; // transfers under the file's own name
 };
 
-// What the server's log tells per final name: files only ever written under their temporary
-// name, each transfer beginning where the one before broke off, one rename into place.
-QHash<QString, FileHistory> histories(const FtpTestServer &server)
+// What the server's log tells per final name, from its `from`th line on: each transfer
+// beginning where the one before broke off, and how the file was put in place.
+QHash<QString, FileHistory> histories(const FtpTestServer &server, qsizetype from = 0)
 {
     QHash<QString, FileHistory> result;
     QHash<QString, qint64> started;
-    const auto finalOf = [](QString path) {
+    const auto finalOf = [&result](QString path, bool count = false) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         QString name = path.mid(slash + 1);
-        EXPECT_TRUE(name.startsWith(QLatin1Char('.')) && name.endsWith(kTemp))
-            << "written under its own name: " << qPrintable(path);
+        if (!(name.startsWith(QLatin1Char('.')) && name.endsWith(kTemp))) {
+            if (count)
+                ++result[path].direct;
+            return path;
+        }
         return path.left(slash + 1) + name.mid(1, name.size() - 1 - kTemp.size());
     };
-    for (const QString &line : server.events()) {
+    for (const QString &line : server.events().mid(from)) {
         const QStringList parts = line.split(QLatin1Char(' '));
         const QString &what = parts.first();
         const QString path = parts.mid(1, parts.size() - 2).join(QLatin1Char(' '));
         const qint64 number = parts.last().toLongLong();
         if (what == QLatin1String("STOR") || what == QLatin1String("APPE")) {
-            started.insert(finalOf(path), number);
+            started.insert(finalOf(path, true), number);
         } else if (what == QLatin1String("DONE") || what == QLatin1String("PART")) {
             const QString name = finalOf(path);
             if (started.contains(name))
@@ -89,15 +93,21 @@ QHash<QString, FileHistory> histories(const FtpTestServer &server)
     return result;
 }
 
-// No byte that had arrived was sent again, and every file was put in place once, whole.
-void expectSentOnce(const FtpTestServer &server, const QString &folder, const Gallery &gallery)
+// No byte that had arrived was sent again, and every file was put in place once, whole. A file
+// the server held before (`held`) and the entry page go up under a temporary name and are
+// renamed into place, so no visitor sees them half written; a new one, which no page on the
+// server links to yet, goes up under its own name.
+void expectSentOnce(const FtpTestServer &server, const QString &folder, const Gallery &gallery,
+                    const std::function<bool(const QString &)> &held, qsizetype from = 0)
 {
-    const QHash<QString, FileHistory> seen = histories(server);
+    const QHash<QString, FileHistory> seen = histories(server, from);
     for (const auto &[relative, content] : gallery.files) {
         const QString name = QDir::cleanPath(folder + QLatin1Char('/') + relative).mid(1);
         const FileHistory history = seen.value(name);
         SCOPED_TRACE(qPrintable(name));
-        EXPECT_EQ(history.renames, 1);
+        const bool renamed = held(relative) || relative == gallery.files.first().first;
+        EXPECT_EQ(history.renames, renamed ? 1 : 0);
+        EXPECT_EQ(history.direct, renamed ? 0 : history.transfers.size());
         ASSERT_FALSE(history.transfers.isEmpty());
         EXPECT_EQ(history.transfers.first().first, 0);
         for (qsizetype i = 1; i < history.transfers.size(); ++i)
@@ -163,7 +173,10 @@ TEST(UploadOrder, PicturesFirstThenPagesThenTheEntryPage)
     EXPECT_TRUE(sendStages({}, QString()).isEmpty());
 }
 
-TEST(ParallelUpload, EveryFileGoesUpUnderATemporaryNameAndIsRenamedInOrder)
+const auto kNoneHeld = [](const QString &) { return false; };
+const auto kAllHeld = [](const QString &) { return true; };
+
+TEST(ParallelUpload, NewFilesGoUpUnderTheirNamesFilesAlreadyThereAreRenamedIntoPlaceInOrder)
 {
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "FTPS" : "FTP");
@@ -181,20 +194,25 @@ TEST(ParallelUpload, EveryFileGoesUpUnderATemporaryNameAndIsRenamedInOrder)
         EXPECT_EQ(observer.finished, QList<bool>(gallery.paths.size(), true));
         EXPECT_EQ(observer.started.last(), gallery.paths.first()); // the entry page, last
         expectExactly(server.root() + QStringLiteral("/web"), gallery);
-        expectSentOnce(server, QStringLiteral("/web"), gallery);
+        expectSentOnce(server, QStringLiteral("/web"), gallery, kNoneHeld);
         expectSiteWholeOrder(server, QStringLiteral("web/index.html"));
-        // Files already there are replaced the same way.
+        // Files already there are replaced by a rename, never written in place.
+        const qsizetype before = server.events().size();
         RecordingObserver again;
         ASSERT_EQ(uploadFiles(parallelJob(server, gallery, QStringLiteral("/web")), again).status,
                   UploadResult::Status::Completed);
         expectExactly(server.root() + QStringLiteral("/web"), gallery);
+        expectSentOnce(server, QStringLiteral("/web"), gallery, kAllHeld, before);
     }
 }
 
 TEST(ParallelUpload, ALineThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped)
 {
-    for (const bool tls : {false, true}) {
+    // A new picture resumes under its own name, one the server held before under its temporary one.
+    for (const auto &[tls, oldCopy] :
+         {std::pair(false, false), std::pair(true, false), std::pair(false, true)}) {
         SCOPED_TRACE(tls ? "FTPS" : "FTP");
+        SCOPED_TRACE(oldCopy ? "replacing" : "new");
         FtpServerOptions options;
         options.tls = tls;
         options.dropFile = QStringLiteral("bild 03.jpg");
@@ -202,15 +220,21 @@ TEST(ParallelUpload, ALineThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped
         FtpTestServer server(options);
         ASSERT_TRUE(server.running());
         const Gallery gallery(QStringLiteral("index"), pictureNames(8));
+        const QString dropped = QStringLiteral("index_img/bild 03.jpg");
+        if (oldCopy) {
+            QDir().mkpath(server.root() + QStringLiteral("/index_img"));
+            writeFile(server.root() + QLatin1Char('/') + dropped, QByteArray(1000, 'x'));
+        }
         RecordingObserver observer;
         const UploadResult result = uploadFiles(parallelJob(server, gallery, QStringLiteral("/")), observer);
         ASSERT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
         EXPECT_EQ(result.sent, gallery.paths);
         expectExactly(server.root(), gallery);
-        expectSentOnce(server, QStringLiteral("/"), gallery);
-        const FileHistory dropped = histories(server).value(QStringLiteral("index_img/bild 03.jpg"));
-        ASSERT_EQ(dropped.transfers.size(), 2); // broke off, then resumed
-        EXPECT_GE(dropped.transfers.first().second, 60000);
+        expectSentOnce(server, QStringLiteral("/"), gallery,
+                       [&](const QString &relative) { return oldCopy && relative == dropped; });
+        const FileHistory history = histories(server).value(dropped);
+        ASSERT_EQ(history.transfers.size(), 2); // broke off, then resumed
+        EXPECT_GE(history.transfers.first().second, 60000);
     }
 }
 
@@ -226,7 +250,7 @@ TEST(ParallelUpload, A421IsAnsweredByTryingAgainLater)
     ASSERT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
     EXPECT_EQ(result.sent, gallery.paths);
     expectExactly(server.root(), gallery);
-    expectSentOnce(server, QStringLiteral("/"), gallery);
+    expectSentOnce(server, QStringLiteral("/"), gallery, kNoneHeld);
 }
 
 TEST(ParallelUpload, AServerThatCannotRenameGetsTheFilesDirectlyAndTheUserIsToldOnce)
@@ -294,13 +318,17 @@ TEST(ParallelUpload, SftpSendsOverSeveralSessionsAndReplacesFilesByRename)
     }
 }
 
-// The sftp session dies in the middle of a picture; the next session asks the server how much of
-// the temporary copy it holds and goes on from there.
-TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped)
+namespace {
+
+void resumesAfterTheSessionDied(bool oldCopy)
 {
     SftpTestServer server(true, 100000); // in the middle of the first large picture
     ASSERT_TRUE(server.running());
     const Gallery gallery(QStringLiteral("index"), pictureNames(3));
+    if (oldCopy) {
+        QDir().mkpath(server.root() + QStringLiteral("/index_img"));
+        writeFile(server.root() + QStringLiteral("/index_img/bild 00.jpg"), QByteArray(1000, 'x'));
+    }
     UploadJob job = sftpJob(server, gallery);
     job.connections = 1;         // so that the cut falls where it is meant to
     job.stallTimeoutSeconds = 3; // libcurl notices a session that ended under its writes as a stall
@@ -310,18 +338,19 @@ TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServe
     EXPECT_EQ(result.sent, gallery.paths);
     expectExactly(server.root(), gallery);
 
-    // The server's own log: each opening of the picture's temporary copy for writing, and the
-    // stretches written after it.
-    const QString temporary = QStringLiteral("/index_img/.bild 00.jpg") + kTemp + QLatin1Char('"');
+    // The server's own log: each opening of the picture's copy for writing, and the stretches
+    // written after it.
+    const QString target = oldCopy ? QStringLiteral("/index_img/.bild 00.jpg") + kTemp + QLatin1Char('"')
+                                   : QStringLiteral("/index_img/bild 00.jpg\"");
     static const QRegularExpression write(
         QStringLiteral(R"re(write "([^"]*)" \(handle \d+\) off (\d+) len (\d+))re"));
     QList<std::pair<qint64, qint64>> sessions; // first and end of the bytes written after each opening
     for (const QString &line : server.serverLog()) {
-        if (line.contains(QLatin1String("open \"")) && line.contains(temporary) &&
+        if (line.contains(QLatin1String("open \"")) && line.contains(target) &&
             line.contains(QLatin1String("flags WRITE"))) {
             sessions.append({-1, 0});
         } else if (const QRegularExpressionMatch m = write.match(line);
-                   m.hasMatch() && (m.captured(1) + QLatin1Char('"')).endsWith(temporary) &&
+                   m.hasMatch() && (m.captured(1) + QLatin1Char('"')).endsWith(target) &&
                    !sessions.isEmpty()) {
             const qint64 off = m.captured(2).toLongLong();
             auto &[first, end] = sessions.last();
@@ -336,4 +365,17 @@ TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServe
     EXPECT_LT(sessions[0].second, 180000);
     EXPECT_EQ(sessions[1].first, sessions[0].second); // nothing that had arrived went again
     EXPECT_EQ(sessions[1].second, 180000);
+}
+
+} // namespace
+
+// The sftp session dies in the middle of a picture; the next session asks the server how much of
+// our copy it holds and goes on from there: under the picture's own name where it is new, under
+// the temporary one where the server held an older picture of that name.
+TEST(ParallelUpload, AnSftpSessionThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped)
+{
+    for (const bool oldCopy : {false, true}) {
+        SCOPED_TRACE(oldCopy ? "replacing" : "new");
+        resumesAfterTheSessionDied(oldCopy);
+    }
 }

@@ -111,16 +111,20 @@ inline void expectArrived(const FtpTestServer &server, const QString &folder, co
     }
 }
 
-// After an upload that ended early: what the result names as sent lies there whole, nothing
-// else of the gallery lies there under its own name.
+// After an upload into an empty folder that ended early: what the result names as sent lies
+// there whole. A file not named may have been put in place as the server died, before it said
+// so; being new, it may also lie there in part under its own name (no page there links to it
+// yet), but never the entry page, which visitors reach by the folder's address.
 inline void expectOnlySentArrived(const FtpTestServer &server, const QString &folder, const Gallery &gallery,
                                   const QStringList &sent)
 {
     for (int i = 0; i < gallery.files.size(); ++i) {
         const QString path = remote(server, folder, gallery.files[i].first);
-        // A file not named may have been put in place as the server died, before it said so.
-        if (sent.contains(gallery.paths[i]) || QFileInfo::exists(path)) {
-            EXPECT_TRUE(vtm::test::readFile(path) == gallery.files[i].second) << qPrintable(path);
+        const QByteArray &content = gallery.files[i].second;
+        if (sent.contains(gallery.paths[i]) || (i == 0 && QFileInfo::exists(path))) {
+            EXPECT_TRUE(vtm::test::readFile(path) == content) << qPrintable(path);
+        } else if (QFileInfo::exists(path)) {
+            EXPECT_TRUE(content.startsWith(vtm::test::readFile(path))) << qPrintable(path);
         }
     }
 }
