@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -336,4 +337,71 @@ TEST(CliUpload, APhonePictureArrivesWithoutItsPositionButWithItsCopyright)
     EXPECT_EQ(vtm::test::tagValue(arrived, "Exif.Image.Artist"), "Anna Berg");
     EXPECT_EQ(QImage(arrived), QImage(phone));
     EXPECT_FALSE(vtm::test::tagValue(phone, "Exif.GPSInfo.GPSLatitude").empty()) << "the original keeps it";
+}
+
+// Turning AVIF on makes only the AVIF files and the pages that offer them new; the upload after
+// it sends exactly those, and the one after that sends nothing.
+TEST(CliUpload, TurningAvifOnSendsOnlyTheNewFiles)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Bilder")));
+    for (const char *name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(
+            vtm::test::writePicture(dir.filePath(QStringLiteral("Bilder/") + QLatin1String(name)), 64, 48));
+    const QString password = server.options().password;
+    const auto cli = [&](const QStringList &args) {
+        QProcess process;
+        startCli(process, args, password, dir.filePath(QStringLiteral("data")), dir.path());
+        return finishCli(process);
+    };
+    const auto lines = [](const QString &out, const QString &prefix) {
+        QStringList found;
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(prefix))
+                found << line.mid(prefix.size());
+        return found;
+    };
+
+    ASSERT_EQ(cli({"new", "g.vtmini", "Bilder", "--formats", "none"}).exitCode, 0);
+    const QString project = dir.filePath(QStringLiteral("g.vtmini"));
+    vtm::IniFile ini;
+    ASSERT_TRUE(ini.load(project));
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("Server"), server.address());
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("User"), server.options().user);
+    ini.setValue(QStringLiteral("FTP"), QStringLiteral("ServerDir"), QStringLiteral("web"));
+    ASSERT_TRUE(ini.save(project));
+    ASSERT_EQ(cli({"generate", "g.vtmini"}).exitCode, 0);
+    const CliRun first = cli({"upload", "g.vtmini"});
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.err);
+    EXPECT_TRUE(lines(first.out, QStringLiteral("gesendet: ")).filter(QStringLiteral(".avif")).isEmpty());
+
+    ASSERT_TRUE(ini.load(project));
+    ini.setValue(QStringLiteral("Settings"), QStringLiteral("optExtraFormats"), QStringLiteral("1"));
+    ASSERT_TRUE(ini.save(project));
+    const CliRun generated = cli({"generate", "g.vtmini"});
+    ASSERT_EQ(generated.exitCode, 0) << qPrintable(generated.err);
+    const CliRun second = cli({"upload", "g.vtmini"});
+    ASSERT_EQ(second.exitCode, 0) << qPrintable(second.err);
+    const QStringList sent = lines(second.out, QStringLiteral("gesendet: "));
+    const QStringList avif = sent.filter(QRegularExpression(QStringLiteral("\\.avif$")));
+    EXPECT_GE(avif.size(), 4) << qPrintable(second.out); // at least each thumbnail and copy
+    for (const QString &path : sent) {
+        EXPECT_TRUE(path.endsWith(QLatin1String(".avif")) || path.endsWith(QLatin1String(".html")) ||
+                    path.endsWith(QLatin1String(".json")))
+            << "sent again: " << qPrintable(path);
+        const QString relative = QDir(dir.filePath(QStringLiteral("g"))).relativeFilePath(path);
+        EXPECT_TRUE(vtm::test::readFile(server.root() + QStringLiteral("/web/") + relative) ==
+                    vtm::test::readFile(path))
+            << qPrintable(relative);
+    }
+    for (const QString &path : lines(generated.out, QString()))
+        if (path.endsWith(QLatin1String(".avif"))) {
+            EXPECT_TRUE(avif.contains(path)) << qPrintable(path);
+        }
+
+    const CliRun third = cli({"upload", "g.vtmini"});
+    ASSERT_EQ(third.exitCode, 0) << qPrintable(third.err);
+    EXPECT_TRUE(lines(third.out, QStringLiteral("gesendet: ")).isEmpty()) << qPrintable(third.out);
 }
