@@ -230,8 +230,9 @@ TEST(ParallelUpload, ALineThatDiesInTheMiddleOfAFileResumesWhereTheServerStopped
         ASSERT_EQ(result.status, UploadResult::Status::Completed) << qPrintable(result.detail);
         EXPECT_EQ(result.sent, gallery.paths);
         expectExactly(server.root(), gallery);
-        expectSentOnce(server, QStringLiteral("/"), gallery,
-                       [&](const QString &relative) { return oldCopy && relative == dropped; });
+        expectSentOnce(
+            server, QStringLiteral("/"), gallery,
+            [&, replacing = oldCopy](const QString &relative) { return replacing && relative == dropped; });
         const FileHistory history = histories(server).value(dropped);
         ASSERT_EQ(history.transfers.size(), 2); // broke off, then resumed
         EXPECT_GE(history.transfers.first().second, 60000);
