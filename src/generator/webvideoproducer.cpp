@@ -127,14 +127,6 @@ double WebVideoProducer::progress() const
     return total > 0 ? done / total : 1.0;
 }
 
-WebVideoProducer::Job *WebVideoProducer::jobOf(int index)
-{
-    for (Job &job : m_jobs)
-        if (job.index == index)
-            return &job;
-    return nullptr;
-}
-
 void WebVideoProducer::deliver(RunState &state, int i, OutputKind kind)
 {
     OutputSlot &slot = state.outputs[std::size_t(i)][kind];

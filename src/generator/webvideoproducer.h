@@ -55,7 +55,6 @@ private:
         std::optional<FileStamp> stamp{};
     };
     void work();
-    Job *jobOf(int index);
     void settle(RunState &state, Job &job);
 
     const WebVideoSettings m_settings;

@@ -172,6 +172,30 @@ TEST(ClipsRun, EveryClipGivesUprightThumbnailsAndAWebVideoItsPagePlays)
     EXPECT_EQ(again.uploadList, report.uploadList);
 }
 
+// A design of the older kind builds the picture page itself: a clip gets a player there.
+TEST(ClipsRun, AnOlderDesignGetsAPlayerInThePlaceOfThePicture)
+{
+    GalleryFixture f;
+    setUp(f);
+    f.setTemplate("<VIGNETTARIUM_SOURCE>");
+    f.addPicture(QStringLiteral("b.jpg"), 40, 30);
+    addClip(f, test::clips().h264(), QStringLiteral("a.mov"));
+    ASSERT_EQ(f.run().outcome, Outcome::Completed);
+    const QString clipPage =
+        QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("index_img/a.mov.html"))));
+    EXPECT_TRUE(
+        clipPage.startsWith(QStringLiteral("<video controls playsinline preload=\"metadata\" "
+                                           "poster=\"tn_a@2x.jpg\" src=\"a.mp4\" title=\"a.mov\"></video>")))
+        << clipPage.toStdString();
+    const QString picturePage =
+        QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("index_img/b.jpg.html"))));
+    EXPECT_TRUE(picturePage.startsWith(
+        QStringLiteral("<img src=\"b.jpg\" border=\"0\" alt=\"b.jpg\" title=\"Titel b.jpg\">")))
+        << picturePage.toStdString();
+    const QString index = QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("index.html"))));
+    EXPECT_TRUE(index.contains(QStringLiteral("href=\"index_img/a.mov.html\""))) << index.toStdString();
+}
+
 TEST(ClipsRun, AnH264ClipWithinTheSizeIsCopiedNotEncoded)
 {
     GalleryFixture f;
