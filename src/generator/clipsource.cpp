@@ -35,6 +35,20 @@ ConversionReport convertClipPoster(const QString &source, const ClipInfo &clip,
     return report;
 }
 
+QImage clipPosterImage(const QString &path)
+{
+    ClipError error;
+    const std::optional<ClipInfo> clip = probeClip(path, &error);
+    std::optional<PosterFrame> poster;
+    if (clip)
+        poster = makePoster(path, *clip, &error);
+    if (!poster)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(poster->rgb.constData()), poster->size.width(),
+                  poster->size.height(), poster->bytesPerLine, QImage::Format_RGB888)
+        .copy();
+}
+
 std::optional<ClipInfo> probeClipNamed(const QString &source, QString *error)
 {
     ClipError clipError;

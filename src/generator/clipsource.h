@@ -10,6 +10,7 @@
 #include "video/webvideo.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -29,6 +30,10 @@ QString clipReason(const QString &path, const ClipError &error);
 // (with the German reason) when no frame can be read.
 ConversionReport convertClipPoster(const QString &source, const ClipInfo &clip,
                                    const std::vector<ConversionTarget> &targets, ConversionMemory &memory);
+
+// The poster frame of the clip at `path` as a picture of its own, upright; null when the clip
+// cannot be read. For the picture list's icons and preview.
+QImage clipPosterImage(const QString &path);
 
 // The clip's headers; empty with the German reason naming the file.
 std::optional<ClipInfo> probeClipNamed(const QString &source, QString *error);
