@@ -114,7 +114,8 @@
   // arrives so that nothing moves.
   function fit() {
     if (!image) { return; }
-    var p = pictures[current], w = p.w || image.naturalWidth, h = p.h || image.naturalHeight;
+    var p = pictures[current], w = p.w || image.naturalWidth || image.videoWidth;
+    var h = p.h || image.naturalHeight || image.videoHeight;
     if (!w || !h) { return; }
     var scale = Math.min(stage.clientWidth / w, stage.clientHeight / h, 1);
     image.style.width = Math.floor(w * scale) + 'px';
@@ -123,6 +124,16 @@
 
   // Decoded ahead, so that the next picture is on screen at once; only the neighbours are kept.
   function picture(i) {
+    if (!cache[i] && pictures[i].video) {
+      // A clip plays in the viewer as on its page, its poster shown until it is started.
+      var video = cache[i] = document.createElement('video');
+      video.className = 'vtm-bild';
+      video.controls = true;
+      video.playsInline = true;
+      video.preload = 'metadata';
+      if (pictures[i].thumb) { video.poster = pictures[i].thumb; }
+      video.src = pictures[i].src;
+    }
     if (!cache[i]) {
       var img = cache[i] = new Image();
       img.className = 'vtm-bild';
@@ -160,9 +171,10 @@
   }
 
   function show(i) {
+    if (image && image.pause) { image.pause(); }
     current = i;
     var p = pictures[i], full = picture(i);
-    if (full.complete && full.naturalWidth) {
+    if (p.video || (full.complete && full.naturalWidth)) {
       put(full);
     } else {
       var stand = new Image();
@@ -226,6 +238,7 @@
   function finish() {
     if (!dialog || !dialog.open) { return; }
     stopSlideshow();
+    if (image && image.pause) { image.pause(); }
     dialog.close();
     document.documentElement.classList.remove('vtm-offen');
     var links = document.querySelectorAll('a[href]'), back = opener;
@@ -255,7 +268,8 @@
         event.preventDefault();
         (event.shiftKey ? all[all.length - 1] : all[0]).focus();
       }
-    } else if (!event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+    } else if (!event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight') &&
+               event.target.localName !== 'video') {
       mark('vtm-taste', event.timeStamp);
       event.preventDefault();
       step(event.key === 'ArrowLeft' ? -1 : 1);

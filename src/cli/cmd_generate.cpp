@@ -101,6 +101,17 @@ public:
                               .arg(m_pictures.value(index).FileName));
         std::fflush(stderr);
     }
+    void clipEncoding(int index) override
+    {
+        if (!m_lines || index < 0)
+            return;
+        printLine(stderr, QStringLiteral("[%1 %] Video %2/%3 wird umgewandelt: %4")
+                              .arg(qMax(m_last, 0), 3)
+                              .arg(index + 1)
+                              .arg(m_pictures.size())
+                              .arg(m_pictures.value(index).FileName));
+        std::fflush(stderr);
+    }
 
 private:
     bool m_terminal;

@@ -2,6 +2,7 @@
 // `new` and `add`: a project from pictures on the command line, for batch work without the window.
 #include "cliutil.h"
 #include "commands.h"
+#include "generator/clipsource.h"
 #include "imaging/folderscan.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
@@ -116,7 +117,7 @@ Gathered gather(const QStringList &sources)
     Gathered g;
     const auto take = [&](const QFileInfo &file) {
         QString error;
-        if (!readPictureHeader(file.absoluteFilePath(), &error)) {
+        if (!readableSource(file.absoluteFilePath(), &error)) {
             printError(error + QStringLiteral(" Sie wird übersprungen."));
             ++g.skipped;
             return;
@@ -148,7 +149,7 @@ QList<QDateTime> applyMetadata(QList<PictureEntry> &entries, bool captions, bool
         return captured;
     for (PictureEntry &entry : entries) {
         QString error;
-        const std::optional<PictureMetadata> m = readPictureMetadata(entry.fullPath(), &error);
+        const std::optional<PictureMetadata> m = readSourceMetadata(entry.fullPath(), &error);
         if (!error.isEmpty())
             printError(error);
         if (m && captions)

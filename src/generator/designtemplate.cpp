@@ -59,7 +59,22 @@ Replacements pictureSteps(const PictureValues &v)
         {QStringLiteral("</VIGNETTARIUM_TNFORMATS>"), v.thumbFormatsEnd},
         {QStringLiteral("<VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsStart},
         {QStringLiteral("</VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsEnd},
+        {QStringLiteral("<VIGNETTARIUM_PICVIDEO>"), v.video},
+        {QStringLiteral("<VIGNETTARIUM_PICDURATION>"), v.duration},
     };
+}
+
+// A clip keeps its clip blocks and loses its still blocks, a picture the other way round; then
+// the values. Templates without these tags keep their bytes.
+QString fillPicture(QString text, const PictureValues &v)
+{
+    if (text.contains(tags::clipOpen) || text.contains(tags::clipClose))
+        text = v.clip ? keepBlocks(text, tags::clipOpen, tags::clipClose)
+                      : removeBlocks(text, tags::clipOpen, tags::clipClose);
+    if (text.contains(tags::stillOpen) || text.contains(tags::stillClose))
+        text = v.clip ? removeBlocks(text, tags::stillOpen, tags::stillClose)
+                      : keepBlocks(text, tags::stillOpen, tags::stillClose);
+    return replaceInOrder(std::move(text), pictureSteps(v));
 }
 
 // Tags that older templates cannot hold: filled after every older tag, so their pages keep
@@ -76,9 +91,7 @@ QString fillNewPageTags(QString text, const NewerPageValues &values, const Pictu
         {QStringLiteral("<VIGNETTARIUM_INDEXLINK>"), values.indexLink},
         {QStringLiteral("<VIGNETTARIUM_VIEWER>"), values.viewer},
     };
-    for (auto &step : pictureSteps(picture))
-        steps.push_back(std::move(step));
-    return replaceInOrder(std::move(text), steps);
+    return fillPicture(replaceInOrder(std::move(text), steps), picture);
 }
 
 // Walks `text` from block to block. The text outside the blocks goes to `keep`; a closing tag
@@ -131,7 +144,7 @@ QString expandThumbBlocks(const QString &text, const QList<PictureValues> &pictu
     scanBlocks(text, tags::thumbOpen, tags::thumbClose, append, [&](QStringView content) {
         const QString c = content.toString();
         for (const PictureValues &picture : pictures)
-            append(replaceInOrder(c, pictureSteps(picture)));
+            append(fillPicture(c, picture));
     });
     return out;
 }

@@ -18,6 +18,10 @@ inline const QString subOpen = QStringLiteral("<VIGNETTARIUM_SUB>");
 inline const QString subClose = QStringLiteral("</VIGNETTARIUM_SUB>");
 inline const QString thumbOpen = QStringLiteral("<VIGNETTARIUM_THUMB>");
 inline const QString thumbClose = QStringLiteral("</VIGNETTARIUM_THUMB>");
+inline const QString clipOpen = QStringLiteral("<VIGNETTARIUM_CLIP>");
+inline const QString clipClose = QStringLiteral("</VIGNETTARIUM_CLIP>");
+inline const QString stillOpen = QStringLiteral("<VIGNETTARIUM_STILL>");
+inline const QString stillClose = QStringLiteral("</VIGNETTARIUM_STILL>");
 } // namespace tags
 
 // A design template holds the source tag, or a thumbnail block that stands in for the table.
@@ -91,6 +95,11 @@ struct PictureValues {
     QString thumbFormatsEnd;
     QString pictureFormatsStart;
     QString pictureFormatsEnd;
+    // A clip: its player, its length ("0:07"); the clip blocks are kept and the still blocks
+    // dropped.
+    bool clip = false;
+    QString video;
+    QString duration;
 };
 
 struct IndexPageParts {

@@ -12,6 +12,7 @@
 #include "picturevalues.h"
 #include "runstate.h"
 #include "viewerdata.h"
+#include "webvideoproducer.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,8 @@ namespace vtm {
 GenerationRun::GenerationRun(PlannedRun input, Prompter &prompter, DocumentOpener &opener,
                              GenerationObserver *observer)
     : m_input(std::move(input)), m_prompter(prompter), m_opener(opener), m_observer(observer),
-      m_converter(makeConverterProducer(m_input.plan)), m_copier(makeCopyProducer())
+      m_converter(makeConverterProducer(m_input.plan)), m_copier(makeCopyProducer()),
+      m_posters(makePosterProducer()), m_webVideos(std::make_unique<WebVideoProducer>(m_input.plan))
 {
 }
 
@@ -125,13 +127,20 @@ void GenerationRun::copyViewerScript(RunState &state)
 
 void GenerationRun::startPictureWork(RunState &state)
 {
-    PictureWorkPlan work = planPictureWork(state, *m_converter, *m_copier);
+    PictureWorkPlan work = planPictureWork(state, {*m_converter, *m_copier, *m_posters, *m_webVideos});
     if (work.needed)
         state.work = std::make_unique<PictureWorkQueue>(std::move(work.tasks), m_input.memoryBudgetMb);
+    m_webVideos->start();
+    // Encoding clips takes longer than all the rest; the bar gives it its second half.
+    m_pagesEnd = m_webVideos->encoding() ? 50 : 100;
 }
 
-OutputProducer &GenerationRun::producerFor(const RunState &state, OutputKind kind) const
+OutputProducer &GenerationRun::producerFor(const RunState &state, int i, OutputKind kind) const
 {
+    if (kind == OutputKind::WebVideo)
+        return *m_webVideos;
+    if (OutputLayout::isClip(state.names[i]))
+        return *m_posters;
     return jpegKindOf(kind) == OutputKind::Copy && !state.layout.convertedOriginals ? *m_copier
                                                                                     : *m_converter;
 }
@@ -139,7 +148,7 @@ OutputProducer &GenerationRun::producerFor(const RunState &state, OutputKind kin
 void GenerationRun::deliver(RunState &state, int i, OutputKind kind)
 {
     if (!state.outputs[std::size_t(i)][kind].target.isEmpty())
-        producerFor(state, kind).deliver(state, i, kind);
+        producerFor(state, i, kind).deliver(state, i, kind);
 }
 
 bool GenerationRun::thumbnailPass(RunState &state)
@@ -150,7 +159,7 @@ bool GenerationRun::thumbnailPass(RunState &state)
                                     OutputKind::Thumbnail2xAvif, OutputKind::Thumbnail2xWebp};
     for (int i = 0; state.layout.thumbnails && i < count; ++i) {
         const bool needsWorker = std::any_of(std::begin(kinds), std::end(kinds), [&](OutputKind kind) {
-            return producerFor(state, kind).needsWorker(state, i, kind);
+            return producerFor(state, i, kind).needsWorker(state, i, kind);
         });
         if (needsWorker && !awaitPicture(state, i))
             return false;
@@ -198,6 +207,11 @@ OfferedFormats offeredFormats(const RunState &state, int i)
     return offered;
 }
 
+double clipSeconds(const RunState &state, int i)
+{
+    return state.work ? state.result(i).clipSeconds : 0;
+}
+
 } // namespace
 
 struct GenerationRun::IndexPage {
@@ -225,7 +239,8 @@ bool GenerationRun::pagePass(RunState &state)
                 return false;
             if (m_observer)
                 m_observer->pictureStarting(i);
-            for (const OutputKind kind : {OutputKind::Copy, OutputKind::CopyAvif, OutputKind::CopyWebp})
+            for (const OutputKind kind :
+                 {OutputKind::Copy, OutputKind::CopyAvif, OutputKind::CopyWebp, OutputKind::WebVideo})
                 deliver(state, i, kind);
             state.table->openCell();
             QSize original(0, 0);
@@ -239,14 +254,14 @@ bool GenerationRun::pagePass(RunState &state)
                 if (original.isEmpty() && !l.thumbnails && result.conversion.error.isEmpty())
                     state.fail(state.source(i), result.readError);
             }
-            const QSize opened = l.convertedOriginals ? state.plan.copy.sizeFor(original) : original;
+            const QSize opened = openedSize(state, i, original);
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
-                                      PageKind::Index, offeredFormats(state, i));
+                                      PageKind::Index, offeredFormats(state, i), clipSeconds(state, i));
             titles << m_input.pictures[i].FileTitle;
             if (state.viewer)
                 viewerPictures << viewerPictureOf(state, i, opened);
-            setProgress(roundHalfEven(20.0 + 80.0 * i / count));
+            setProgress(roundHalfEven(20.0 + (m_pagesEnd - 20.0) * i / count));
             if (cancelRequested())
                 return false;
         }
@@ -289,8 +304,9 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     const QString shownPath = l.pictureFolderPath(l.originalName(name));
     const QString path = l.pictureFolderPath(OutputLayout::pageName(name));
     // The page tells the size of the file it shows, so that file has to be written.
+    const OutputKind shownKind = OutputLayout::isClip(name) ? OutputKind::WebVideo : OutputKind::Copy;
     if (picture.FileDesc.contains(QLatin1String("<SIZE>")) && !state.failed(shownPath))
-        producerFor(state, OutputKind::Copy).awaitWritten(state, shownPath, m_cancel);
+        producerFor(state, i, shownKind).awaitWritten(state, shownPath, m_cancel);
     const QFileInfo shown(shownPath);
     std::optional<qint64> bytes;
     if (shown.isFile())
@@ -303,7 +319,7 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     newer.nextLink = links.next;
     newer.indexLink = links.index;
     newer.picture = pictureValues(plan, picture, name, i, i % l.perPage, original, PageKind::Picture,
-                                  offeredFormats(state, i));
+                                  offeredFormats(state, i), clipSeconds(state, i));
     newer.socialMeta = socialMetaLines(
         plan,
         {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle, picture.FileDesc,
@@ -370,13 +386,37 @@ void GenerationRun::writePage(RunState &state, const QString &path, const std::f
 
 bool GenerationRun::finishOutputs(RunState &state)
 {
-    return m_converter->finish(state, m_cancel) && m_copier->finish(state, m_cancel);
+    if (!m_converter->finish(state, m_cancel) || !m_copier->finish(state, m_cancel))
+        return false;
+    // The clips' web videos, each on the bar by its length; the status names the clip at work.
+    int shown = -1;
+    const auto report = [&] {
+        if (const int current = m_webVideos->current(); current != shown && m_observer)
+            m_observer->clipEncoding(shown = current);
+        setProgress(roundHalfEven(m_pagesEnd + (100.0 - m_pagesEnd) * m_webVideos->progress()));
+    };
+    while (m_webVideos->encoding() && !m_webVideos->waitForAll(100)) {
+        if (cancelRequested())
+            break;
+        report();
+    }
+    if (m_webVideos->encoding() && shown != -1 && m_observer)
+        m_observer->clipEncoding(-1);
+    return m_webVideos->finish(state, m_cancel);
+}
+
+QSize GenerationRun::openedSize(const RunState &state, int i, QSize original) const
+{
+    if (OutputLayout::isClip(state.names[i]))
+        return original.isEmpty() ? original : webVideoSize(original, webVideoSettings(state.plan).bound);
+    return state.layout.convertedOriginals ? state.plan.copy.sizeFor(original) : original;
 }
 
 void GenerationRun::finish(RunState &state, bool finished)
 {
     if (state.work)
         state.work->stop();
+    m_webVideos->stop();
     // Files the workers made ahead of a cancel never reach their names.
     for (const PictureOutputs &outputs : state.outputs) {
         for (const OutputKind kind : kOutputKinds) {

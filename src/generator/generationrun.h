@@ -31,6 +31,7 @@ struct GenerationInput;
 struct RunState;
 struct ViewerPicture;
 class OutputProducer;
+class WebVideoProducer;
 
 // How a front-end wants the run made, apart from the project.
 struct RunOptions {
@@ -65,6 +66,8 @@ public:
     // Once per picture of the page pass, before its files are handled: the place to repaint
     // or to request a cancel, which then ends the run after this picture.
     virtual void pictureStarting(int index) { (void)index; }
+    // The web video of picture `index` (a clip) is being made now; -1 when none is any more.
+    virtual void clipEncoding(int index) { (void)index; }
 };
 
 struct GenerationReport {
@@ -121,9 +124,11 @@ private:
 
     // Waits for the work on picture i; false when the run is cancelled meanwhile.
     bool awaitPicture(RunState &state, int index);
-    OutputProducer &producerFor(const RunState &state, OutputKind kind) const;
+    OutputProducer &producerFor(const RunState &state, int index, OutputKind kind) const;
     void deliver(RunState &state, int index, OutputKind kind);
     void writePicturePage(RunState &state, int index, QSize original);
+    // The size of what the pages open: the copy, or a clip's web video.
+    QSize openedSize(const RunState &state, int index, QSize original) const;
     struct IndexPage;
     IndexPage indexPage(RunState &state, int page, QList<PictureValues> pictures, const QStringList &titles);
     void writeIndexPage(RunState &state, const IndexPage &index);
@@ -137,6 +142,9 @@ private:
     GenerationObserver *m_observer;
     std::unique_ptr<OutputProducer> m_converter;
     std::unique_ptr<OutputProducer> m_copier;
+    std::unique_ptr<OutputProducer> m_posters;
+    std::unique_ptr<WebVideoProducer> m_webVideos;
+    int m_pagesEnd = 100; // where the page pass ends on the bar; the web videos take the rest
     std::atomic<bool> m_cancel{false};
 };
 

@@ -52,13 +52,20 @@ QString OutputLayout::indexPagePath(int page) const
     return saveDir + QLatin1Char('/') + indexPageName(page);
 }
 
+bool OutputLayout::isClip(const QString &outputName)
+{
+    return isClipFile(outputName);
+}
+
 bool OutputLayout::originalConverted(const QString &outputName) const
 {
-    return convertedOriginals || !browsersShowPicture(outputName);
+    return !isClip(outputName) && (convertedOriginals || !browsersShowPicture(outputName));
 }
 
 QString OutputLayout::originalName(const QString &outputName) const
 {
+    if (isClip(outputName))
+        return fileNamePart(outputName, true) + QLatin1String(".mp4");
     return originalConverted(outputName) ? outputName + QLatin1String(".jpg") : outputName;
 }
 

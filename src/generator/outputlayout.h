@@ -48,9 +48,12 @@ struct OutputLayout {
     QString thumbnailName(const QString &outputName) const;
     QString thumbnail2xName(const QString &outputName) const;
     // The picture the pages open: a JPEG where the copies are converted or where browsers do not
-    // show the original ("IMG_1.heic.jpg").
+    // show the original ("IMG_1.heic.jpg"); a clip's web video ("IMG_2.mp4" of "IMG_2.mov").
     QString originalName(const QString &outputName) const;
+    // Whether the original is published as a JPEG made from it (never a clip).
     bool originalConverted(const QString &outputName) const;
+    // Whether the picture is a clip: its poster makes the thumbnails, its web video is the copy.
+    static bool isClip(const QString &outputName);
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
     // The file of `format` beside a JPEG: its name without ".jpg" and the format's suffix
     // (tn_a.jpg gives tn_a.avif, a.png.jpg gives a.png.avif).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "outputplanning.h"
 
+#include "clipsource.h"
 #include "outputproducers.h"
 #include "runstate.h"
 
@@ -15,7 +16,8 @@ void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &out
     if (l.thumbnails2x)
         outputs.thumb2x.target = l.pictureFolderPath(l.thumbnail2xName(name));
     if (!l.thumbnailsOnly)
-        outputs.copy.target = l.pictureFolderPath(l.originalName(name));
+        (OutputLayout::isClip(name) ? outputs.webVideo : outputs.copy).target =
+            l.pictureFolderPath(l.originalName(name));
     // Beside the JPEGs our converter makes; a copy of the original as it is gets none.
     const OutputKind jpegs[] = {OutputKind::Thumbnail, OutputKind::Thumbnail2x, OutputKind::Copy};
     for (const OutputKind jpeg : jpegs) {
@@ -27,9 +29,21 @@ void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &out
     }
 }
 
+// A clip's thumbnails come from its poster, its copy is its web video.
+void planClip(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp,
+              const PictureProducers &producers)
+{
+    task.clip = true;
+    task.clipInfo = probeClipNamed(task.source, &task.clipError);
+    if (task.clipInfo)
+        task.header = PictureHeader{"clip", task.clipInfo->uprightSize()};
+    producers.posters.plan(state, i, task, sourceStamp);
+    producers.webVideos.plan(state, i, task, sourceStamp);
+}
+
 } // namespace
 
-PictureWorkPlan planPictureWork(RunState &state, OutputProducer &converter, OutputProducer &copier)
+PictureWorkPlan planPictureWork(RunState &state, const PictureProducers &producers)
 {
     const OutputLayout &l = state.layout;
     const int count = static_cast<int>(state.run.pictures.size());
@@ -44,11 +58,16 @@ PictureWorkPlan planPictureWork(RunState &state, OutputProducer &converter, Outp
         task.source = state.source(i);
         assignSlots(l, state.names[i], outputs);
         const std::optional<FileStamp> sourceStamp = stampFile(task.source);
-        converter.plan(state, i, task, sourceStamp);
+        if (OutputLayout::isClip(state.names[i])) {
+            planClip(state, i, task, sourceStamp, producers);
+            work.needed = true; // its size and length come from the worker
+            continue;
+        }
+        producers.converter.plan(state, i, task, sourceStamp);
         if (!outputs.copy.target.isEmpty() && !l.convertedOriginals)
-            copier.plan(state, i, task, sourceStamp);
+            producers.copier.plan(state, i, task, sourceStamp);
         const bool sizeNeeded =
-            sizesShown || (l.thumbnails && converter.needsWorker(state, i, OutputKind::Thumbnail));
+            sizesShown || (l.thumbnails && producers.converter.needsWorker(state, i, OutputKind::Thumbnail));
         work.needed = work.needed || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() ||
                       task.gpsInPlace;
     }

@@ -90,10 +90,14 @@ public:
             return;
         QByteArray group;
         if (sourceStamp) {
-            task.header = readPictureHeader(task.source);
+            // A clip's header is its probe's, taken when its slots were given.
+            if (!task.clip)
+                task.header = readPictureHeader(task.source);
             task.sourceBytes = sourceStamp->size;
             if (task.header)
                 group = jpegGroupShaping(targets, kinds, task.header->uprightSize());
+            if (task.header && task.clip)
+                group += " poster";
         }
         // A copy made with other metadata keys is no longer what the project asks for.
         const auto shaping = [&](std::size_t n, OutputKind kind) {
@@ -335,6 +339,11 @@ std::unique_ptr<OutputProducer> makeConverterProducer(const GalleryPlan &plan)
         break;
     }
     return std::make_unique<EarlierFilesProducer>();
+}
+
+std::unique_ptr<OutputProducer> makePosterProducer()
+{
+    return std::make_unique<JpegProducer>();
 }
 
 std::unique_ptr<OutputProducer> makeCopyProducer()

@@ -52,6 +52,8 @@ public:
 
 // The producer of the plan's converter, for thumbnails and converted copies.
 std::unique_ptr<OutputProducer> makeConverterProducer(const GalleryPlan &plan);
+// Our own converter over clips' poster frames, whatever the plan's converter.
+std::unique_ptr<OutputProducer> makePosterProducer();
 // The producer of copies of the originals as they are.
 std::unique_ptr<OutputProducer> makeCopyProducer();
 

@@ -24,6 +24,8 @@ const char *manifestName(OutputKind kind)
         return "original.avif";
     case OutputKind::CopyWebp:
         return "original.webp";
+    case OutputKind::WebVideo:
+        return "webvideo";
     }
     return "original";
 }
@@ -98,6 +100,8 @@ OutputSlot &PictureOutputs::operator[](OutputKind kind)
         return copyAvif;
     case OutputKind::CopyWebp:
         return copyWebp;
+    case OutputKind::WebVideo:
+        return webVideo;
     }
     return copy;
 }

@@ -25,11 +25,13 @@ enum class OutputKind {
     Thumbnail2xWebp,
     CopyAvif,
     CopyWebp,
+    WebVideo, // a clip's: the H.264/AAC MP4 its page plays, in the place of the copy
 };
 inline constexpr std::array kOutputKinds{
     OutputKind::Thumbnail,       OutputKind::Thumbnail2x,   OutputKind::Copy,
     OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp, OutputKind::Thumbnail2xAvif,
     OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,      OutputKind::CopyWebp,
+    OutputKind::WebVideo,
 };
 
 // The kind of `format` beside the JPEG of `jpeg`, and back.
@@ -64,6 +66,7 @@ struct PictureOutputs {
     OutputSlot thumb2xWebp;
     OutputSlot copyAvif;
     OutputSlot copyWebp;
+    OutputSlot webVideo;
 
     OutputSlot &operator[](OutputKind kind);
     const OutputSlot &operator[](OutputKind kind) const;

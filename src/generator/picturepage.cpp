@@ -41,6 +41,22 @@ QString buttonImage(const QString &buttonPath, const QString &border)
            border + QLatin1String("\" alt=\"") + attributeText(name) + QLatin1String("\"></a>");
 }
 
+// The picture as the older pages show it, in the link to the web address where asked.
+void appendPicture(QString &block, const OutputLayout &layout, const PageSettings &s,
+                   const PictureEntry &picture, const QString &name, const QString &border)
+{
+    if (s.linkToWeb)
+        block += QLatin1String("<a href=\"") + s.webAddress + QLatin1String("\" target=\"_blank\">");
+    block += QLatin1String("<img src=\"") + addressText(layout.originalName(name)) +
+             QLatin1String("\" border=\"") + border + QLatin1String("\" alt=\"") +
+             attributeText(picture.FileName);
+    if (s.toolTips)
+        block += QLatin1String("\" title=\"") + attributeText(picture.FileTitle);
+    block += QLatin1String("\">");
+    if (s.linkToWeb)
+        block += QLatin1String("</a>");
+}
+
 } // namespace
 
 PicturePageParts buildPicturePage(const GalleryPlan &plan, const QList<PictureEntry> &pictures,
@@ -56,16 +72,22 @@ PicturePageParts buildPicturePage(const GalleryPlan &plan, const QList<PictureEn
     const int count = static_cast<int>(pictures.size());
     PicturePageParts parts;
 
-    if (s.linkToWeb)
-        parts.block += QLatin1String("<a href=\"") + s.webAddress + QLatin1String("\" target=\"_blank\">");
-    parts.block += QLatin1String("<img src=\"") + addressText(layout.originalName(names[i])) +
-                   QLatin1String("\" border=\"") + border + QLatin1String("\" alt=\"") +
-                   attributeText(picture.FileName);
-    if (s.toolTips)
-        parts.block += QLatin1String("\" title=\"") + attributeText(picture.FileTitle);
-    parts.block += QLatin1String("\">");
-    if (s.linkToWeb)
-        parts.block += QLatin1String("</a>");
+    if (OutputLayout::isClip(names[i])) {
+        // Older designs know no player: a clip's page gets one in the place of the picture.
+        const QString poster = !layout.thumbnails    ? QString()
+                               : layout.thumbnails2x ? layout.thumbnail2xName(names[i])
+                                                     : layout.thumbnailName(names[i]);
+        parts.block +=
+            QLatin1String("<video controls playsinline preload=\"metadata\"") +
+            (poster.isEmpty() ? QString()
+                              : QLatin1String(" poster=\"") + addressText(poster) + QLatin1Char('"')) +
+            QLatin1String(" src=\"") + addressText(layout.originalName(names[i])) + QLatin1Char('"') +
+            (s.toolTips ? QLatin1String(" title=\"") + attributeText(picture.FileTitle) + QLatin1Char('"')
+                        : QString()) +
+            QLatin1String("></video>");
+    } else {
+        appendPicture(parts.block, layout, s, picture, names[i], border);
+    }
     if (s.fileNameCaptions) {
         const QString caption = pictureCaption(s, picture);
         if (!font.isEmpty())

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturevalues.h"
 
+#include "clipsource.h"
+
 #include "filehelpers.h"
 #include "htmltext.h"
 #include "indextable.h"
 #include "linktarget.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vtm {
 
@@ -126,8 +131,21 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
                          offeredFormats(plan.layout, outputName));
 }
 
+QString durationText(double seconds)
+{
+    const qint64 whole = std::max<qint64>(0, std::llround(seconds));
+    const qint64 hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
+    if (hours == 0)
+        return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(rest, 2, 10, QLatin1Char('0'));
+}
+
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            int index, int slot, QSize original, PageKind page, const OfferedFormats &offered)
+                            int index, int slot, QSize original, PageKind page, const OfferedFormats &offered,
+                            double clipSeconds)
 {
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
@@ -137,7 +155,11 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
     PictureValues v;
     const bool known = original.width() > 0 && original.height() > 0;
     const QSize thumb = known ? plan.thumbnail.sizeFor(original) : QSize();
-    const QSize shown = !known ? QSize() : l.convertedOriginals ? plan.copy.sizeFor(original) : original;
+    const bool clip = OutputLayout::isClip(outputName);
+    const QSize shown = !known                 ? QSize()
+                        : clip                 ? webVideoSize(original, webVideoSettings(plan).bound)
+                        : l.convertedOriginals ? plan.copy.sizeFor(original)
+                                               : original;
     v.pictureAddress = address(l.originalName(outputName));
     v.pictureWidth = sizeText(shown.width());
     v.pictureHeight = sizeText(shown.height());
@@ -174,6 +196,21 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
         v.thumbFormatsStart = v.pictureFormatsStart;
         v.thumbFormatsEnd = v.pictureFormatsEnd;
     }
+    if (clip) {
+        v.clip = true;
+        v.duration = durationText(clipSeconds);
+        // The player stands where the picture would; its poster is the largest thumbnail.
+        const QString poster = !l.thumbnails    ? QString()
+                               : l.thumbnails2x ? address(l.thumbnail2xName(outputName))
+                                                : address(l.thumbnailName(outputName));
+        v.video = QLatin1String("<video controls playsinline preload=\"metadata\"") +
+                  (poster.isEmpty() ? QString() : QLatin1String(" poster=\"") + poster + QLatin1Char('"')) +
+                  (known ? QLatin1String(" width=\"") + v.pictureWidth + QLatin1String("\" height=\"") +
+                               v.pictureHeight + QLatin1Char('"')
+                         : QString()) +
+                  QLatin1String("><source src=\"") + v.pictureAddress +
+                  QLatin1String("\" type=\"video/mp4\"></video>");
+    }
     v.thumbLoading = slot < l.perRow ? QStringLiteral("eager") : QStringLiteral("lazy");
     v.alt = attributeText(picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle);
     if (p.fileNameCaptions) {
@@ -185,7 +222,7 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
         const QString target =
             l.picturePages ? OutputLayout::pageName(outputName) : l.originalName(outputName);
         const QString fragment =
-            fillLinkTarget(p.linkFragment, index, l.convertedOriginals ? shown : original);
+            fillLinkTarget(p.linkFragment, index, l.convertedOriginals || clip ? shown : original);
         v.linkStart = QLatin1String("<a href=\"") + address(target) + QLatin1Char('"') +
                       (fragment.isEmpty() ? QString() : QLatin1Char(' ') + fragment) + QLatin1Char('>');
         v.linkEnd = QStringLiteral("</a>");

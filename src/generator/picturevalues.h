@@ -40,9 +40,13 @@ OfferedFormats offeredFormats(const OutputLayout &layout, const QString &outputN
 // source size, empty when unknown.
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
                             int index, int slot, QSize original, PageKind page);
+// `clipSeconds`: a clip's length.
 PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            int index, int slot, QSize original, PageKind page,
-                            const OfferedFormats &offered);
+                            int index, int slot, QSize original, PageKind page, const OfferedFormats &offered,
+                            double clipSeconds = 0);
+
+// A clip's length as the index pages show it: "0:07", "12:30", "1:02:03".
+QString durationText(double seconds);
 
 // Open Graph and Twitter-card lines. `image` and `page` are paths from the target folder;
 // they become absolute only when the user chose a web address and links to it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pictureworkqueue.h"
 
+#include "clipsource.h"
 #include "imaging/blockpool.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
@@ -193,7 +194,9 @@ PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMe
 PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &memory)
 {
     PictureResult result;
-    if (!task.targets.empty()) {
+    if (task.clip) {
+        workOnClip(task, memory, result);
+    } else if (!task.targets.empty()) {
         std::vector<ConversionTarget> targets = task.targets;
         if (task.authorshipTarget >= 0) {
             if (const auto m = readPictureMetadata(task.source, &result.metadataNote))
@@ -234,6 +237,31 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
                                   .arg(task.source);
     }
     return result;
+}
+
+void PictureWorkQueue::workOnClip(const PictureTask &task, ConversionMemory &memory, PictureResult &result)
+{
+    if (!task.clipInfo) {
+        result.readError = task.clipError;
+        result.conversion.error = task.clipError;
+        return;
+    }
+    result.sourceSize = task.clipInfo->uprightSize();
+    result.clipSeconds = task.clipInfo->seconds;
+    if (task.targets.empty())
+        return;
+    result.conversion = convertClipPoster(task.source, *task.clipInfo, task.targets, memory);
+    if (!result.conversion.decoded) {
+        result.sourceSize = QSize(0, 0);
+        result.readError = result.conversion.error;
+        return;
+    }
+    for (const ConversionTarget &target : task.targets) {
+        if (!target.path.isEmpty())
+            stampMade(result, target.path);
+        for (const ExtraOutput &extra : target.extras)
+            stampMade(result, extra.path);
+    }
 }
 
 bool PictureWorkQueue::waitFor(int index, std::chrono::milliseconds timeout)

@@ -3,6 +3,7 @@
 
 #include "imaging/converter.h"
 #include "project/filestamp.h"
+#include "video/clip.h"
 
 #include <QSize>
 #include <QString>
@@ -35,6 +36,9 @@ struct PictureTask {
     // The source's header and size where the run read them already, so they are not read again.
     std::optional<PictureHeader> header{};
     qint64 sourceBytes = 0;
+    bool clip = false;                  // the targets come from the clip's poster frame
+    std::optional<ClipInfo> clipInfo{}; // the clip's headers, where they could be read
+    QString clipError{};                // else why not, in German
 };
 
 struct PictureResult {
@@ -42,8 +46,9 @@ struct PictureResult {
     QString readError;      // why the size is unknown
     ConversionReport conversion;
     bool copied = false;
-    QString gpsError;     // the copy was withheld, or the picture in place keeps its GPS data
-    QString metadataNote; // the authorship could not be read
+    QString gpsError;       // the copy was withheld, or the picture in place keeps its GPS data
+    QString metadataNote;   // the authorship could not be read
+    double clipSeconds = 0; // a clip's length
     // The stamps of the files made, by their partial paths: taken by the worker that wrote them,
     // so that the content of a new file is read for its stamp beside the other pictures' work.
     std::vector<std::pair<QString, FileStamp>> stamps;
@@ -83,6 +88,8 @@ public:
 private:
     void workLoop();
     PictureResult work(const PictureTask &task, ConversionMemory &memory);
+    // A clip: its targets from its poster frame, else its size and length.
+    static void workOnClip(const PictureTask &task, ConversionMemory &memory, PictureResult &result);
     // The same, with running out of memory reported as the picture's failure.
     PictureResult workOrFail(const PictureTask &task, ConversionMemory &memory);
 

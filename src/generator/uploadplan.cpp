@@ -37,7 +37,7 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
     }
     for (int page = 1; page <= l.pageCount; ++page) {
         for (int i = (page - 1) * l.perPage; i < qMin(count, page * l.perPage); ++i) {
-            if (!l.thumbnailsOnly && l.convertedOriginals)
+            if (!l.thumbnailsOnly && l.originalConverted(names[i]))
                 jpegAndExtras(l.originalName(names[i]));
             else if (!l.thumbnailsOnly)
                 files << l.pictureFolderPath(l.originalName(names[i]));

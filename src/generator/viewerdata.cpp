@@ -83,7 +83,10 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.file = l.folderPrefix + l.originalName(outputName);
     v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
     if (l.thumbnails)
-        v.thumbnail = l.folderPrefix + l.thumbnailName(outputName);
+        v.thumbnail = l.folderPrefix + (l.thumbnails2x && OutputLayout::isClip(outputName)
+                                             ? l.thumbnail2xName(outputName)
+                                             : l.thumbnailName(outputName));
+    v.video = OutputLayout::isClip(outputName);
     for (const ExtraFormat format : formats)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
     v.size = shownSize;
@@ -137,6 +140,8 @@ QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pict
             json += QLatin1Char(',');
         json += QLatin1String("\r\n{") + member("page", jsonString(fileAddress(p.page))) + QLatin1Char(',') +
                 member("src", jsonString(fileAddress(p.file)));
+        if (p.video)
+            json += QLatin1String(",\"video\":true");
         if (!p.size.isEmpty())
             json += QLatin1Char(',') + member("w", QString::number(p.size.width())) + QLatin1Char(',') +
                     member("h", QString::number(p.size.height()));

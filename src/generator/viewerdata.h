@@ -31,6 +31,7 @@ struct ViewerPicture {
     QString page;      // what the picture's link opens: its picture page, or the picture
     QString file;      // the picture the viewer shows
     QString thumbnail; // shown while `file` loads; empty without thumbnails
+    bool video = false; // `file` is a clip's web video, `thumbnail` its poster
     QSize size;        // of `file`, empty when unknown
     QString alt;
     QString caption;     // plain text, empty unless file names are shown

@@ -185,6 +185,59 @@ bool shrink(const QImage &from, QImage &out, TargetMemory &memory)
     return rows.complete();
 }
 
+// Turns the planned targets upright, into sRGB, and writes them with their extras.
+template <typename Lap>
+void writeTargets(Plan &plan, const std::vector<ConversionTarget> &targets, const ColourTransform *colour,
+                  int orientation, ConversionMemory &memory, ConversionReport &report, const Lap &lap)
+{
+    std::vector<QString> &errors = plan.errors;
+    std::vector<bool> encoded(targets.size()); // had pixels to encode
+    for (std::size_t n = 0; n < plan.targets.size(); ++n) {
+        PlannedTarget &p = plan.targets[n];
+        const QString path = targets[p.index].displayPath();
+        if (!p.resized.isNull() && p.from >= 0 &&
+            !shrink(plan.targets[std::size_t(p.from)].resized, p.resized, memory.targets[n]))
+            p.resized = QImage();
+        if (p.resized.isNull()) {
+            errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
+            continue;
+        }
+        QImage image = p.resized;
+        if (colour) {
+            image = image.copy(); // the result stays in the original colours for smaller targets
+            colour->applyInPlace(image);
+        }
+        image = orientUpright(image, orientation);
+        lap(report.cost.resizeNs);
+        const ConversionTarget &target = targets[p.index];
+        encoded[p.index] = true;
+        if (!target.path.isEmpty())
+            writeJpeg(image, target.path, target.quality, &errors[p.index], &memory.encoded,
+                      target.exifSegment);
+        lap(report.cost.encodeNs);
+        const EmbeddedMetadata metadata{exifTiffBlock(target.exifSegment), {}};
+        for (const ExtraOutput &extra : target.extras) {
+            QString error;
+            if (!writeExtraOutput(image, extra, target.quality, metadata, &error)) {
+                report.failedTargets.append({extra.path, error});
+            }
+        }
+        lap(report.cost.extraEncodeNs);
+    }
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!errors[i].isEmpty() && !targets[i].path.isEmpty()) {
+            report.failedTargets.append({targets[i].path, errors[i]});
+        }
+        if (!encoded[i]) {
+            // Made from the same pixels, they cannot be made without them either.
+            for (const ExtraOutput &extra : targets[i].extras) {
+                report.failedTargets.append({extra.path, errors[i]});
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString ConversionTarget::displayPath() const
@@ -222,7 +275,6 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     if (!header)
         return report;
     Plan plan = planTargets(*header, targets);
-    std::vector<QString> &errors = plan.errors;
 
     if (memory.targets.size() < plan.targets.size())
         memory.targets.resize(plan.targets.size());
@@ -245,52 +297,42 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
     report.decoded = true;
     report.error.clear();
     report.sourceSize = header->uprightSize();
+    writeTargets(plan, targets, colour.get(), header->orientation, memory, report, lap);
+    return report;
+}
 
-    std::vector<bool> encoded(targets.size()); // had pixels to encode
-    for (std::size_t n = 0; n < plan.targets.size(); ++n) {
-        PlannedTarget &p = plan.targets[n];
-        const QString path = targets[p.index].displayPath();
-        if (!p.resized.isNull() && p.from >= 0 &&
-            !shrink(plan.targets[std::size_t(p.from)].resized, p.resized, memory.targets[n]))
-            p.resized = QImage();
-        if (p.resized.isNull()) {
-            errors[p.index] = QStringLiteral("Für \"%1\" reicht der Arbeitsspeicher nicht.").arg(path);
-            continue;
+ConversionReport convertDecodedPicture(const QImage &picture, const std::vector<ConversionTarget> &targets,
+                                       ConversionMemory &memory)
+{
+    ConversionReport report;
+    qint64 clock = threadCpuNs();
+    const auto lap = [&clock](qint64 &into) {
+        const qint64 now = threadCpuNs();
+        into += now - clock;
+        clock = now;
+    };
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    PictureHeader header{"decoded", rgb.size()};
+    Plan plan = planTargets(header, targets);
+    if (memory.targets.size() < plan.targets.size())
+        memory.targets.resize(plan.targets.size());
+    DecodingTargets decoding(plan, memory, nullptr);
+    if (!plan.targets.empty()) {
+        bool fed = !rgb.isNull() && decoding.begin(rgb.size());
+        const std::size_t bytes = std::size_t(rgb.width()) * 3;
+        for (int y = 0; fed && y < rgb.height(); ++y) {
+            std::memcpy(decoding.nextRow(), rgb.constScanLine(y), bytes);
+            decoding.rowDone();
         }
-        QImage image = p.resized;
-        if (colour) {
-            image = image.copy(); // the result stays in the original colours for smaller targets
-            colour->applyInPlace(image);
+        if (!fed || !decoding.complete()) {
+            report.error = QStringLiteral("Für das Standbild reicht der Arbeitsspeicher nicht.");
+            return report;
         }
-        image = orientUpright(image, header->orientation);
         lap(report.cost.resizeNs);
-        const ConversionTarget &target = targets[p.index];
-        encoded[p.index] = true;
-        if (!target.path.isEmpty())
-            writeJpeg(image, target.path, target.quality, &errors[p.index], &memory.encoded,
-                      target.exifSegment);
-        lap(report.cost.encodeNs);
-        const EmbeddedMetadata metadata{exifTiffBlock(target.exifSegment), {}};
-        for (const ExtraOutput &extra : target.extras) {
-            QString error;
-            if (!writeExtraOutput(image, extra, target.quality, metadata, &error)) {
-                report.failedTargets.append({extra.path, error});
-            }
-        }
-        lap(report.cost.extraEncodeNs);
     }
-
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!errors[i].isEmpty() && !targets[i].path.isEmpty()) {
-            report.failedTargets.append({targets[i].path, errors[i]});
-        }
-        if (!encoded[i]) {
-            // Made from the same pixels, they cannot be made without them either.
-            for (const ExtraOutput &extra : targets[i].extras) {
-                report.failedTargets.append({extra.path, errors[i]});
-            }
-        }
-    }
+    report.decoded = true;
+    report.sourceSize = rgb.size();
+    writeTargets(plan, targets, nullptr, 1, memory, report, lap);
     return report;
 }
 

@@ -80,6 +80,10 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
 ConversionReport convertPicture(const QString &source, const std::vector<ConversionTarget> &targets,
                                 JpegDecoder jpegDecoder = JpegDecoder::TurboJpeg);
 
+// The same from a picture decoded elsewhere (a clip's poster frame), upright and in sRGB.
+ConversionReport convertDecodedPicture(const QImage &picture, const std::vector<ConversionTarget> &targets,
+                                       ConversionMemory &memory);
+
 // What converting a picture takes, read from its header only; both 0 when the header cannot be
 // read (the conversion then fails at once).
 struct ConversionEstimate {

@@ -24,20 +24,30 @@ const QList<PictureType> &readablePictureTypes()
          {QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("hif")},
          false},
         {QStringLiteral("AVIF"), QStringLiteral("AVIF-Dateien"), {QStringLiteral("avif")}},
+        {QStringLiteral("MP4"),
+         QStringLiteral("MP4-Videos"),
+         {QStringLiteral("mp4"), QStringLiteral("m4v")},
+         false,
+         true},
+        {QStringLiteral("MOV"), QStringLiteral("QuickTime-Videos"), {QStringLiteral("mov")}, false, true},
+        {QStringLiteral("3GP"), QStringLiteral("3GP-Videos"), {QStringLiteral("3gp")}, false, true},
+        {QStringLiteral("WebM"), QStringLiteral("WebM-Videos"), {QStringLiteral("webm")}, false, true},
+        {QStringLiteral("MKV"), QStringLiteral("Matroska-Videos"), {QStringLiteral("mkv")}, false, true},
     };
     return types;
 }
 
-QString readablePictureTypeNames()
+namespace {
+
+QString typeNames(bool clips)
 {
     QStringList names;
     for (const PictureType &type : readablePictureTypes())
-        names << type.name;
+        if (type.clip == clips)
+            names << type.name;
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
 }
-
-namespace {
 
 const PictureType *typeOf(const QString &fileName)
 {
@@ -50,6 +60,16 @@ const PictureType *typeOf(const QString &fileName)
 
 } // namespace
 
+QString readablePictureTypeNames()
+{
+    return typeNames(false);
+}
+
+QString readableClipTypeNames()
+{
+    return typeNames(true);
+}
+
 bool hasReadablePictureSuffix(const QString &fileName)
 {
     return typeOf(fileName) != nullptr;
@@ -59,6 +79,12 @@ bool browsersShowPicture(const QString &fileName)
 {
     const PictureType *type = typeOf(fileName);
     return !type || type->shownByBrowsers;
+}
+
+bool isClipFile(const QString &fileName)
+{
+    const PictureType *type = typeOf(fileName);
+    return type && type->clip;
 }
 
 } // namespace vtm

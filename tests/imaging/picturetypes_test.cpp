@@ -22,6 +22,8 @@ TEST(ReadablePictureTypes, EveryOfferedTypeIsDecoded)
     const QImage image = test::gradientImage(40, 30);
     for (const PictureType &type : readablePictureTypes()) {
         ASSERT_FALSE(type.suffixes.isEmpty()) << type.name.toStdString();
+        if (type.clip)
+            continue; // read by the video module; the run's tests take every clip type
         for (const QString &suffix : type.suffixes) {
             const QString path = dir.filePath(QStringLiteral("bild.") + suffix);
             const std::string tag = path.toStdString();

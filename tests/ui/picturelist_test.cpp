@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "clipfixtures.h"
 #include "germanlocale.h"
 #include "modalwatch.h"
 #include "project/projectdocument.h"
@@ -189,7 +190,8 @@ TEST_F(PictureListTest, AddingThreeFilesFromTheDialog)
         QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdDir")), Qt::LeftButton);
         EXPECT_TRUE(seen.allowMultiselect);
         EXPECT_TRUE(seen.fileMustExist);
-        EXPECT_EQ(seen.filter, FileDialog::pictureFilter()) << "the filter of the picture buttons too";
+        EXPECT_EQ(seen.filter, FileDialog::pictureFilter(FileDialog::Clips::Offered));
+        EXPECT_TRUE(seen.filter.contains(QLatin1String("|MP4-Videos (*.mp4, *.m4v)|*.mp4;*.m4v|")));
         QStringList rows;
         for (int i = 0; i < this->rows(); ++i)
             rows << rowText(i);
@@ -282,7 +284,8 @@ TEST_F(PictureListTest, CancelledDialogKeepsItsStartFolder)
 TEST_F(PictureListTest, DialogListsEveryReadableTypeInAnyCase)
 {
     test::TempProgramFolder folder;
-    const QStringList pictures = {"a.JPG", "b.gif", "c.webp", "d.tiff", "e.Png", "f.bmp", "g.jpeg", "h.tif"};
+    const QStringList pictures = {"a.JPG", "b.gif",  "c.webp", "d.tiff", "e.Png",
+                                  "f.bmp", "g.jpeg", "h.tif",  "i.MOV",  "j.mp4"};
     for (const QString &name : pictures)
         ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/") + name), "x"));
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("fotos/notiz.txt")), "x"));
@@ -663,6 +666,20 @@ bool writeTurnedJpeg(const QString &path, int width, int height)
     app1 += char(length & 0xFF);
     jpeg.insert(2, app1 + payload);
     return test::writeFile(path, jpeg);
+}
+
+// A clip held upright shows its poster frame upright, in the preview as in its row's icon.
+TEST_F(PictureListTest, AClipShowsItsPosterFrame)
+{
+    test::TempProgramFolder folder;
+    ASSERT_TRUE(QFile::copy(test::clips().hevcRotated(), folder.file("gedreht.mov")));
+    panel.placeValues(0, {newPictureEntry(folder.path(), QStringLiteral("gedreht.mov"))});
+    auto *preview = panel.findChild<QLabel *>(QStringLiteral("imgPreview"));
+    QSignalSpy finished(&panel, &PictureListPanel::previewFinished);
+    setCurrentRow(0);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(preview->pixmap().size(), QSize(164, 219)) << "upright, as 240 x 320 in the box";
 }
 
 TEST_F(PictureListTest, PreviewSizes)

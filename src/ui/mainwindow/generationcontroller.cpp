@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 
 namespace vtm {
@@ -29,6 +30,16 @@ public:
             [c = m_controller, percent] {
                 if (!c->m_closing)
                     c->m_progress.setValue(percent);
+            },
+            Qt::QueuedConnection);
+    }
+    void clipEncoding(int index) override
+    {
+        QMetaObject::invokeMethod(
+            m_controller,
+            [c = m_controller, index] {
+                if (!c->m_closing)
+                    c->showEncoding(index);
             },
             Qt::QueuedConnection);
     }
@@ -177,6 +188,9 @@ void GenerationController::start()
     options.programFolder = programFolder();
     options.full = m_window.fullRebuildBox()->isChecked();
     GenerationInput input = makeGenerationInput(m_window.document(), std::move(options));
+    m_runFiles.clear();
+    for (const PictureEntry &picture : input.pictures)
+        m_runFiles << picture.FileName;
     m_observer = std::make_unique<Observer>(this);
     m_prompter = std::make_unique<WorkerPrompter>(this, &m_window);
     m_opener = std::make_unique<WorkerOpener>(this, &m_window);
@@ -213,8 +227,18 @@ void GenerationController::finish()
     focusEmptyNameField();
 }
 
+void GenerationController::showEncoding(int index)
+{
+    if (index >= 0 && index < m_runFiles.size())
+        m_window.statusBar()->showMessage(
+            QStringLiteral("Video wird umgewandelt: %1").arg(m_runFiles[index]));
+    else
+        m_window.statusBar()->clearMessage();
+}
+
 void GenerationController::endOfRunReset()
 {
+    showEncoding(-1);
     m_progress.setValue(0);
     m_window.setGenerationControlsEnabled(true);
     m_window.createButton()->setText(QStringLiteral("Galerie erstellen"));

@@ -57,11 +57,14 @@ private:
     void start();
     void finish();
     void endOfRunReset();
+    // The status line names the clip whose web video is being made; -1 clears it.
+    void showEncoding(int index);
     void focusEmptyNameField();
 
     MainWindow &m_window;
     ProgressBar m_progress;
     QStringList m_uploadList;
+    QStringList m_runFiles; // the pictures of the run going on, by their file names
     CompletedHandler m_completed;
     std::function<void(int)> m_pictureHook;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/picturelist/metadatareader.h"
 
+#include "generator/clipsource.h"
+
 namespace vtm {
 
 MetadataReader::MetadataReader(QObject *parent) : QObject(parent)
@@ -24,7 +26,7 @@ void MetadataReader::start(const QStringList &paths)
         read.reserve(paths.size());
         for (const QString &path : paths) {
             ReadMetadata r{path, std::nullopt, {}};
-            r.metadata = readPictureMetadata(path, &r.error);
+            r.metadata = readSourceMetadata(path, &r.error);
             read << std::move(r);
         }
         QMetaObject::invokeMethod(

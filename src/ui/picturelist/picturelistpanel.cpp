@@ -200,7 +200,7 @@ void PictureListPanel::placeValues(int chkGFX, const QList<PictureEntry> &pictur
 void PictureListPanel::choosePictures()
 {
     FileDialog &dialog = *m_fileDialog;
-    dialog.Filter = FileDialog::pictureFilter();
+    dialog.Filter = FileDialog::pictureFilter(FileDialog::Clips::Offered);
     dialog.InitDir = pictureDialogFolder();
     dialog.FileName.clear();
     dialog.Flag_Explorer = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/picturelist/previewloader.h"
 
+#include "generator/clipsource.h"
 #include "imaging/decoder.h"
+#include "imaging/picturetypes.h"
 #include "imaging/resample.h"
 #include "imaging/sizes.h"
 
@@ -27,6 +29,16 @@ QImage PreviewLoader::loadPreview(const QString &path, QSize box, QSize *upright
 QImage PreviewLoader::loadFitted(const QString &path, const std::function<QSize(QSize upright)> &fit,
                                  QSize *upright)
 {
+    if (isClipFile(path)) {
+        // A clip shows its poster frame, as its thumbnails do.
+        const QImage poster = clipPosterImage(path);
+        const QSize shown = poster.isNull() ? QSize() : fit(poster.size());
+        if (shown.isEmpty())
+            return {};
+        if (upright)
+            *upright = poster.size();
+        return shown == poster.size() ? poster : resizeExact(poster, shown);
+    }
     const std::optional<PictureHeader> header = readPictureHeader(path);
     if (!header)
         return {};

@@ -86,10 +86,12 @@ QStringList FileDialog::nameFilters(const QString &filter)
     return filters;
 }
 
-QString FileDialog::pictureFilter()
+QString FileDialog::pictureFilter(Clips clips)
 {
     QStringList all, allPatterns, each;
     for (const PictureType &type : readablePictureTypes()) {
+        if (type.clip && clips == Clips::Left)
+            continue;
         QStringList shown, patterns;
         for (const QString &suffix : type.suffixes) {
             shown << QStringLiteral("*.") + suffix;

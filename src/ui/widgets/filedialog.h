@@ -54,8 +54,10 @@ public:
 
     // The "desc|pattern|" form as name filters for a Qt dialog.
     static QStringList nameFilters(const QString &filter);
-    // The filter of every picture dialog: all readable types, then each type on its own.
-    static QString pictureFilter();
+    // The filter of every picture dialog: all readable types, then each type on its own; the
+    // clips only where they are wanted (the picture list), not for a button or a background.
+    enum class Clips { Left, Offered };
+    static QString pictureFilter(Clips clips = Clips::Left);
 
     void setBackend(Backend backend); // empty: the real dialog
     void resetForTest();              // every setting and result back to a fresh instance's
