@@ -110,15 +110,37 @@
     window.addEventListener('resize', fit);
   }
 
-  // The picture as large as the stage allows, never beyond its own size, its room set before it
-  // arrives so that nothing moves.
+  // The width picture i takes on the stage: as large as the stage allows, never beyond the size
+  // of its largest copy.
+  function room(i, w, h) {
+    var p = pictures[i], widths = p.widths || [], largest = widths.length ? widths[widths.length - 1] : w;
+    return Math.floor(w * Math.min(stage.clientWidth / w, stage.clientHeight / h, largest / w));
+  }
+  // With larger copies the browser picks the one that fills that room on this screen, as on the
+  // picture pages.
+  function widths(p, address) {
+    var stem = p.src.slice(0, -4), type = address.slice(stem.length), list = [address + ' ' + p.w + 'w'];
+    p.widths.forEach(function (w, k) { list.push(stem + data.larger[k] + type + ' ' + w + 'w'); });
+    return list.join(', ');
+  }
+  function choose(img, i) {
+    var p = pictures[i];
+    if (!p.widths || !p.w || !p.h) { return; }
+    var sizes = room(i, p.w, p.h) + 'px', choice = img.parentNode;
+    if (choice && choice.localName === 'picture') {
+      [].forEach.call(choice.querySelectorAll('source'), function (s) { s.sizes = sizes; });
+    }
+    img.sizes = sizes;
+  }
+  // Its room is set before it arrives, so that nothing moves.
   function fit() {
     if (!image) { return; }
     var p = pictures[current], w = p.w || image.naturalWidth, h = p.h || image.naturalHeight;
     if (!w || !h) { return; }
-    var scale = Math.min(stage.clientWidth / w, stage.clientHeight / h, 1);
-    image.style.width = Math.floor(w * scale) + 'px';
-    image.style.height = Math.floor(h * scale) + 'px';
+    var width = room(current, w, h);
+    image.style.width = width + 'px';
+    image.style.height = Math.floor(h * width / w) + 'px';
+    choose(image, current);
   }
 
   // Decoded ahead, so that the next picture is on screen at once; only the neighbours are kept.
@@ -128,16 +150,20 @@
       img.className = 'vtm-bild';
       img.alt = pictures[i].alt;
       // The browser picks the first format it shows, as in the pages; the JPEG stays the fallback.
-      if (pictures[i].formats) {
+      var p = pictures[i];
+      if (p.formats) {
         var choice = document.createElement('picture');
-        pictures[i].formats.forEach(function (f) {
+        p.formats.forEach(function (f) {
           var s = element('source', '', choice);
           s.type = f.type;
-          s.srcset = f.src;
+          s.srcset = p.widths ? widths(p, f.src) : f.src;
         });
         choice.appendChild(img);
       }
-      img.src = pictures[i].src;
+      // The sizes first: with them the browser takes the copy from the srcset.
+      choose(img, i);
+      if (p.widths) { img.srcset = widths(p, p.src); }
+      img.src = p.src;
       if (img.decode) { img.decode().catch(function () {}); }
     }
     return cache[i];

@@ -59,6 +59,9 @@ Replacements pictureSteps(const PictureValues &v)
         {QStringLiteral("</VIGNETTARIUM_TNFORMATS>"), v.thumbFormatsEnd},
         {QStringLiteral("<VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsStart},
         {QStringLiteral("</VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsEnd},
+        {QStringLiteral("<VIGNETTARIUM_PICSRCSET>"), v.pictureSrcset},
+        {QStringLiteral("<VIGNETTARIUM_PICMAXWIDTH>"), v.pictureMaxWidth},
+        {QStringLiteral("<VIGNETTARIUM_PICMAXHEIGHT>"), v.pictureMaxHeight},
     };
 }
 
@@ -149,6 +152,9 @@ bool usesPictureTags(const QString &text)
            text.contains(QStringLiteral("<VIGNETTARIUM_PICSRC>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_PICWIDTH>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_PICHEIGHT>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICSRCSET>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICMAXWIDTH>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICMAXHEIGHT>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_SOCIALMETA>"));
 }
 

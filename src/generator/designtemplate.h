@@ -91,6 +91,11 @@ struct PictureValues {
     QString thumbFormatsEnd;
     QString pictureFormatsStart;
     QString pictureFormatsEnd;
+    // With copies for larger screens: ` srcset="..." sizes="..."` for the picture, else empty.
+    QString pictureSrcset;
+    // The largest copy's size; the picture's own where it has no larger ones.
+    QString pictureMaxWidth;
+    QString pictureMaxHeight;
 };
 
 struct IndexPageParts {

@@ -181,9 +181,9 @@ namespace {
 
 // A page offers a format only where its files are there: a browser that picks a source whose
 // file is missing shows no picture at all instead of falling back to the JPEG.
-OfferedFormats offeredFormats(const RunState &state, int i)
+OfferedFormats offeredFormats(const RunState &state, int i, QSize original)
 {
-    OfferedFormats offered = offeredFormats(state.layout, state.names[i]);
+    OfferedFormats offered = offeredFormats(state.plan, state.names[i], original);
     const PictureOutputs &outputs = state.outputs[std::size_t(i)];
     const auto drop = [&](QList<ExtraFormat> &formats, std::initializer_list<OutputKind> jpegs) {
         formats.removeIf([&](ExtraFormat format) {
@@ -195,6 +195,19 @@ OfferedFormats offeredFormats(const RunState &state, int i)
     };
     drop(offered.thumbnail, {OutputKind::Thumbnail, OutputKind::Thumbnail2x});
     drop(offered.copy, {OutputKind::Copy});
+    // A larger copy is offered only with every file of it that the page names.
+    for (std::size_t n = 0; n < kScreenCopyKinds.size(); ++n) {
+        const OutputKind jpeg = kScreenCopyKinds[n];
+        const auto missing = [&](OutputKind kind) {
+            const QString &target = outputs[kind].target;
+            return target.isEmpty() || state.failed(target);
+        };
+        const bool whole =
+            !missing(jpeg) && std::none_of(offered.copy.cbegin(), offered.copy.cend(),
+                                           [&](ExtraFormat f) { return missing(extraKind(jpeg, f)); });
+        if (!whole)
+            offered.screenFactors.removeAll(OutputLayout::kScreenFactors[n]);
+    }
     return offered;
 }
 
@@ -225,7 +238,7 @@ bool GenerationRun::pagePass(RunState &state)
                 return false;
             if (m_observer)
                 m_observer->pictureStarting(i);
-            for (const OutputKind kind : {OutputKind::Copy, OutputKind::CopyAvif, OutputKind::CopyWebp})
+            for (const OutputKind kind : kCopyKinds)
                 deliver(state, i, kind);
             state.table->openCell();
             QSize original(0, 0);
@@ -242,10 +255,10 @@ bool GenerationRun::pagePass(RunState &state)
             const QSize opened = l.convertedOriginals ? state.plan.copy.sizeFor(original) : original;
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
-                                      PageKind::Index, offeredFormats(state, i));
+                                      PageKind::Index, offeredFormats(state, i, original));
             titles << m_input.pictures[i].FileTitle;
             if (state.viewer)
-                viewerPictures << viewerPictureOf(state, i, opened);
+                viewerPictures << viewerPictureOf(state, i, original);
             setProgress(roundHalfEven(20.0 + 80.0 * i / count));
             if (cancelRequested())
                 return false;
@@ -266,7 +279,7 @@ bool GenerationRun::pagePass(RunState &state)
     return true;
 }
 
-ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize shown)
+ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize original)
 {
     const OutputLayout &l = state.layout;
     const PictureEntry &picture = m_input.pictures[i];
@@ -276,8 +289,8 @@ ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize shown
         description.replace(QLatin1String("<SIZE>"),
                             file.isFile() ? kilobyteText(file.size(), state.locale) : QString());
     }
-    return viewerPicture(state.plan, picture, state.names[i], shown, description,
-                         offeredFormats(state, i).copy);
+    return viewerPicture(state.plan, picture, state.names[i], original, description,
+                         offeredFormats(state, i, original));
 }
 
 void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
@@ -303,7 +316,7 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     newer.nextLink = links.next;
     newer.indexLink = links.index;
     newer.picture = pictureValues(plan, picture, name, i, i % l.perPage, original, PageKind::Picture,
-                                  offeredFormats(state, i));
+                                  offeredFormats(state, i, original));
     newer.socialMeta = socialMetaLines(
         plan,
         {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle, picture.FileDesc,

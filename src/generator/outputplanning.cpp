@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "outputplanning.h"
 
+#include "imaging/picture.h"
 #include "outputproducers.h"
 #include "runstate.h"
 
@@ -8,7 +9,8 @@ namespace vtm {
 
 namespace {
 
-void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &outputs)
+void assignSlots(const OutputLayout &l, const QString &name, const QList<int> &screenFactors,
+                 PictureOutputs &outputs)
 {
     if (l.thumbnails)
         outputs.thumb.target = l.pictureFolderPath(l.thumbnailName(name));
@@ -16,11 +18,18 @@ void assignSlots(const OutputLayout &l, const QString &name, PictureOutputs &out
         outputs.thumb2x.target = l.pictureFolderPath(l.thumbnail2xName(name));
     if (!l.thumbnailsOnly)
         outputs.copy.target = l.pictureFolderPath(l.originalName(name));
+    for (std::size_t n = 0; n < kScreenCopyKinds.size(); ++n) {
+        const int factor = OutputLayout::kScreenFactors[n];
+        if (screenFactors.contains(factor))
+            outputs[kScreenCopyKinds[n]].target =
+                l.pictureFolderPath(OutputLayout::screenCopyName(name, factor));
+    }
     // Beside the JPEGs our converter makes; a copy of the original as it is gets none.
-    const OutputKind jpegs[] = {OutputKind::Thumbnail, OutputKind::Thumbnail2x, OutputKind::Copy};
+    const OutputKind jpegs[] = {OutputKind::Thumbnail, OutputKind::Thumbnail2x, OutputKind::Copy,
+                                OutputKind::CopyLarge, OutputKind::CopyXLarge};
     for (const OutputKind jpeg : jpegs) {
         const QString &target = outputs[jpeg].target;
-        if (target.isEmpty() || (jpeg == OutputKind::Copy && !l.originalConverted(name)))
+        if (target.isEmpty() || (jpegKindOf(jpeg) == OutputKind::Copy && !l.originalConverted(name)))
             continue;
         for (const ExtraFormat format : l.extraFormats)
             outputs[extraKind(jpeg, format)].target = OutputLayout::extraName(target, format);
@@ -42,15 +51,23 @@ PictureWorkPlan planPictureWork(RunState &state, OutputProducer &converter, Outp
         PictureTask &task = work.tasks[std::size_t(i)];
         PictureOutputs &outputs = state.outputs[std::size_t(i)];
         task.source = state.source(i);
-        assignSlots(l, state.names[i], outputs);
         const std::optional<FileStamp> sourceStamp = stampFile(task.source);
+        // Which larger copies a picture gets follows from its size.
+        QList<int> screenFactors;
+        if (l.screenCopies && sourceStamp) {
+            task.header = readPictureHeader(task.source);
+            task.sourceBytes = sourceStamp->size;
+            if (task.header)
+                screenFactors = screenFactorsFor(state.plan, task.header->uprightSize());
+        }
+        assignSlots(l, state.names[i], screenFactors, outputs);
         converter.plan(state, i, task, sourceStamp);
         if (!outputs.copy.target.isEmpty() && !l.convertedOriginals)
             copier.plan(state, i, task, sourceStamp);
         const bool sizeNeeded =
             sizesShown || (l.thumbnails && converter.needsWorker(state, i, OutputKind::Thumbnail));
-        work.needed = work.needed || sizeNeeded || !task.targets.empty() || !task.copyTarget.isEmpty() ||
-                      task.gpsInPlace;
+        work.needed = work.needed || sizeNeeded || !task.targets.empty() || !task.screenTargets.empty() ||
+                      !task.copyTarget.isEmpty() || task.gpsInPlace;
     }
     return work;
 }

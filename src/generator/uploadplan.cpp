@@ -3,6 +3,7 @@
 
 #include "designtemplate.h"
 #include "filehelpers.h"
+#include "imaging/picture.h"
 #include "outputlayout.h"
 #include "viewerdata.h"
 
@@ -37,9 +38,15 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
     }
     for (int page = 1; page <= l.pageCount; ++page) {
         for (int i = (page - 1) * l.perPage; i < qMin(count, page * l.perPage); ++i) {
-            if (!l.thumbnailsOnly && l.convertedOriginals)
+            if (!l.thumbnailsOnly && l.convertedOriginals) {
                 jpegAndExtras(l.originalName(names[i]));
-            else if (!l.thumbnailsOnly)
+                // Which larger copies there are follows from the picture's size.
+                if (l.screenCopies) {
+                    const std::optional<PictureHeader> header = readPictureHeader(pictures[i].fullPath());
+                    for (const int factor : screenFactorsFor(plan, header ? header->uprightSize() : QSize()))
+                        jpegAndExtras(OutputLayout::screenCopyName(names[i], factor));
+                }
+            } else if (!l.thumbnailsOnly)
                 files << l.pictureFolderPath(l.originalName(names[i]));
             if (l.picturePages)
                 files << l.pictureFolderPath(OutputLayout::pageName(names[i]));

@@ -75,7 +75,7 @@ bool viewerWanted(const GalleryPlan &plan, const QString &designText)
 }
 
 ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            QSize shownSize, const QString &description, const QList<ExtraFormat> &formats)
+                            QSize original, const QString &description, const OfferedFormats &offered)
 {
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
@@ -84,9 +84,13 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
     if (l.thumbnails)
         v.thumbnail = l.folderPrefix + l.thumbnailName(outputName);
-    for (const ExtraFormat format : formats)
+    for (const ExtraFormat format : offered.copy)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
-    v.size = shownSize;
+    v.size = l.convertedOriginals ? plan.copy.sizeFor(original) : original;
+    if (!original.isEmpty()) {
+        for (const ScreenCopy &copy : screenCopies(plan, outputName, original, offered.screenFactors))
+            v.largerWidths << copy.size.width();
+    }
     v.alt = picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle;
     if (p.fileNameCaptions)
         v.caption = fileNamePart(picture.FileName, true);
@@ -124,13 +128,22 @@ QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pict
     const OutputLayout &l = plan.layout;
     const ViewerLabels words = viewerLabels(plan.page.language);
     const auto word = [](const char *w) { return jsonString(QString::fromUtf8(w)); };
-    QString json =
-        QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
-        member("close", word(words.close)) + QLatin1Char(',') + member("previous", word(words.previous)) +
-        QLatin1Char(',') + member("next", word(words.next)) + QLatin1Char(',') +
-        member("play", word(words.play)) + QLatin1Char(',') + member("pause", word(words.pause)) +
-        QLatin1Char(',') + member("original", word(words.original)) + QLatin1String("},") +
-        member("seconds", QString::number(slideshowSeconds(plan.page))) + QLatin1String(",\"pictures\":[");
+    QString json = QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
+                   member("close", word(words.close)) + QLatin1Char(',') +
+                   member("previous", word(words.previous)) + QLatin1Char(',') +
+                   member("next", word(words.next)) + QLatin1Char(',') + member("play", word(words.play)) +
+                   QLatin1Char(',') + member("pause", word(words.pause)) + QLatin1Char(',') +
+                   member("original", word(words.original)) + QLatin1String("},") +
+                   member("seconds", QString::number(slideshowSeconds(plan.page)));
+    if (l.screenCopies) {
+        // What a larger copy's name puts before the ".jpg" of the copy, by factor: the viewer
+        // makes their addresses from the copy's and the widths.
+        QStringList larger;
+        for (const int factor : OutputLayout::kScreenFactors)
+            larger << jsonString(OutputLayout::screenCopyName(QString(), factor).chopped(4));
+        json += QLatin1String(",\"larger\":[") + larger.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    json += QLatin1String(",\"pictures\":[");
     for (qsizetype n = 0; n < pictures.size(); ++n) {
         const ViewerPicture &p = pictures[n];
         if (n > 0)
@@ -140,6 +153,12 @@ QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pict
         if (!p.size.isEmpty())
             json += QLatin1Char(',') + member("w", QString::number(p.size.width())) + QLatin1Char(',') +
                     member("h", QString::number(p.size.height()));
+        if (!p.largerWidths.isEmpty()) {
+            json += QLatin1String(",\"widths\":[");
+            for (qsizetype k = 0; k < p.largerWidths.size(); ++k)
+                json += (k ? QLatin1String(",") : QLatin1String("")) + QString::number(p.largerWidths[k]);
+            json += QLatin1Char(']');
+        }
         if (!p.formats.isEmpty()) {
             json += QLatin1String(",\"formats\":[");
             for (qsizetype k = 0; k < p.formats.size(); ++k)

@@ -7,6 +7,7 @@
 
 #include "galleryplan.h"
 #include "outputlayout.h"
+#include "picturevalues.h"
 
 #include <QList>
 #include <QSize>
@@ -38,11 +39,14 @@ struct ViewerPicture {
     QString original;    // an address, empty when the gallery has no original to offer
     // `file` in the formats browsers may pick before it, as (type, path) in the order offered.
     QList<std::pair<QString, QString>> formats;
+    // The widths of the larger copies, in the order of OutputLayout::kScreenFactors; each lies
+    // beside `file` by the same rule, with the same formats.
+    QList<int> largerWidths;
 };
 
+// `original` is the picture's upright size, empty when unknown.
 ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            QSize shownSize, const QString &description,
-                            const QList<ExtraFormat> &formats = {});
+                            QSize original, const QString &description, const OfferedFormats &offered);
 
 // What the viewer tag becomes on an index page: the JSON element and the script element.
 QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures);
