@@ -270,7 +270,13 @@ bool GenerationRun::pagePass(RunState &state)
             writeIndexPage(state, index);
     }
     if (state.viewer) {
-        const QString viewer = viewerElements(state.plan, viewerPictures);
+        const QString data = state.layout.pictureFolderPath(kViewerDataName);
+        QString error;
+        if (writeWholeFile(data, viewerData(state.plan, viewerPictures).toUtf8(), &error))
+            state.list(data);
+        else
+            state.fail(data, error);
+        const QString viewer = viewerElements(state.plan);
         for (IndexPage &index : waiting) {
             index.newer.viewer = viewer;
             writeIndexPage(state, index);

@@ -54,7 +54,10 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
         if (!viewer)
             files << l.indexPagePath(page);
     }
-    // With the viewer the index pages wait for the last picture; the entry page follows the first.
+    // With the viewer the index pages wait for the last picture and its data; the entry page
+    // follows the first.
+    if (viewer)
+        files << l.pictureFolderPath(kViewerDataName);
     for (int page = 1; viewer && page <= l.pageCount; ++page) {
         files << l.indexPagePath(page);
         if (const QString entry = entryPageName(l, names); page == 1 && !entry.isEmpty())

@@ -235,13 +235,12 @@ TEST(ScreenCopiesPages, PicturePagesAndTheViewerOfferEveryWidth)
             .contains(QStringLiteral("srcset=\"mein%20bild.png.jpg 45w, mein%20bild.png@1.5x.jpg 68w\"")));
 
     // The index shows the thumbnails; the viewer learns the widths and how the names are made.
-    const QString index = page(f, QStringLiteral("index.html"));
-    EXPECT_FALSE(index.contains(QStringLiteral("1.5x.avif"))) << qPrintable(index);
-    EXPECT_TRUE(index.contains(QStringLiteral("\"larger\":[\"@1.5x\",\"@2.5x\"]"))) << qPrintable(index);
-    EXPECT_TRUE(index.contains(
-        QStringLiteral("\"src\":\"index_img/a.jpg.jpg\",\"w\":80,\"h\":60,\"widths\":[120,200]")))
-        << qPrintable(index);
-    EXPECT_TRUE(index.contains(QStringLiteral("\"w\":45,\"h\":60,\"widths\":[68]"))) << qPrintable(index);
+    EXPECT_FALSE(page(f, QStringLiteral("index.html")).contains(QStringLiteral("1.5x"))) << "thumbnails only";
+    const QString data = page(f, QStringLiteral("index_img/vtm-bilder.js"));
+    EXPECT_TRUE(data.contains(QStringLiteral("\"larger\":[\"@1.5x\",\"@2.5x\"]"))) << qPrintable(data);
+    EXPECT_TRUE(data.contains(QStringLiteral("{\"n\":\"a.jpg\",\"w\":80,\"h\":60,\"x\":[120,200]")))
+        << qPrintable(data);
+    EXPECT_TRUE(data.contains(QStringLiteral("\"w\":45,\"h\":60,\"x\":[68]"))) << qPrintable(data);
 }
 
 // A larger copy that could not be written is not offered; the others still are.
@@ -259,7 +258,7 @@ TEST(ScreenCopiesPages, ACopyThatCouldNotBeWrittenIsNotOffered)
     const QString picture = page(f, QStringLiteral("index_img/a.jpg.html"));
     EXPECT_TRUE(picture.contains(QStringLiteral("srcset=\"a.jpg.jpg 80w, a.jpg@1.5x.jpg 120w\"")))
         << qPrintable(picture);
-    EXPECT_TRUE(page(f, QStringLiteral("index.html")).contains(QStringLiteral("\"widths\":[120]")));
+    EXPECT_TRUE(page(f, QStringLiteral("index_img/vtm-bilder.js")).contains(QStringLiteral("\"x\":[120],")));
 }
 
 // Without the setting, a design that names the new tags gives the pages of one that does not.
