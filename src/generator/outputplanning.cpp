@@ -29,7 +29,7 @@ void assignSlots(const OutputLayout &l, const QString &name, const QList<int> &s
                                 OutputKind::CopyLarge, OutputKind::CopyXLarge};
     for (const OutputKind jpeg : jpegs) {
         const QString &target = outputs[jpeg].target;
-        if (target.isEmpty() || (jpegKindOf(jpeg) == OutputKind::Copy && !l.originalConverted(name)))
+        if (target.isEmpty() || (jpeg == OutputKind::Copy && !l.originalConverted(name)))
             continue;
         for (const ExtraFormat format : l.extraFormats)
             outputs[extraKind(jpeg, format)].target = OutputLayout::extraName(target, format);
