@@ -1,17 +1,14 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Vignettarium's viewer: a click on a thumbnail shows the picture full screen over the index
    page, with previous/next (arrow keys, swipe, buttons), Escape, a counter, a slideshow, the
-   caption and description. It reads every picture of the gallery from the JSON element
-   #vtm-bilder, so it moves across index pages; the address bar shows the picture's own page,
-   which a reload or a shared link opens. Without this script the links lead there anyway. */
+   caption and description. It reads every picture of the gallery from the data file that its
+   script element names (data-bilder), shared by all index pages, so it moves across them; the
+   address bar shows the picture's own page, which a reload or a shared link opens. Without this
+   script the links lead there anyway. */
 (function () {
   'use strict';
-  var source = document.getElementById('vtm-bilder');
-  if (!source || !window.HTMLDialogElement || !window.URL || !history.pushState) { return; }
-  var data;
-  try { data = JSON.parse(source.textContent); } catch (e) { return; }
-  var words = data.labels, pictures = data.pictures, count = pictures.length;
-  if (!count) { return; }
+  var script = document.currentScript, file = script && script.getAttribute('data-bilder');
+  if (!file || !window.HTMLDialogElement || !window.URL || !history.pushState) { return; }
 
   var CSS =
     '.vtm-offen{overflow:hidden}' +
@@ -38,17 +35,57 @@
 
   // Addresses are taken from the index page now: while the viewer is open the address bar holds
   // the picture page's, against which relative addresses would resolve differently.
-  var base = document.baseURI;
+  var base = document.baseURI, folder = new URL('.', new URL(file, base)).href;
   function absolute(address) { return address ? new URL(address, base).href : ''; }
-  pictures.forEach(function (p) {
-    p.page = absolute(p.page);
-    p.src = absolute(p.src);
-    p.thumb = absolute(p.thumb);
-    (p.formats || []).forEach(function (f) { f.src = absolute(f.src); });
-    if (p.original) {
-      var original = new URL(p.original, base);
-      p.original = /^(https?|file):$/.test(original.protocol) ? original.href : '';
-    }
+  function stem(name) { var dot = name.lastIndexOf('.'); return dot < 0 ? name : name.slice(0, dot); }
+
+  // Each picture as the run made its files: the data holds only what the rules do not tell.
+  var data, words, pictures, count = 0, waiting = null;
+  function picturesOf(d) {
+    return d.pictures.map(function (q) {
+      var name = q.n, plain = decodeURIComponent(name), src = absolute(q.s || d.dir + name + (d.conv ? '.jpg' : ''));
+      var p = {
+        src: src, w: q.w, h: q.h, widths: q.x, alt: q.t === undefined ? plain : q.t,
+        page: d.pages ? absolute(d.dir + name + '.html') : src,
+        thumb: absolute(q.m || (d.tn === undefined ? '' : d.dir + d.tn + stem(name) + '.jpg')),
+        caption: d.captions ? (q.c === undefined ? stem(plain) : q.c) : '',
+        description: q.d || '', original: '', video: !!q.v
+      };
+      var formats = q.f || d.formats || [];
+      if (formats.length) {
+        p.formats = formats.map(function (f) { return { type: 'image/' + f, src: src.replace(/\.jpg$/, '') + '.' + f }; });
+      }
+      if (d.original) {
+        var original = new URL(d.original === 1 ? src : d.original, base);
+        p.original = /^(https?|file):$/.test(original.protocol) ? original.href : '';
+      }
+      return p;
+    });
+  }
+  // The data arrives once, when first wanted: a pointer over the page, a key, or a click, so that
+  // the page's own pictures load first. A page opened from a file may not read another file, but
+  // may run it as a script.
+  function load(then) {
+    if (data || waiting === false) { then(!!data); return; }
+    if (waiting) { waiting.push(then); return; }
+    waiting = [then];
+    var element = document.createElement('script');
+    element.src = new URL(file, base).href;
+    element.onload = element.onerror = function () {
+      var d = window.vtmBilder, done = waiting;
+      try {
+        pictures = picturesOf(d);
+        count = pictures.length;
+        words = d.labels;
+        data = count ? d : null;
+      } catch (e) { data = null; }
+      waiting = data ? null : false;
+      done.forEach(function (f) { f(!!data); });
+    };
+    document.head.appendChild(element);
+  }
+  ['pointerover', 'pointerdown', 'touchstart', 'focusin', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, function () { load(function () {}); }, { once: true, passive: true });
   });
   function pictureOf(link) {
     for (var i = 0; i < count; ++i) { if (pictures[i].page === link.href) { return i; } }
@@ -110,16 +147,39 @@
     window.addEventListener('resize', fit);
   }
 
-  // The picture as large as the stage allows, never beyond its own size, its room set before it
-  // arrives so that nothing moves.
+  // The width picture i takes on the stage: as large as the stage allows, never beyond the size
+  // of its largest copy.
+  function room(i, w, h) {
+    var p = pictures[i], widths = p.widths || [], largest = widths.length ? widths[widths.length - 1] : w;
+    return Math.floor(w * Math.min(stage.clientWidth / w, stage.clientHeight / h, largest / w));
+  }
+  // With larger copies the browser picks the one that fills that room on this screen, as on the
+  // picture pages.
+  function widths(p, address) {
+    if (!p.widths) { return address; }
+    var stem = p.src.slice(0, -4), type = address.slice(stem.length), list = [address + ' ' + p.w + 'w'];
+    p.widths.forEach(function (w, k) { list.push(stem + data.larger[k] + type + ' ' + w + 'w'); });
+    return list.join(', ');
+  }
+  function choose(img, i) {
+    var p = pictures[i];
+    if (!p.widths || !p.w || !p.h) { return; }
+    var sizes = room(i, p.w, p.h) + 'px', choice = img.parentNode;
+    if (choice && choice.localName === 'picture') {
+      [].forEach.call(choice.querySelectorAll('source'), function (s) { s.sizes = sizes; });
+    }
+    img.sizes = sizes;
+  }
+  // Its room is set before it arrives, so that nothing moves.
   function fit() {
     if (!image) { return; }
     var p = pictures[current], w = p.w || image.naturalWidth || image.videoWidth;
     var h = p.h || image.naturalHeight || image.videoHeight;
     if (!w || !h) { return; }
-    var scale = Math.min(stage.clientWidth / w, stage.clientHeight / h, 1);
-    image.style.width = Math.floor(w * scale) + 'px';
-    image.style.height = Math.floor(h * scale) + 'px';
+    var width = room(current, w, h);
+    image.style.width = width + 'px';
+    image.style.height = Math.floor(h * width / w) + 'px';
+    choose(image, current);
   }
 
   // Decoded ahead, so that the next picture is on screen at once; only the neighbours are kept.
@@ -139,16 +199,20 @@
       img.className = 'vtm-bild';
       img.alt = pictures[i].alt;
       // The browser picks the first format it shows, as in the pages; the JPEG stays the fallback.
-      if (pictures[i].formats) {
+      var p = pictures[i];
+      if (p.formats) {
         var choice = document.createElement('picture');
-        pictures[i].formats.forEach(function (f) {
+        p.formats.forEach(function (f) {
           var s = element('source', '', choice);
           s.type = f.type;
-          s.srcset = f.src;
+          s.srcset = p.widths ? widths(p, f.src) : f.src;
         });
         choice.appendChild(img);
       }
-      img.src = pictures[i].src;
+      // The sizes first: with them the browser takes the copy from the srcset.
+      choose(img, i);
+      if (p.widths) { img.srcset = widths(p, p.src); }
+      img.src = p.src;
       if (img.decode) { img.decode().catch(function () {}); }
     }
     return cache[i];
@@ -251,7 +315,7 @@
   window.addEventListener('popstate', function (event) {
     var state = event.state;
     pushed = false;
-    if (state && typeof state.vtm === 'number' && state.vtm >= 0 && state.vtm < count) {
+    if (state && typeof state.vtm === 'number' && state.vtm >= 0 && state.vtm < count && data) {
       pushed = true;
       if (dialog && dialog.open) { show(state.vtm); } else { open(state.vtm); }
     } else {
@@ -278,17 +342,33 @@
   document.addEventListener('click', function (event) {
     if (event.button !== 0 || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) { return; }
     var link = event.target.closest && event.target.closest('a[href]');
-    var i = link ? pictureOf(link) : -1;
-    if (i < 0 || (dialog && dialog.contains(link))) { return; }
+    if (!link || (dialog && dialog.contains(link))) { return; }
+    function view(i) {
+      opener = link;
+      open(i);
+      address(i, false);
+    }
+    if (data) {
+      var i = pictureOf(link);
+      if (i >= 0) { event.preventDefault(); view(i); }
+      return;
+    }
+    if (waiting === false || link.href.indexOf(folder) !== 0) { return; }
+    // A link into the picture folder clicked before the data came waits for it.
     event.preventDefault();
-    opener = link;
-    open(i);
-    address(i, false);
+    load(function () {
+      var i = data ? pictureOf(link) : -1;
+      if (i < 0) { location.href = link.href; } else { view(i); }
+    });
   });
-  var asked = /^#bild-(\d+)$/.exec(location.hash), first = asked ? asked[1] - 1 : -1;
-  if (first >= 0 && first < count) {
-    history.replaceState(null, '', location.href.split('#')[0]);
-    open(first);
-    address(first, false);
+  var asked = /^#bild-(\d+)$/.exec(location.hash);
+  if (asked) {
+    load(function () {
+      var first = asked[1] - 1;
+      if (first < 0 || first >= count) { return; }
+      history.replaceState(null, '', location.href.split('#')[0]);
+      open(first);
+      address(first, false);
+    });
   }
 })();

@@ -25,7 +25,7 @@ namespace {
 
 const CommandHelp kNewHelp{
     "new PROJEKT ORDNER|BILD... [--sort date|name] [--captions] [--design NAME] [--save-dir DIR]\n"
-    "    [--formats none|avif|webp|avif,webp]",
+    "    [--formats none|avif|webp|avif,webp] [--screen-copies on|off]",
     "Schreibt ein neues Projekt mit den Einstellungen des mitgelieferten Standardprojekts und den\n"
     "genannten Bildern (aus einem Ordner: seine Bilder nach Namen, ohne Unterordner).\n"
     "Nicht lesbare Dateien werden genannt und übersprungen. Die Galerie entsteht im Ordner\n"
@@ -36,7 +36,10 @@ const CommandHelp kNewHelp{
     "  --design NAME   eine mitgelieferte Designvorlage, z. B. Standard oder Papier\n"
     "  --save-dir DIR  die Galerie in DIR erstellen\n"
     "  --formats F     zusätzliche Bildformate neben jedem JPEG: none, avif (Vorgabe), webp\n"
-    "                  oder avif,webp\n",
+    "                  oder avif,webp\n"
+    "  --screen-copies on|off\n"
+    "                  konvertierte Kopien auch 1,5- und 2,5-mal so gross, für grosse\n"
+    "                  Bildschirme (Vorgabe: on)\n",
     "",
 };
 
@@ -55,6 +58,7 @@ struct Options {
     QString design;
     QString saveDir;
     int extraFormats = -1; // -1: the default project's
+    int screenCopies = -1; // -1: the default project's
     bool captions = false;
 };
 
@@ -71,9 +75,10 @@ std::optional<int> parse(const QStringList &args, bool full, Options &o, const C
     const QCommandLineOption design(QStringLiteral("design"), {}, QStringLiteral("NAME"));
     const QCommandLineOption saveDir(QStringLiteral("save-dir"), {}, QStringLiteral("DIR"));
     const QCommandLineOption formats(QStringLiteral("formats"), {}, QStringLiteral("F"));
+    const QCommandLineOption screenCopies(QStringLiteral("screen-copies"), {}, QStringLiteral("on|off"));
     parser.addOption(captions);
     if (full)
-        parser.addOptions({sort, design, saveDir, formats});
+        parser.addOptions({sort, design, saveDir, formats, screenCopies});
     if (const std::optional<int> answered = parseCommandLine(parser, args, help))
         return answered;
     o.captions = parser.isSet(captions);
@@ -92,6 +97,15 @@ std::optional<int> parse(const QStringList &args, bool full, Options &o, const C
             if (o.extraFormats < 0) {
                 printError(QStringLiteral("--formats kennt nur none, avif, webp und avif,webp, nicht \"%1\".")
                                .arg(parser.value(formats)));
+                return ExitUsage;
+            }
+        }
+        if (parser.isSet(screenCopies)) {
+            const QString value = parser.value(screenCopies).toLower();
+            o.screenCopies = value == QLatin1String("on") ? 1 : value == QLatin1String("off") ? 0 : -1;
+            if (o.screenCopies < 0) {
+                printError(QStringLiteral("--screen-copies kennt nur on und off, nicht \"%1\".")
+                               .arg(parser.value(screenCopies)));
                 return ExitUsage;
             }
         }
@@ -231,6 +245,8 @@ int runNew(const QStringList &args)
     }
     if (o.extraFormats >= 0)
         settings.optExtraFormats = o.extraFormats;
+    if (o.screenCopies >= 0)
+        settings.chkScreenCopies = o.screenCopies;
     const QFileInfo project(o.project);
     settings.SaveDir = o.saveDir.isEmpty()
                            ? project.absolutePath() + QLatin1Char('/') + project.completeBaseName()

@@ -61,6 +61,9 @@ Replacements pictureSteps(const PictureValues &v)
         {QStringLiteral("</VIGNETTARIUM_PICFORMATS>"), v.pictureFormatsEnd},
         {QStringLiteral("<VIGNETTARIUM_PICVIDEO>"), v.video},
         {QStringLiteral("<VIGNETTARIUM_PICDURATION>"), v.duration},
+        {QStringLiteral("<VIGNETTARIUM_PICSRCSET>"), v.pictureSrcset},
+        {QStringLiteral("<VIGNETTARIUM_PICMAXWIDTH>"), v.pictureMaxWidth},
+        {QStringLiteral("<VIGNETTARIUM_PICMAXHEIGHT>"), v.pictureMaxHeight},
     };
 }
 
@@ -162,6 +165,9 @@ bool usesPictureTags(const QString &text)
            text.contains(QStringLiteral("<VIGNETTARIUM_PICSRC>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_PICWIDTH>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_PICHEIGHT>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICSRCSET>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICMAXWIDTH>")) ||
+           text.contains(QStringLiteral("<VIGNETTARIUM_PICMAXHEIGHT>")) ||
            text.contains(QStringLiteral("<VIGNETTARIUM_SOCIALMETA>"));
 }
 

@@ -100,6 +100,11 @@ struct PictureValues {
     bool clip = false;
     QString video;
     QString duration;
+    // With copies for larger screens: ` srcset="..." sizes="..."` for the picture, else empty.
+    QString pictureSrcset;
+    // The largest copy's size; the picture's own where it has no larger ones.
+    QString pictureMaxWidth;
+    QString pictureMaxHeight;
 };
 
 struct IndexPageParts {

@@ -17,6 +17,28 @@ QList<SharedImage> GalleryPlan::sharedImages() const
     return images;
 }
 
+SizeRule screenCopyRule(const SizeRule &copy, int factor)
+{
+    SizeRule rule = copy;
+    rule.width = roundHalfEven(copy.width * factor / 10.0);
+    rule.height = roundHalfEven(copy.height * factor / 10.0);
+    return rule;
+}
+
+QList<int> screenFactorsFor(const GalleryPlan &plan, QSize original)
+{
+    QList<int> factors;
+    const OutputLayout &l = plan.layout;
+    if (!l.screenCopies || l.thumbnailsOnly || original.width() < 1 || original.height() < 1)
+        return factors;
+    for (const int factor : OutputLayout::kScreenFactors) {
+        const QSize size = screenCopyRule(plan.copy, factor).sizeFor(original);
+        if (size.width() <= original.width() && size.height() <= original.height())
+            factors << factor;
+    }
+    return factors;
+}
+
 QString designTemplatePath(const DesignChoice &design, const QString &programFolder)
 {
     return design.own ? design.ownPath : designPath(programFolder, design.shippedName);

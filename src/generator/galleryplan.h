@@ -72,6 +72,13 @@ struct GalleryPlan {
     QList<SharedImage> sharedImages() const;
 };
 
+// The rule of the copy at `factor` tenths of the converted copy's size: both sizes scaled, so
+// that its aspect follows the source as exactly as the copy's.
+SizeRule screenCopyRule(const SizeRule &copy, int factor);
+// The factors of the larger copies that a picture of the upright size `original` gets: those
+// whose copy is no larger than the picture itself; none when its size is unknown.
+QList<int> screenFactorsFor(const GalleryPlan &plan, QSize original);
+
 // The template file the plan uses: a shipped design or the user's own file.
 QString designTemplatePath(const DesignChoice &design, const QString &programFolder);
 

@@ -190,9 +190,9 @@ namespace {
 
 // A page offers a format only where its files are there: a browser that picks a source whose
 // file is missing shows no picture at all instead of falling back to the JPEG.
-OfferedFormats offeredFormats(const RunState &state, int i)
+OfferedFormats offeredFormats(const RunState &state, int i, QSize original)
 {
-    OfferedFormats offered = offeredFormats(state.layout, state.names[i]);
+    OfferedFormats offered = offeredFormats(state.plan, state.names[i], original);
     const PictureOutputs &outputs = state.outputs[std::size_t(i)];
     const auto drop = [&](QList<ExtraFormat> &formats, std::initializer_list<OutputKind> jpegs) {
         formats.removeIf([&](ExtraFormat format) {
@@ -204,6 +204,19 @@ OfferedFormats offeredFormats(const RunState &state, int i)
     };
     drop(offered.thumbnail, {OutputKind::Thumbnail, OutputKind::Thumbnail2x});
     drop(offered.copy, {OutputKind::Copy});
+    // A larger copy is offered only with every file of it that the page names.
+    for (std::size_t n = 0; n < kScreenCopyKinds.size(); ++n) {
+        const OutputKind jpeg = kScreenCopyKinds[n];
+        const auto missing = [&](OutputKind kind) {
+            const QString &target = outputs[kind].target;
+            return target.isEmpty() || state.failed(target);
+        };
+        const bool whole =
+            !missing(jpeg) && std::none_of(offered.copy.cbegin(), offered.copy.cend(),
+                                           [&](ExtraFormat f) { return missing(extraKind(jpeg, f)); });
+        if (!whole)
+            offered.screenFactors.removeAll(OutputLayout::kScreenFactors[n]);
+    }
     return offered;
 }
 
@@ -239,9 +252,9 @@ bool GenerationRun::pagePass(RunState &state)
                 return false;
             if (m_observer)
                 m_observer->pictureStarting(i);
-            for (const OutputKind kind :
-                 {OutputKind::Copy, OutputKind::CopyAvif, OutputKind::CopyWebp, OutputKind::WebVideo})
+            for (const OutputKind kind : kCopyKinds)
                 deliver(state, i, kind);
+            deliver(state, i, OutputKind::WebVideo);
             state.table->openCell();
             QSize original(0, 0);
             if (state.work)
@@ -257,10 +270,10 @@ bool GenerationRun::pagePass(RunState &state)
             const QSize opened = openedSize(state, i, original);
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
-                                      PageKind::Index, offeredFormats(state, i), clipSeconds(state, i));
+                                      PageKind::Index, offeredFormats(state, i, original), clipSeconds(state, i));
             titles << m_input.pictures[i].FileTitle;
             if (state.viewer)
-                viewerPictures << viewerPictureOf(state, i, opened);
+                viewerPictures << viewerPictureOf(state, i, original);
             setProgress(roundHalfEven(20.0 + (m_pagesEnd - 20.0) * i / count));
             if (cancelRequested())
                 return false;
@@ -272,7 +285,13 @@ bool GenerationRun::pagePass(RunState &state)
             writeIndexPage(state, index);
     }
     if (state.viewer) {
-        const QString viewer = viewerElements(state.plan, viewerPictures);
+        const QString data = state.layout.pictureFolderPath(kViewerDataName);
+        QString error;
+        if (writeWholeFile(data, viewerData(state.plan, viewerPictures).toUtf8(), &error))
+            state.list(data);
+        else
+            state.fail(data, error);
+        const QString viewer = viewerElements(state.plan);
         for (IndexPage &index : waiting) {
             index.newer.viewer = viewer;
             writeIndexPage(state, index);
@@ -281,7 +300,7 @@ bool GenerationRun::pagePass(RunState &state)
     return true;
 }
 
-ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize shown)
+ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize original)
 {
     const OutputLayout &l = state.layout;
     const PictureEntry &picture = m_input.pictures[i];
@@ -291,8 +310,8 @@ ViewerPicture GenerationRun::viewerPictureOf(RunState &state, int i, QSize shown
         description.replace(QLatin1String("<SIZE>"),
                             file.isFile() ? kilobyteText(file.size(), state.locale) : QString());
     }
-    return viewerPicture(state.plan, picture, state.names[i], shown, description,
-                         offeredFormats(state, i).copy);
+    return viewerPicture(state.plan, picture, state.names[i], original, description,
+                         offeredFormats(state, i, original));
 }
 
 void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
@@ -319,7 +338,7 @@ void GenerationRun::writePicturePage(RunState &state, int i, QSize original)
     newer.nextLink = links.next;
     newer.indexLink = links.index;
     newer.picture = pictureValues(plan, picture, name, i, i % l.perPage, original, PageKind::Picture,
-                                  offeredFormats(state, i), clipSeconds(state, i));
+                                  offeredFormats(state, i, original), clipSeconds(state, i));
     newer.socialMeta = socialMetaLines(
         plan,
         {picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle, picture.FileDesc,

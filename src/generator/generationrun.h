@@ -132,7 +132,7 @@ private:
     struct IndexPage;
     IndexPage indexPage(RunState &state, int page, QList<PictureValues> pictures, const QStringList &titles);
     void writeIndexPage(RunState &state, const IndexPage &index);
-    ViewerPicture viewerPictureOf(RunState &state, int index, QSize shown);
+    ViewerPicture viewerPictureOf(RunState &state, int index, QSize original);
     void writePage(RunState &state, const QString &path, const std::function<QString()> &fill);
     void setProgress(int percent);
 

@@ -69,6 +69,12 @@ QString OutputLayout::originalName(const QString &outputName) const
     return originalConverted(outputName) ? outputName + QLatin1String(".jpg") : outputName;
 }
 
+QString OutputLayout::screenCopyName(const QString &outputName, int factor)
+{
+    return outputName + QLatin1Char('@') + QString::number(factor / 10) + QLatin1Char('.') +
+           QString::number(factor % 10) + QLatin1String("x.jpg");
+}
+
 QString OutputLayout::thumbnailName(const QString &outputName) const
 {
     return prefix + fileNamePart(outputName, true) + QLatin1String(".jpg");
@@ -95,6 +101,12 @@ QStringList assignOutputNames(const OutputLayout &layout, const QList<SharedImag
             names << layout.originalName(name);
             if (layout.originalConverted(name))
                 jpegs << layout.originalName(name);
+        }
+        if (!layout.thumbnailsOnly && layout.screenCopies) {
+            for (const int factor : OutputLayout::kScreenFactors) {
+                names << OutputLayout::screenCopyName(name, factor);
+                jpegs << OutputLayout::screenCopyName(name, factor);
+            }
         }
         if (layout.picturePages)
             names << OutputLayout::pageName(name);

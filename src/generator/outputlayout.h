@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace vtm {
 
 // A picture of the pages' own (a button, the background), copied into the picture folder.
@@ -31,6 +33,11 @@ struct OutputLayout {
     bool convertedOriginals = false;
     // Made beside every JPEG of our own converter (thumbnails and converted copies), in this order.
     QList<ExtraFormat> extraFormats;
+    // Each converted copy also at these times its size (in tenths), for larger screens: the copy
+    // as set serves phones and small laptops, 1.5 times Full-HD and high-density laptop screens,
+    // 2.5 times a 4K screen. Only those no larger than the original are made.
+    bool screenCopies = false;
+    static constexpr std::array kScreenFactors{15, 25};
     bool popupWindows = false;
     bool picturePages = false;
     int perPage = 1;
@@ -54,6 +61,8 @@ struct OutputLayout {
     bool originalConverted(const QString &outputName) const;
     // Whether the picture is a clip: its poster makes the thumbnails, its web video is the copy.
     static bool isClip(const QString &outputName);
+    // The copy at `factor` tenths of the copy's size: "a.jpg@1.5x.jpg" beside "a.jpg.jpg".
+    static QString screenCopyName(const QString &outputName, int factor);
     static QString pageName(const QString &outputName) { return outputName + QLatin1String(".html"); }
     // The file of `format` beside a JPEG: its name without ".jpg" and the format's suffix
     // (tn_a.jpg gives tn_a.avif, a.png.jpg gives a.png.avif).

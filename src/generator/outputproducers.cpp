@@ -54,6 +54,83 @@ QByteArray jpegGroupShaping(const std::vector<ConversionTarget> &targets,
     return group;
 }
 
+// JPEG outputs of one picture made from one decode.
+struct Group {
+    std::vector<ConversionTarget> targets;
+    std::vector<OutputKind> kinds;
+    int authorship = -1; // the target that carries the source's artist and copyright
+    bool authorshipEverywhere = false;
+};
+
+// Decides which files of `group` are made again, marking their slots pending and giving their
+// targets the partial paths; false when nothing of it is to be made.
+bool planGroup(RunState &state, int i, PictureTask &task, const std::optional<FileStamp> &sourceStamp,
+               Group &group)
+{
+    if (group.targets.empty())
+        return false;
+    PictureOutputs &out = state.outputs[std::size_t(i)];
+    QByteArray shapingGroup;
+    if (sourceStamp) {
+        // A clip's header is its probe's, taken when its slots were given.
+        if (!task.header)
+            task.header = readPictureHeader(task.source);
+        task.sourceBytes = sourceStamp->size;
+        if (task.header)
+            shapingGroup = jpegGroupShaping(group.targets, group.kinds, task.header->uprightSize());
+        if (task.header && task.clip)
+            shapingGroup += " poster";
+    }
+    // A copy made with other metadata keys is no longer what the project asks for.
+    const auto shaping = [&](std::size_t n, OutputKind kind) {
+        const bool authorship = int(n) == group.authorship || group.authorshipEverywhere;
+        QByteArray s = shapingGroup + " this=" + manifestName(kind) + (authorship ? " authorship" : "");
+        if (extraFormatOf(kind))
+            s += ' ' + extraFormatsVersion();
+        return s;
+    };
+    const auto upToDate = [&](std::size_t n, OutputKind kind) {
+        return !shapingGroup.isEmpty() &&
+               state.manifest.upToDate(out[kind].target, task.source, shaping(n, kind));
+    };
+    const auto make = [&](std::size_t n, OutputKind kind) {
+        OutputSlot &slot = out[kind];
+        GalleryManifest::Recipe recipe;
+        if (!shapingGroup.isEmpty())
+            recipe = {task.source, *sourceStamp, shaping(n, kind)};
+        slot.pending = Pending{partialPath(slot.target, i), recipe};
+        return slot.pending->partial;
+    };
+    // The JPEGs are kept or made as a group; each file beside them on its own, so that
+    // choosing another format makes only its files. Made alone, they still come from a
+    // decode of the whole group, as they would beside the JPEGs.
+    bool keep = true;
+    for (std::size_t n = 0; keep && n < group.kinds.size(); ++n)
+        keep = upToDate(n, group.kinds[n]);
+    bool anything = !keep;
+    for (std::size_t n = 0; n < group.kinds.size(); ++n) {
+        OutputSlot &slot = out[group.kinds[n]];
+        if (keep) {
+            state.manifest.confirm(slot.target);
+            group.targets[n].path.clear();
+        } else {
+            group.targets[n].path = make(n, group.kinds[n]);
+        }
+        for (const ExtraFormat format : state.layout.extraFormats) {
+            const OutputKind kind = extraKind(group.kinds[n], format);
+            if (out[kind].target.isEmpty())
+                continue;
+            if (upToDate(n, kind)) {
+                state.manifest.confirm(out[kind].target);
+                continue;
+            }
+            group.targets[n].extras.push_back({format, make(n, kind)});
+            anything = true;
+        }
+    }
+    return anything;
+}
+
 // Our own converter: every JPEG file of a picture from one decode on a worker. With `browserForms`
 // it makes only the full-size JPEG of an original that browsers do not show.
 class JpegProducer : public OutputProducer {
@@ -64,94 +141,48 @@ public:
     {
         const GalleryPlan &p = state.plan;
         PictureOutputs &out = state.outputs[std::size_t(i)];
-        std::vector<ConversionTarget> targets;
-        std::vector<OutputKind> kinds;
-        int authorship = -1; // the target that carries the source's artist and copyright
+        Group group;
         if (!out.thumb.target.isEmpty() && !m_browserForms) {
-            targets.push_back(
+            group.targets.push_back(
                 {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source); }, p.thumbnail.quality});
-            kinds.push_back(OutputKind::Thumbnail);
+            group.kinds.push_back(OutputKind::Thumbnail);
         }
         if (!out.thumb2x.target.isEmpty() && !m_browserForms) {
-            targets.push_back(
+            group.targets.push_back(
                 {{}, [r = p.thumbnail](QSize source) { return r.sizeFor(source) * 2; }, p.thumbnail.quality});
-            kinds.push_back(OutputKind::Thumbnail2x);
+            group.kinds.push_back(OutputKind::Thumbnail2x);
         }
         if (!out.copy.target.isEmpty() && (state.layout.convertedOriginals || m_browserForms)) {
             if (p.writeAuthor)
-                authorship = static_cast<int>(targets.size());
+                group.authorship = static_cast<int>(group.targets.size());
             SizeRule rule = p.copy;
             if (!state.layout.convertedOriginals)
                 rule.kind = SizeRule::Kind::Percent, rule.percent = 100;
-            targets.push_back({{}, [rule](QSize source) { return rule.sizeFor(source); }, rule.quality});
-            kinds.push_back(OutputKind::Copy);
+            group.targets.push_back(
+                {{}, [rule](QSize source) { return rule.sizeFor(source); }, rule.quality});
+            group.kinds.push_back(OutputKind::Copy);
         }
-        if (targets.empty())
-            return;
-        QByteArray group;
-        if (sourceStamp) {
-            // A clip's header is its probe's, taken when its slots were given.
-            if (!task.clip)
-                task.header = readPictureHeader(task.source);
-            task.sourceBytes = sourceStamp->size;
-            if (task.header)
-                group = jpegGroupShaping(targets, kinds, task.header->uprightSize());
-            if (task.header && task.clip)
-                group += " poster";
+        if (planGroup(state, i, task, sourceStamp, group)) {
+            if (group.authorship >= 0)
+                task.authorshipTarget = static_cast<int>(task.targets.size()) + group.authorship;
+            for (ConversionTarget &target : group.targets)
+                task.targets.push_back(std::move(target));
         }
-        // A copy made with other metadata keys is no longer what the project asks for.
-        const auto shaping = [&](std::size_t n, OutputKind kind) {
-            QByteArray s =
-                group + " this=" + manifestName(kind) + (int(n) == authorship ? " authorship" : "");
-            if (extraFormatOf(kind))
-                s += ' ' + extraFormatsVersion();
-            return s;
-        };
-        const auto upToDate = [&](std::size_t n, OutputKind kind) {
-            return !group.isEmpty() &&
-                   state.manifest.upToDate(out[kind].target, task.source, shaping(n, kind));
-        };
-        const auto make = [&](std::size_t n, OutputKind kind) {
-            OutputSlot &slot = out[kind];
-            GalleryManifest::Recipe recipe;
-            if (!group.isEmpty())
-                recipe = {task.source, *sourceStamp, shaping(n, kind)};
-            slot.pending = Pending{partialPath(slot.target, i), recipe};
-            return slot.pending->partial;
-        };
-        // The JPEGs are kept or made as a group; each file beside them on its own, so that
-        // choosing another format makes only its files. Made alone, they still come from a
-        // decode of the whole group, as they would beside the JPEGs.
-        bool keep = true;
-        for (std::size_t n = 0; keep && n < kinds.size(); ++n)
-            keep = upToDate(n, kinds[n]);
-        bool anything = !keep;
-        for (std::size_t n = 0; n < kinds.size(); ++n) {
-            OutputSlot &slot = out[kinds[n]];
-            if (keep) {
-                state.manifest.confirm(slot.target);
-                targets[n].path.clear();
-            } else {
-                targets[n].path = make(n, kinds[n]);
-            }
-            for (const ExtraFormat format : state.layout.extraFormats) {
-                const OutputKind kind = extraKind(kinds[n], format);
-                if (out[kind].target.isEmpty())
-                    continue;
-                if (upToDate(n, kind)) {
-                    state.manifest.confirm(out[kind].target);
-                    continue;
-                }
-                targets[n].extras.push_back({format, make(n, kind)});
-                anything = true;
-            }
+
+        Group screens;
+        screens.authorshipEverywhere = p.writeAuthor;
+        for (std::size_t n = 0; n < kScreenCopyKinds.size() && !m_browserForms; ++n) {
+            if (out[kScreenCopyKinds[n]].target.isEmpty())
+                continue;
+            const SizeRule rule = screenCopyRule(p.copy, OutputLayout::kScreenFactors[n]);
+            screens.targets.push_back(
+                {{}, [rule](QSize source) { return rule.sizeFor(source); }, rule.quality});
+            screens.kinds.push_back(kScreenCopyKinds[n]);
         }
-        if (!anything)
-            return;
-        if (authorship >= 0)
-            task.authorshipTarget = static_cast<int>(task.targets.size()) + authorship;
-        for (ConversionTarget &target : targets)
-            task.targets.push_back(std::move(target));
+        if (planGroup(state, i, task, sourceStamp, screens)) {
+            task.screenAuthorship = p.writeAuthor;
+            task.screenTargets = std::move(screens.targets);
+        }
     }
 
     bool needsWorker(const RunState &state, int i, OutputKind kind) const override

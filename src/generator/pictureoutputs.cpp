@@ -26,6 +26,18 @@ const char *manifestName(OutputKind kind)
         return "original.webp";
     case OutputKind::WebVideo:
         return "webvideo";
+    case OutputKind::CopyLarge:
+        return "original@1.5x";
+    case OutputKind::CopyLargeAvif:
+        return "original@1.5x.avif";
+    case OutputKind::CopyLargeWebp:
+        return "original@1.5x.webp";
+    case OutputKind::CopyXLarge:
+        return "original@2.5x";
+    case OutputKind::CopyXLargeAvif:
+        return "original@2.5x.avif";
+    case OutputKind::CopyXLargeWebp:
+        return "original@2.5x.webp";
     }
     return "original";
 }
@@ -38,6 +50,10 @@ OutputKind extraKind(OutputKind jpeg, ExtraFormat format)
         return avif ? OutputKind::ThumbnailAvif : OutputKind::ThumbnailWebp;
     case OutputKind::Thumbnail2x:
         return avif ? OutputKind::Thumbnail2xAvif : OutputKind::Thumbnail2xWebp;
+    case OutputKind::CopyLarge:
+        return avif ? OutputKind::CopyLargeAvif : OutputKind::CopyLargeWebp;
+    case OutputKind::CopyXLarge:
+        return avif ? OutputKind::CopyXLargeAvif : OutputKind::CopyXLargeWebp;
     default:
         break;
     }
@@ -50,10 +66,14 @@ std::optional<ExtraFormat> extraFormatOf(OutputKind kind)
     case OutputKind::ThumbnailAvif:
     case OutputKind::Thumbnail2xAvif:
     case OutputKind::CopyAvif:
+    case OutputKind::CopyLargeAvif:
+    case OutputKind::CopyXLargeAvif:
         return ExtraFormat::Avif;
     case OutputKind::ThumbnailWebp:
     case OutputKind::Thumbnail2xWebp:
     case OutputKind::CopyWebp:
+    case OutputKind::CopyLargeWebp:
+    case OutputKind::CopyXLargeWebp:
         return ExtraFormat::Webp;
     default:
         break;
@@ -73,6 +93,12 @@ OutputKind jpegKindOf(OutputKind kind)
     case OutputKind::CopyAvif:
     case OutputKind::CopyWebp:
         return OutputKind::Copy;
+    case OutputKind::CopyLargeAvif:
+    case OutputKind::CopyLargeWebp:
+        return OutputKind::CopyLarge;
+    case OutputKind::CopyXLargeAvif:
+    case OutputKind::CopyXLargeWebp:
+        return OutputKind::CopyXLarge;
     default:
         break;
     }
@@ -102,6 +128,18 @@ OutputSlot &PictureOutputs::operator[](OutputKind kind)
         return copyWebp;
     case OutputKind::WebVideo:
         return webVideo;
+    case OutputKind::CopyLarge:
+        return copyLarge;
+    case OutputKind::CopyLargeAvif:
+        return copyLargeAvif;
+    case OutputKind::CopyLargeWebp:
+        return copyLargeWebp;
+    case OutputKind::CopyXLarge:
+        return copyXLarge;
+    case OutputKind::CopyXLargeAvif:
+        return copyXLargeAvif;
+    case OutputKind::CopyXLargeWebp:
+        return copyXLargeWebp;
     }
     return copy;
 }

@@ -26,12 +26,30 @@ enum class OutputKind {
     CopyAvif,
     CopyWebp,
     WebVideo, // a clip's: the H.264/AAC MP4 its page plays, in the place of the copy
+    // The converted copy at 1.5 and 2.5 times its size, for larger screens, with their formats.
+    CopyLarge,
+    CopyLargeAvif,
+    CopyLargeWebp,
+    CopyXLarge,
+    CopyXLargeAvif,
+    CopyXLargeWebp,
 };
 inline constexpr std::array kOutputKinds{
-    OutputKind::Thumbnail,       OutputKind::Thumbnail2x,   OutputKind::Copy,
-    OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp, OutputKind::Thumbnail2xAvif,
-    OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,      OutputKind::CopyWebp,
-    OutputKind::WebVideo,
+    OutputKind::Thumbnail,       OutputKind::Thumbnail2x,    OutputKind::Copy,
+    OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp,  OutputKind::Thumbnail2xAvif,
+    OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,       OutputKind::CopyWebp,
+    OutputKind::WebVideo,        OutputKind::CopyLarge,      OutputKind::CopyLargeAvif,
+    OutputKind::CopyLargeWebp,   OutputKind::CopyXLarge,     OutputKind::CopyXLargeAvif,
+    OutputKind::CopyXLargeWebp,
+};
+// The copies for larger screens, in the order of OutputLayout::kScreenFactors.
+inline constexpr std::array kScreenCopyKinds{OutputKind::CopyLarge, OutputKind::CopyXLarge};
+// What the pages open, in the order the run delivers it: the copy, then each larger one, each
+// followed by its formats.
+inline constexpr std::array kCopyKinds{
+    OutputKind::Copy,       OutputKind::CopyAvif,       OutputKind::CopyWebp,
+    OutputKind::CopyLarge,  OutputKind::CopyLargeAvif,  OutputKind::CopyLargeWebp,
+    OutputKind::CopyXLarge, OutputKind::CopyXLargeAvif, OutputKind::CopyXLargeWebp,
 };
 
 // The kind of `format` beside the JPEG of `jpeg`, and back.
@@ -67,6 +85,12 @@ struct PictureOutputs {
     OutputSlot copyAvif;
     OutputSlot copyWebp;
     OutputSlot webVideo;
+    OutputSlot copyLarge;
+    OutputSlot copyLargeAvif;
+    OutputSlot copyLargeWebp;
+    OutputSlot copyXLarge;
+    OutputSlot copyXLargeAvif;
+    OutputSlot copyXLargeWebp;
 
     OutputSlot &operator[](OutputKind kind);
     const OutputSlot &operator[](OutputKind kind) const;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vtm {
 
@@ -88,14 +89,26 @@ std::pair<QString, QString> formatSources(const QList<ExtraFormat> &formats, Src
 
 } // namespace
 
-OfferedFormats offeredFormats(const OutputLayout &layout, const QString &outputName)
+OfferedFormats offeredFormats(const GalleryPlan &plan, const QString &outputName, QSize original)
 {
+    const OutputLayout &layout = plan.layout;
     OfferedFormats offered;
     if (layout.thumbnails)
         offered.thumbnail = layout.extraFormats;
     if (layout.originalConverted(outputName) && !layout.thumbnailsOnly)
         offered.copy = layout.extraFormats;
+    offered.screenFactors = screenFactorsFor(plan, original);
     return offered;
+}
+
+QList<ScreenCopy> screenCopies(const GalleryPlan &plan, const QString &outputName, QSize original,
+                               const QList<int> &factors)
+{
+    QList<ScreenCopy> copies;
+    for (const int factor : factors)
+        copies.append({OutputLayout::screenCopyName(outputName, factor),
+                       screenCopyRule(plan.copy, factor).sizeFor(original)});
+    return copies;
 }
 
 QString pageLanguage(int optLanguage)
@@ -128,7 +141,7 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
                             int index, int slot, QSize original, PageKind page)
 {
     return pictureValues(plan, picture, outputName, index, slot, original, page,
-                         offeredFormats(plan.layout, outputName));
+                         offeredFormats(plan, outputName, original));
 }
 
 QString durationText(double seconds)
@@ -179,7 +192,37 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
     const auto extraAddress = [&](const QString &jpegName, ExtraFormat format) {
         return address(OutputLayout::extraName(jpegName, format));
     };
+    // With larger copies, the browser picks the width by the room the picture takes: at most the
+    // viewport's width less the page's margins, the height left beside title and navigation, and
+    // the largest copy's own width.
+    const QList<ScreenCopy> larger =
+        known ? screenCopies(plan, outputName, original, offered.screenFactors) : QList<ScreenCopy>();
+    QString sizes;
+    if (!larger.isEmpty()) {
+        sizes = QStringLiteral("min(calc(100vw - 2rem), calc((100vh - 10rem) * %1 / %2), %3px)")
+                    .arg(shown.width())
+                    .arg(shown.height())
+                    .arg(larger.last().size.width());
+        v.pictureMaxWidth = sizeText(larger.last().size.width());
+        v.pictureMaxHeight = sizeText(larger.last().size.height());
+    } else {
+        v.pictureMaxWidth = v.pictureWidth;
+        v.pictureMaxHeight = v.pictureHeight;
+    }
+    // The copies by their widths, then the sizes, whose closing quote the caller writes.
+    const auto widths = [&](const std::function<QString(const QString &jpegName)> &addressOf) {
+        QString srcset = addressOf(l.originalName(outputName)) + QLatin1Char(' ') +
+                         QString::number(shown.width()) + QLatin1Char('w');
+        for (const ScreenCopy &copy : larger)
+            srcset += QLatin1String(", ") + addressOf(copy.name) + QLatin1Char(' ') +
+                      QString::number(copy.size.width()) + QLatin1Char('w');
+        return srcset + QLatin1String("\" sizes=\"") + sizes;
+    };
+    if (!larger.isEmpty())
+        v.pictureSrcset = QLatin1String(" srcset=\"") + widths(address) + QLatin1Char('"');
     const auto copySrcset = [&](ExtraFormat format) {
+        if (!larger.isEmpty())
+            return widths([&](const QString &jpegName) { return extraAddress(jpegName, format); });
         return extraAddress(l.originalName(outputName), format);
     };
     std::tie(v.pictureFormatsStart, v.pictureFormatsEnd) = formatSources(offered.copy, copySrcset);
@@ -193,8 +236,11 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
                 return srcset;
             });
     } else {
-        v.thumbFormatsStart = v.pictureFormatsStart;
-        v.thumbFormatsEnd = v.pictureFormatsEnd;
+        // The index shows the copy small: the larger ones are for the picture alone.
+        std::tie(v.thumbFormatsStart, v.thumbFormatsEnd) =
+            formatSources(offered.copy, [&](ExtraFormat format) {
+                return extraAddress(l.originalName(outputName), format);
+            });
     }
     if (clip) {
         v.clip = true;

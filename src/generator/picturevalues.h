@@ -33,8 +33,19 @@ enum class PageKind { Index, Picture };
 struct OfferedFormats {
     QList<ExtraFormat> thumbnail; // beside the thumbnail and its 2x
     QList<ExtraFormat> copy;      // beside the converted copy
+    QList<int> screenFactors;     // the larger copies, each with the copy's formats
 };
-OfferedFormats offeredFormats(const OutputLayout &layout, const QString &outputName);
+// By default: every format of the layout, and the larger copies that a picture of the upright
+// size `original` gets.
+OfferedFormats offeredFormats(const GalleryPlan &plan, const QString &outputName, QSize original);
+
+// The larger copies of a picture as a page or the viewer offers them.
+struct ScreenCopy {
+    QString name; // in the picture folder
+    QSize size;
+};
+QList<ScreenCopy> screenCopies(const GalleryPlan &plan, const QString &outputName, QSize original,
+                               const QList<int> &factors);
 
 // The tag values of picture `index` (its place on its index page is `slot`); `original` is the
 // source size, empty when unknown.

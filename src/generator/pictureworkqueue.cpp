@@ -63,9 +63,16 @@ PictureWorkQueue::PictureWorkQueue(std::vector<PictureTask> tasks, int memoryBud
     keepLargeBuffersInTheHeap();
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         const PictureTask &task = m_tasks[i];
-        if (!task.targets.empty())
-            m_estimates[i] = task.header ? estimateConversion(*task.header, task.sourceBytes, task.targets)
-                                         : estimateConversion(task.source, task.targets);
+        // The two decodes run one after the other: the larger need, the sum of the work.
+        for (const std::vector<ConversionTarget> *targets : {&task.targets, &task.screenTargets}) {
+            if (targets->empty())
+                continue;
+            const ConversionEstimate e = task.header
+                                             ? estimateConversion(*task.header, task.sourceBytes, *targets)
+                                             : estimateConversion(task.source, *targets);
+            m_estimates[i].memory = std::max(m_estimates[i].memory, e.memory);
+            m_estimates[i].work += e.work;
+        }
         m_order[i] = i;
     }
     const int count = std::min<int>(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()),
@@ -175,11 +182,13 @@ PictureResult PictureWorkQueue::workOrFail(const PictureTask &task, ConversionMe
         return work(task, memory);
     } catch (const std::bad_alloc &) {
         // One picture too large for the memory left must not end the whole run.
-        for (const ConversionTarget &target : task.targets) {
-            if (!target.path.isEmpty())
-                QFile::remove(target.path);
-            for (const ExtraOutput &extra : target.extras)
-                QFile::remove(extra.path);
+        for (const std::vector<ConversionTarget> *targets : {&task.targets, &task.screenTargets}) {
+            for (const ConversionTarget &target : *targets) {
+                if (!target.path.isEmpty())
+                    QFile::remove(target.path);
+                for (const ExtraOutput &extra : target.extras)
+                    QFile::remove(extra.path);
+            }
         }
         if (!task.copyTarget.isEmpty())
             QFile::remove(task.copyTarget);
@@ -196,24 +205,55 @@ PictureResult PictureWorkQueue::work(const PictureTask &task, ConversionMemory &
     PictureResult result;
     if (task.clip) {
         workOnClip(task, memory, result);
-    } else if (!task.targets.empty()) {
-        std::vector<ConversionTarget> targets = task.targets;
-        if (task.authorshipTarget >= 0) {
+    } else if (!task.targets.empty() || !task.screenTargets.empty()) {
+        QByteArray authorship;
+        if (task.authorshipTarget >= 0 || task.screenAuthorship) {
             if (const auto m = readPictureMetadata(task.source, &result.metadataNote))
-                targets[task.authorshipTarget].exifSegment = authorshipExifSegment(m->artist, m->copyright);
+                authorship = authorshipExifSegment(m->artist, m->copyright);
         }
-        result.conversion = convertPicture(task.source, targets, memory);
-        if (result.conversion.decoded) {
-            result.sourceSize = result.conversion.sourceSize;
-            for (const ConversionTarget &target : targets) {
-                if (!target.path.isEmpty())
-                    stampMade(result, target.path);
-                for (const ExtraOutput &extra : target.extras)
-                    stampMade(result, extra.path);
+        bool first = true;
+        for (const std::vector<ConversionTarget> *group : {&task.targets, &task.screenTargets}) {
+            if (group->empty() || (!first && !result.conversion.decoded))
+                continue;
+            std::vector<ConversionTarget> targets = *group;
+            for (std::size_t n = 0; n < targets.size(); ++n) {
+                if (group == &task.screenTargets ? task.screenAuthorship : int(n) == task.authorshipTarget)
+                    targets[n].exifSegment = authorship;
             }
-        } else {
-            result.readError = result.conversion.error;
+            ConversionReport report = convertPicture(task.source, targets, memory);
+            if (report.decoded) {
+                for (const ConversionTarget &target : targets) {
+                    if (!target.path.isEmpty())
+                        stampMade(result, target.path);
+                    for (const ExtraOutput &extra : target.extras)
+                        stampMade(result, extra.path);
+                }
+            }
+            if (first) {
+                result.conversion = std::move(report);
+            } else {
+                // Read once already, the picture is named with the files it could not give.
+                for (const ConversionTarget &target : targets) {
+                    if (report.decoded)
+                        break;
+                    if (!target.path.isEmpty())
+                        report.failedTargets.append({target.path, report.error});
+                    for (const ExtraOutput &extra : target.extras)
+                        report.failedTargets.append({extra.path, report.error});
+                }
+                result.conversion.failedTargets += report.failedTargets;
+                result.conversion.cost.decodedPixels += report.cost.decodedPixels;
+                result.conversion.cost.decodeNs += report.cost.decodeNs;
+                result.conversion.cost.resizeNs += report.cost.resizeNs;
+                result.conversion.cost.encodeNs += report.cost.encodeNs;
+                result.conversion.cost.extraEncodeNs += report.cost.extraEncodeNs;
+            }
+            first = false;
         }
+        if (result.conversion.decoded)
+            result.sourceSize = result.conversion.sourceSize;
+        else
+            result.readError = result.conversion.error;
     } else if (const auto size = probePictureSize(task.source, &result.readError)) {
         result.sourceSize = *size;
     }

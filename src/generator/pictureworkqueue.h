@@ -30,15 +30,19 @@ struct PictureTask {
     QString source;
     std::vector<ConversionTarget> targets;
     QString copyTarget;
-    int authorshipTarget = -1; // this target carries the source's artist and copyright
-    bool removeGps = false;    // the copy loses its GPS tags, or is not made
-    bool gpsInPlace = false;   // the source is published as it lies: say so if it holds GPS tags
+    int authorshipTarget = -1;     // this target carries the source's artist and copyright
+    bool screenAuthorship = false; // and so do all screen targets
+    bool removeGps = false;        // the copy loses its GPS tags, or is not made
+    bool gpsInPlace = false;       // the source is published as it lies: say so if it holds GPS tags
     // The source's header and size where the run read them already, so they are not read again.
     std::optional<PictureHeader> header{};
     qint64 sourceBytes = 0;
     bool clip = false;                  // the targets come from the clip's poster frame
     std::optional<ClipInfo> clipInfo{}; // the clip's headers, where they could be read
     QString clipError{};                // else why not, in German
+    // The copies for larger screens, from a decode of their own: what the other targets are made
+    // from stays the same whether they are made or not.
+    std::vector<ConversionTarget> screenTargets{};
 };
 
 struct PictureResult {

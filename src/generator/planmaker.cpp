@@ -40,6 +40,9 @@ OutputLayout makeOutputLayout(const ProjectSettings &s, int pictureCount)
         if (s.optExtraFormats == 2 || s.optExtraFormats == 3)
             l.extraFormats << ExtraFormat::Webp;
     }
+    // Like the 2x thumbnails: the external converter knows one size per copy only.
+    l.screenCopies =
+        l.convertedOriginals && !l.thumbnailsOnly && s.chkScreenCopies == 1 && s.optGFXConverter != 1;
     l.popupWindows = s.chkNewWin == 1 && s.chkUseJS == 1;
     l.picturePages = s.chkPicInSite == 1 && !l.popupWindows && !l.thumbnailsOnly;
     l.perPage = qMax(1, sizeFieldValue(s.txtMaxPicsPerPage));

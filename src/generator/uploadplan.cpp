@@ -3,6 +3,7 @@
 
 #include "designtemplate.h"
 #include "filehelpers.h"
+#include "imaging/picture.h"
 #include "outputlayout.h"
 #include "viewerdata.h"
 
@@ -37,9 +38,15 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
     }
     for (int page = 1; page <= l.pageCount; ++page) {
         for (int i = (page - 1) * l.perPage; i < qMin(count, page * l.perPage); ++i) {
-            if (!l.thumbnailsOnly && l.originalConverted(names[i]))
+            if (!l.thumbnailsOnly && l.originalConverted(names[i])) {
                 jpegAndExtras(l.originalName(names[i]));
-            else if (!l.thumbnailsOnly)
+                // Which larger copies there are follows from the picture's size.
+                if (l.screenCopies) {
+                    const std::optional<PictureHeader> header = readPictureHeader(pictures[i].fullPath());
+                    for (const int factor : screenFactorsFor(plan, header ? header->uprightSize() : QSize()))
+                        jpegAndExtras(OutputLayout::screenCopyName(names[i], factor));
+                }
+            } else if (!l.thumbnailsOnly)
                 files << l.pictureFolderPath(l.originalName(names[i]));
             if (l.picturePages)
                 files << l.pictureFolderPath(OutputLayout::pageName(names[i]));
@@ -47,7 +54,10 @@ QStringList plannedUploadList(const GalleryPlan &plan, const QList<PictureEntry>
         if (!viewer)
             files << l.indexPagePath(page);
     }
-    // With the viewer the index pages wait for the last picture; the entry page follows the first.
+    // With the viewer the index pages wait for the last picture and its data; the entry page
+    // follows the first.
+    if (viewer)
+        files << l.pictureFolderPath(kViewerDataName);
     for (int page = 1; viewer && page <= l.pageCount; ++page) {
         files << l.indexPagePath(page);
         if (const QString entry = entryPageName(l, names); page == 1 && !entry.isEmpty())

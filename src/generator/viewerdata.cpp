@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewerdata.h"
 
+#include "clipsource.h"
 #include "filehelpers.h"
 #include "picturevalues.h"
 
@@ -75,30 +76,32 @@ bool viewerWanted(const GalleryPlan &plan, const QString &designText)
 }
 
 ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture, const QString &outputName,
-                            QSize shownSize, const QString &description, const QList<ExtraFormat> &formats)
+                            QSize original, const QString &description, const OfferedFormats &offered)
 {
     const OutputLayout &l = plan.layout;
     const PageSettings &p = plan.page;
     ViewerPicture v;
+    v.name = outputName;
     v.file = l.folderPrefix + l.originalName(outputName);
-    v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
     if (l.thumbnails)
         v.thumbnail = l.folderPrefix + (l.thumbnails2x && OutputLayout::isClip(outputName)
                                              ? l.thumbnail2xName(outputName)
                                              : l.thumbnailName(outputName));
     v.video = OutputLayout::isClip(outputName);
-    for (const ExtraFormat format : formats)
+    for (const ExtraFormat format : offered.copy)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
-    v.size = shownSize;
+    if (v.video)
+        v.size = original.isEmpty() ? original : webVideoSize(original, webVideoSettings(plan).bound);
+    else
+        v.size = l.convertedOriginals ? plan.copy.sizeFor(original) : original;
+    if (!original.isEmpty()) {
+        for (const ScreenCopy &copy : screenCopies(plan, outputName, original, offered.screenFactors))
+            v.largerWidths << copy.size.width();
+    }
     v.alt = picture.FileTitle.trimmed().isEmpty() ? picture.FileName : picture.FileTitle;
     if (p.fileNameCaptions)
         v.caption = fileNamePart(picture.FileName, true);
     v.description = description;
-    // A new project's example address is nobody's original.
-    if (p.linkToWeb && p.ownWebAddress)
-        v.original = plainWebAddress(p.webAddress.trimmed());
-    else if (!l.convertedOriginals)
-        v.original = fileAddress(v.file); // the viewer may show it smaller than it is
     return v;
 }
 
@@ -122,52 +125,105 @@ QString jsonString(const QString &text)
     return out;
 }
 
-QString viewerElements(const GalleryPlan &plan, const QList<ViewerPicture> &pictures)
+QString viewerElements(const GalleryPlan &plan)
 {
     const OutputLayout &l = plan.layout;
-    const ViewerLabels words = viewerLabels(plan.page.language);
+    return QLatin1String("<script src=\"") + fileAddress(l.folderPrefix + kViewerScriptName) +
+           QLatin1String("\" data-bilder=\"") + fileAddress(l.folderPrefix + kViewerDataName) +
+           QLatin1String("\" defer></script>");
+}
+
+QString viewerData(const GalleryPlan &plan, const QList<ViewerPicture> &pictures)
+{
+    const OutputLayout &l = plan.layout;
+    const PageSettings &page = plan.page;
+    const ViewerLabels words = viewerLabels(page.language);
     const auto word = [](const char *w) { return jsonString(QString::fromUtf8(w)); };
-    QString json =
-        QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
-        member("close", word(words.close)) + QLatin1Char(',') + member("previous", word(words.previous)) +
-        QLatin1Char(',') + member("next", word(words.next)) + QLatin1Char(',') +
-        member("play", word(words.play)) + QLatin1Char(',') + member("pause", word(words.pause)) +
-        QLatin1Char(',') + member("original", word(words.original)) + QLatin1String("},") +
-        member("seconds", QString::number(slideshowSeconds(plan.page))) + QLatin1String(",\"pictures\":[");
+    const auto list = [](const QStringList &items) {
+        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    // What the formats are called in their file names ("avif") and types ("image/avif").
+    const auto formatWords = [&](const QList<ExtraFormat> &formats) {
+        QStringList words;
+        for (const ExtraFormat format : formats)
+            words << jsonString(extraFormatSuffix(format).mid(1));
+        return list(words);
+    };
+    QString json = QLatin1String("{\"labels\":{") + member("dialog", word(words.dialog)) + QLatin1Char(',') +
+                   member("close", word(words.close)) + QLatin1Char(',') +
+                   member("previous", word(words.previous)) + QLatin1Char(',') +
+                   member("next", word(words.next)) + QLatin1Char(',') + member("play", word(words.play)) +
+                   QLatin1Char(',') + member("pause", word(words.pause)) + QLatin1Char(',') +
+                   member("original", word(words.original)) + QLatin1String("},") +
+                   member("seconds", QString::number(slideshowSeconds(page)));
+    // The rules every picture follows unless it says otherwise.
+    json += QLatin1Char(',') + member("dir", jsonString(fileAddress(l.folderPrefix)));
+    if (l.picturePages)
+        json += QLatin1String(",\"pages\":1");
+    if (l.convertedOriginals)
+        json += QLatin1String(",\"conv\":1");
+    if (l.thumbnails)
+        json += QLatin1Char(',') + member("tn", jsonString(fileAddress(l.prefix)));
+    const QList<ExtraFormat> formats = l.convertedOriginals ? l.extraFormats : QList<ExtraFormat>();
+    if (!formats.isEmpty())
+        json += QLatin1Char(',') + member("formats", formatWords(formats));
+    if (l.screenCopies) {
+        // What a larger copy's name puts before the ".jpg" of the copy, by factor.
+        QStringList larger;
+        for (const int factor : OutputLayout::kScreenFactors)
+            larger << jsonString(OutputLayout::screenCopyName(QString(), factor).chopped(4));
+        json += QLatin1Char(',') + member("larger", list(larger));
+    }
+    if (page.fileNameCaptions)
+        json += QLatin1String(",\"captions\":1");
+    // A new project's example address is nobody's original; without it an original copied as it is
+    // is one, since the viewer may show it smaller than it is.
+    if (page.linkToWeb && page.ownWebAddress)
+        json += QLatin1Char(',') + member("original", jsonString(plainWebAddress(page.webAddress.trimmed())));
+    else if (!l.convertedOriginals)
+        json += QLatin1String(",\"original\":1");
+
+    json += QLatin1String(",\"pictures\":[");
     for (qsizetype n = 0; n < pictures.size(); ++n) {
         const ViewerPicture &p = pictures[n];
-        if (n > 0)
-            json += QLatin1Char(',');
-        json += QLatin1String("\r\n{") + member("page", jsonString(fileAddress(p.page))) + QLatin1Char(',') +
-                member("src", jsonString(fileAddress(p.file)));
+        const qsizetype dot = p.name.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot < 0 ? p.name : p.name.left(dot);
+        json += (n > 0 ? QLatin1String(",\n{") : QLatin1String("\n{")) +
+                member("n", jsonString(fileAddress(p.name)));
         if (p.video)
-            json += QLatin1String(",\"video\":true");
+            json += QLatin1String(",\"v\":1");
         if (!p.size.isEmpty())
             json += QLatin1Char(',') + member("w", QString::number(p.size.width())) + QLatin1Char(',') +
                     member("h", QString::number(p.size.height()));
-        if (!p.formats.isEmpty()) {
-            json += QLatin1String(",\"formats\":[");
-            for (qsizetype k = 0; k < p.formats.size(); ++k)
-                json += (k ? QLatin1String(",{") : QLatin1String("{")) +
-                        member("type", jsonString(p.formats[k].first)) + QLatin1Char(',') +
-                        member("src", jsonString(fileAddress(p.formats[k].second))) + QLatin1Char('}');
-            json += QLatin1Char(']');
+        if (!p.largerWidths.isEmpty()) {
+            QStringList widths;
+            for (const int width : p.largerWidths)
+                widths << QString::number(width);
+            json += QLatin1Char(',') + member("x", list(widths));
         }
-        if (!p.thumbnail.isEmpty())
-            json += QLatin1Char(',') + member("thumb", jsonString(fileAddress(p.thumbnail)));
-        json += QLatin1Char(',') + member("alt", jsonString(p.alt));
-        if (!p.caption.isEmpty())
-            json += QLatin1Char(',') + member("caption", jsonString(p.caption));
+        if (p.file !=
+            l.folderPrefix + p.name + (l.convertedOriginals ? QLatin1String(".jpg") : QLatin1String()))
+            json += QLatin1Char(',') + member("s", jsonString(fileAddress(p.file)));
+        QList<ExtraFormat> offered;
+        for (const auto &[type, path] : p.formats) {
+            for (const ExtraFormat format : {ExtraFormat::Avif, ExtraFormat::Webp}) {
+                if (extraFormatType(format) == type)
+                    offered << format;
+            }
+        }
+        if (offered != formats)
+            json += QLatin1Char(',') + member("f", formatWords(offered));
+        if (!p.thumbnail.isEmpty() && p.thumbnail != l.folderPrefix + l.prefix + stem + QLatin1String(".jpg"))
+            json += QLatin1Char(',') + member("m", jsonString(fileAddress(p.thumbnail)));
+        if (p.alt != p.name)
+            json += QLatin1Char(',') + member("t", jsonString(p.alt));
+        if (page.fileNameCaptions && p.caption != stem)
+            json += QLatin1Char(',') + member("c", jsonString(p.caption));
         if (!p.description.trimmed().isEmpty())
-            json += QLatin1Char(',') + member("description", jsonString(p.description));
-        if (!p.original.isEmpty())
-            json += QLatin1Char(',') + member("original", jsonString(p.original));
+            json += QLatin1Char(',') + member("d", jsonString(p.description));
         json += QLatin1Char('}');
     }
-    json += QLatin1String("]}");
-    return QLatin1String("<script type=\"application/json\" id=\"vtm-bilder\">") + json +
-           QLatin1String("</script>\r\n<script src=\"") + fileAddress(l.folderPrefix + kViewerScriptName) +
-           QLatin1String("\" defer></script>");
+    return QLatin1String("window.vtmBilder=") + json + QLatin1String("]};\n");
 }
 
 QString entryPageName(const OutputLayout &l, const QStringList &names)

@@ -73,6 +73,8 @@ struct ProjectSettings {
     int chkWriteAuthor{}; // artist and copyright of the original into its converted copy
     // "Zusätzliche Bildformate" beside every JPEG: 0 none, 1 AVIF, 2 WebP, 3 AVIF and WebP.
     int optExtraFormats{};
+    // "Kopien für jede Bildschirmgrösse": converted copies also at 1.5 and 2.5 times their size.
+    int chkScreenCopies{};
 
     // [JavaScript]: the popup window values.
     int chkAddressBox{};

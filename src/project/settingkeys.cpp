@@ -155,6 +155,7 @@ const std::array kKeys = {
     newer(flag(S, "chkRemoveGPS", &PS::chkRemoveGPS)).shown(56),
     newer(flag(S, "chkWriteAuthor", &PS::chkWriteAuthor)).shown(57),
     newer(choice("optExtraFormats", 4, &PS::optExtraFormats)).shown(62),
+    newer(flag(S, "chkScreenCopies", &PS::chkScreenCopies)).shown(94),
 
     text(F, "Pass", &PS::Pass).shownAs("txtPass", 77),
     text(F, "Server", &PS::Server).shownAs("txtServer", 75),

@@ -91,7 +91,7 @@ struct SettingKey {
     }
 };
 
-inline constexpr int kSettingsSectionKeys = 57;
+inline constexpr int kSettingsSectionKeys = 58;
 
 // Every key of the sections "Settings" (53 keys of old and the newer ones after them), "FTP"
 // (4 keys of old and the newer ones after them) and "JavaScript", in the order the project file

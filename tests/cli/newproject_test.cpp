@@ -157,6 +157,7 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
         QStringList order;
         QString design;
         int extraFormats = 1; // the shipped default project's: AVIF
+        int screenCopies = 1; // and its larger copies
     } cases[] = {
         {"files keep the order given",
          {"Urlaub/c.jpg", "Urlaub/bild10.jpg", "Urlaub/a.jpg"},
@@ -174,6 +175,8 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
         {"webp", {"Urlaub/a.jpg", "--formats", "webp"}, {"a.jpg"}, {}, 2},
         {"both, either order", {"--formats", "WebP,AVIF", "Urlaub/a.jpg"}, {"a.jpg"}, {}, 3},
         {"both", {"Urlaub/a.jpg", "--formats", "avif,webp"}, {"a.jpg"}, {}, 3},
+        {"no larger copies", {"Urlaub/a.jpg", "--screen-copies", "off"}, {"a.jpg"}, {}, 1, 0},
+        {"larger copies", {"--screen-copies", "ON", "Urlaub/a.jpg"}, {"a.jpg"}, {}, 1, 1},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -186,6 +189,7 @@ TEST(CliNew, OrderAndChoicesOfTheCall)
             EXPECT_EQ(p.Settings.cboPattern, c.design) << c.name;
         }
         EXPECT_EQ(p.Settings.optExtraFormats, c.extraFormats) << c.name;
+        EXPECT_EQ(p.Settings.chkScreenCopies, c.screenCopies) << c.name;
         // Without --captions the titles are the file names.
         EXPECT_EQ(p.Pictures[0].FileTitle, p.Pictures[0].FileName) << c.name;
     }
@@ -203,6 +207,7 @@ TEST(CliNew, RefusalsWriteNothing)
         {"unknown design", {"new", "x.vtmini", "Urlaub", "--design", "Gibtsnicht"}},
         {"unknown order", {"new", "x.vtmini", "Urlaub", "--sort", "farbe"}},
         {"unknown format", {"new", "x.vtmini", "Urlaub", "--formats", "jxl"}},
+        {"larger copies neither on nor off", {"new", "x.vtmini", "Urlaub", "--screen-copies", "ja"}},
         {"no picture at all", {"new", "x.vtmini", "Urlaub/kaputt.jpg", "Urlaub/fehlt.jpg"}},
         {"no pictures named", {"new", "x.vtmini"}},
         {"add to a missing project", {"add", "fehlt.vtmini", "Urlaub/a.jpg"}},
@@ -280,7 +285,7 @@ TEST(CliHelp, EveryCommandNamesItsOptionsEnvironmentAndExitCodes)
         const char *command;
         QStringList mentions;
     } commands[] = {
-        {"new", {"--sort", "--captions", "--design", "--save-dir", "--formats"}},
+        {"new", {"--sort", "--captions", "--design", "--save-dir", "--formats", "--screen-copies"}},
         {"add", {"--captions"}},
         {"show", {}},
         {"generate", {"--save-dir", "--progress", "SOURCE_DATE_EPOCH"}},

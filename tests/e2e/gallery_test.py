@@ -372,7 +372,7 @@ class GalleryTest(unittest.TestCase):
                 b.set_window_size(1280, 900)
         for (formats, page, width), addresses in fetched.items():
             images = [urllib.parse.unquote(a) for a in addresses if "/index_img/" in a and not a.endswith(".html")]
-            own = [a for a in images if not re.search(r"/(blau_[^/]*|vtm-viewer\.js)$", a)]
+            own = [a for a in images if not re.search(r"/(blau_[^/]*|vtm-viewer\.js|vtm-bilder\.js)$", a)]
             self.assertTrue(own, (formats, page, width))
             wanted = ".avif" if formats == "1" else ".jpg"
             for address in own:

@@ -68,7 +68,7 @@ class InstallTest(unittest.TestCase):
         with open(os.path.join(folder, "help.dat"), "rb") as f:
             entries = f.read().split(b"\r\n")
         self.assertEqual(entries[-1], b"")
-        self.assertEqual(len(entries) - 1, 94)
+        self.assertEqual(len(entries) - 1, 95)
         self.assertTrue(all(entry.strip() and b"\n" not in entry for entry in entries[:-1]))
         for size in (16, 22, 24, 32, 48, 64, 128, 256):
             icon = os.path.join(self.share, "icons", "hicolor", f"{size}x{size}", "apps", "vignettarium.png")
@@ -96,6 +96,8 @@ class InstallTest(unittest.TestCase):
             "Settings.chkRemoveGPS": "1",
             # AVIF beside every JPEG for browsers that show it; older projects make none.
             "Settings.optExtraFormats": "1",
+            # Larger copies for large screens; older projects make the one size.
+            "Settings.chkScreenCopies": "1",
         }
         for key, value in better.items():
             self.assertEqual(shipped.pop(key), value, key)

@@ -358,6 +358,33 @@ class ViewerTest(unittest.TestCase):
                 b.press(KEY_ESCAPE)
                 webdriver.wait_until(lambda: not self.viewer()["open"], "the viewer to close")
 
+    def test_copies_for_every_screen(self):
+        # Copies 192 px high and 1.5 and 2.5 times that (the demo pictures are 480 px high): the
+        # picture page of a phone takes the copy that fills its width, a laptop's the largest,
+        # which fits its height; the viewer on a laptop too.
+        b = self.browser
+        gallery = self.generate("bildschirme", chkScreenCopies="1", txtSize4="192", optExtraFormats="1")
+        name = os.path.basename(gallery)
+        chosen = "return (e => e.currentSrc || e.src)(document.querySelector(arguments[0]));"
+        for where, size, expected in (("Telefon", SIZES["Telefon"], "@1.5x.avif"),
+                                      ("Laptop", SIZES["Laptop"], "@2.5x.avif")):
+            with self.subTest(size=where):
+                self.resize(size)
+                b.get(self.url(name, "index_img", self.names[0] + ".html"))
+                webdriver.wait_until(lambda: b.run(PICTURE_PAGE)["complete"], "the picture")
+                src = b.run(chosen, ".bild img")
+                self.assertTrue(src.endswith(self.names[0] + expected), f"{where}: {src}")
+                found = b.run(PICTURE_PAGE)
+                self.assert_inside(found["image"], found["view"], f"picture outside the screen, {found}")
+                self.assertEqual(b.run(SHIFTS), [], f"the picture page shifted, {where}")
+        b.get(self.url(name, "index1.html"))
+        b.click(f'a[href="index_img/{self.names[0]}.html"]')
+        state = self.wait_viewer(f"1 / {len(self.names)}", "the viewer with the first picture")
+        self.assertTrue(state["src"].endswith(self.names[0] + "@2.5x.avif"), state["src"])
+        self.check_viewer_fits(state, 0, "Laptop")
+        b.press(KEY_ESCAPE)
+        webdriver.wait_until(lambda: not self.viewer()["open"], "the viewer to close")
+
     def test_file_addresses_keep_the_number(self):
         # Opened from a file, the page may not take another file's address: the number in the
         # fragment stands for it, and a reload opens that picture again.

@@ -361,12 +361,11 @@ TEST(ExtraFormatsPages, TheViewerGetsTheCopysFormats)
         setUp(f, Both, converted);
         f.setTemplate("<VIGNETTARIUM_SOURCE><VIGNETTARIUM_INDEX><VIGNETTARIUM_VIEWER></VIGNETTARIUM_INDEX>");
         ASSERT_EQ(f.run().outcome, Outcome::Completed);
-        const QString index = page(f, QStringLiteral("index.html"));
-        const QString formats = QStringLiteral("\"formats\":[{\"type\":\"image/avif\",\"src\":\"index_img/"
-                                               "mein%20bild.png.avif\"},{\"type\":\"image/webp\",\"src\":"
-                                               "\"index_img/mein%20bild.png.webp\"}]");
-        EXPECT_EQ(index.contains(formats), converted) << qPrintable(index);
-        EXPECT_EQ(index.contains(QStringLiteral("\"formats\"")), converted);
+        const QString data = page(f, QStringLiteral("index_img/vtm-bilder.js"));
+        EXPECT_EQ(data.contains(QStringLiteral("\"formats\":[\"avif\",\"webp\"]")), converted)
+            << qPrintable(data);
+        EXPECT_EQ(data.contains(QStringLiteral("\"formats\"")), converted);
+        EXPECT_FALSE(data.contains(QStringLiteral("\"f\":"))) << "every picture has them all";
     }
 }
 

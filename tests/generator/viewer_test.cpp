@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vtm {
@@ -28,23 +30,23 @@ QString page(const GalleryFixture &f, const QString &file)
     return QString::fromUtf8(test::readFile(f.outFile(file)));
 }
 
-// The JSON of the viewer element on a page, parsed.
-QJsonObject viewerData(const QString &page)
+// The viewer's data file of a gallery, parsed.
+QJsonObject viewerData(const GalleryFixture &f)
 {
-    static const QRegularExpression element(
-        QStringLiteral("<script type=\"application/json\" id=\"vtm-bilder\">(.*)</script>\r\n<script src=\""
-                       "([^\"]*)\" defer></script>"),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::InvertedGreedinessOption);
-    const QRegularExpressionMatch m = element.match(page);
-    if (!m.hasMatch())
-        return {};
+    const QString text =
+        QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("index_img/vtm-bilder.js"))));
+    const QLatin1String start("window.vtmBilder=");
+    const QLatin1String end(";\n");
+    EXPECT_TRUE(text.startsWith(start) && text.endsWith(end)) << text.toStdString();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(m.captured(1).toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << m.captured(1).toStdString();
-    QJsonObject data = doc.object();
-    data.insert(QStringLiteral("script"), m.captured(2));
-    return data;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        text.mid(start.size(), text.size() - start.size() - end.size()).toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+    return doc.object();
 }
+
+const QString kViewerElement = QStringLiteral(
+    "<script src=\"index_img/vtm-viewer.js\" data-bilder=\"index_img/vtm-bilder.js\" defer></script>");
 
 // Three pictures, two per page: index1.html, index2.html; shipped script in the program folder.
 void viewerGallery(GalleryFixture &f)
@@ -80,39 +82,47 @@ TEST(Viewer, EveryIndexPageCarriesEveryPictureAndTheFolderGetsAnEntryPage)
     EXPECT_TRUE(first.startsWith(QStringLiteral("[<a href=\"index_img/a.jpg.html\">a</a>][<a "
                                                 "href=\"index_img/mein%20bild.jpg.html\">mein bild</a>]\n")))
         << first.toStdString();
-    // Nothing in the data can end the script element.
-    EXPECT_EQ(first.count(QStringLiteral("</script>")), 2);
+    // The pages share one data file; each names it beside the script.
+    for (const QString &name : {QStringLiteral("index1.html"), QStringLiteral("index2.html")})
+        EXPECT_TRUE(page(f, name).endsWith(kViewerElement + QStringLiteral("\r\n"))) << name.toStdString();
+    const QString data =
+        QString::fromUtf8(test::readFile(f.outFile(QStringLiteral("index_img/vtm-bilder.js"))));
+    // Nothing in the data can end a script element, nor depend on the file's encoding.
+    EXPECT_FALSE(data.contains(QLatin1Char('<')));
+    EXPECT_TRUE(std::all_of(data.cbegin(), data.cend(), [](QChar c) { return c.unicode() < 0x80; }));
 
-    for (const QString &name : {QStringLiteral("index1.html"), QStringLiteral("index2.html")}) {
-        const QJsonObject data = viewerData(page(f, name));
-        ASSERT_FALSE(data.isEmpty()) << name.toStdString();
-        EXPECT_EQ(data[QStringLiteral("script")].toString(), QStringLiteral("index_img/vtm-viewer.js"));
-        EXPECT_EQ(data[QStringLiteral("seconds")].toInt(), 5);
-        EXPECT_EQ(data[QStringLiteral("labels")][QStringLiteral("next")].toString(),
-                  QStringLiteral("Nächstes Bild"));
-        const QJsonArray pictures = data[QStringLiteral("pictures")].toArray();
-        ASSERT_EQ(pictures.size(), 3);
-        const QJsonObject second = pictures[1].toObject();
-        EXPECT_EQ(second[QStringLiteral("page")].toString(),
-                  QStringLiteral("index_img/mein%20bild.jpg.html"));
-        EXPECT_EQ(second[QStringLiteral("src")].toString(), QStringLiteral("index_img/mein%20bild.jpg"));
-        EXPECT_EQ(second[QStringLiteral("thumb")].toString(), QStringLiteral("index_img/tn_mein%20bild.jpg"));
-        EXPECT_EQ(second[QStringLiteral("w")].toInt(), 12);
-        EXPECT_EQ(second[QStringLiteral("h")].toInt(), 16);
-        EXPECT_EQ(second[QStringLiteral("alt")].toString(), QStringLiteral("</script><b>\"Grüsse\" & mehr"));
-        EXPECT_EQ(second[QStringLiteral("caption")].toString(), QStringLiteral("mein bild"));
-        // HTML as the picture page shows it, with the size of the shown file.
-        EXPECT_EQ(second[QStringLiteral("description")].toString(),
-                  QStringLiteral("Zeile <i>eins</i>\r\nGrösse: 2 KB"));
-        // The copied original is there to be opened whole.
-        EXPECT_EQ(second[QStringLiteral("original")].toString(), QStringLiteral("index_img/mein%20bild.jpg"));
-        EXPECT_FALSE(pictures[0].toObject().contains(QStringLiteral("description")));
-    }
+    const QJsonObject viewer = viewerData(f);
+    EXPECT_EQ(viewer[QStringLiteral("seconds")].toInt(), 5);
+    EXPECT_EQ(viewer[QStringLiteral("labels")][QStringLiteral("next")].toString(),
+              QStringLiteral("Nächstes Bild"));
+    // The rules every picture follows: pages, thumbnails and captions by its name, the copied
+    // original there to be opened whole.
+    EXPECT_EQ(viewer[QStringLiteral("dir")].toString(), QStringLiteral("index_img/"));
+    EXPECT_EQ(viewer[QStringLiteral("pages")].toInt(), 1);
+    EXPECT_FALSE(viewer.contains(QStringLiteral("conv")));
+    EXPECT_EQ(viewer[QStringLiteral("tn")].toString(), QStringLiteral("tn_"));
+    EXPECT_EQ(viewer[QStringLiteral("captions")].toInt(), 1);
+    EXPECT_EQ(viewer[QStringLiteral("original")].toInt(), 1);
+    const QJsonArray pictures = viewer[QStringLiteral("pictures")].toArray();
+    ASSERT_EQ(pictures.size(), 3);
+    const QJsonObject second = pictures[1].toObject();
+    EXPECT_EQ(second[QStringLiteral("n")].toString(), QStringLiteral("mein%20bild.jpg"));
+    EXPECT_EQ(second[QStringLiteral("w")].toInt(), 12);
+    EXPECT_EQ(second[QStringLiteral("h")].toInt(), 16);
+    EXPECT_EQ(second[QStringLiteral("t")].toString(), QStringLiteral("</script><b>\"Grüsse\" & mehr"));
+    EXPECT_FALSE(second.contains(QStringLiteral("c"))) << "the caption follows from the name";
+    // HTML as the picture page shows it, with the size of the shown file.
+    EXPECT_EQ(second[QStringLiteral("d")].toString(), QStringLiteral("Zeile <i>eins</i>\r\nGrösse: 2 KB"));
+    for (const char *key : {"s", "m", "f", "x"})
+        EXPECT_FALSE(second.contains(QLatin1String(key))) << key << ": follows from the rules";
+    EXPECT_FALSE(pictures[0].toObject().contains(QStringLiteral("d")));
     EXPECT_EQ(page(f, QStringLiteral("index_img/mein bild.jpg.html")), QStringLiteral("(mein bild)\r\n"));
 
     // The script and the entry page are files of the gallery like the others.
     const QStringList upload = report.uploadList;
     EXPECT_TRUE(upload.contains(f.outFile(QStringLiteral("index_img/vtm-viewer.js"))));
+    EXPECT_LT(upload.indexOf(f.outFile(QStringLiteral("index_img/vtm-bilder.js"))),
+              upload.indexOf(f.outFile(QStringLiteral("index1.html"))));
     EXPECT_TRUE(upload.contains(f.outFile(QStringLiteral("index.html"))));
     EXPECT_EQ(f.outputFiles().filter(QStringLiteral(".html")).size(), 6);
 }
@@ -145,6 +155,7 @@ TEST(Viewer, StaysOutWhereTheProjectWantsItsOwnWayOrTheDesignDoesNotAsk)
         ASSERT_EQ(f.run().outcome, GenerationReport::Outcome::Completed) << c.name;
         const QStringList files = f.outputFiles();
         EXPECT_FALSE(files.contains(QStringLiteral("index_img/vtm-viewer.js"))) << c.name;
+        EXPECT_FALSE(files.contains(QStringLiteral("index_img/vtm-bilder.js"))) << c.name;
         EXPECT_FALSE(files.contains(QStringLiteral("index.html"))) << c.name;
         EXPECT_FALSE(page(f, QStringLiteral("index1.html")).contains(QStringLiteral("vtm-bilder"))) << c.name;
     }
@@ -215,12 +226,15 @@ TEST(Viewer, AWebAddressOfTheUsersOwnIsTheOriginalConvertedCopiesHaveNone)
     f.input.settings.txtSize4 = QStringLiteral("6");
     f.input.settings.optLanguage = 3;
     ASSERT_EQ(f.run().outcome, GenerationReport::Outcome::Completed);
-    QJsonObject data = viewerData(page(f, QStringLiteral("index.html")));
+    QJsonObject data = viewerData(f);
     QJsonObject picture = data[QStringLiteral("pictures")][0].toObject();
-    EXPECT_EQ(picture[QStringLiteral("src")].toString(), QStringLiteral("index_img/a.jpg.jpg"));
+    // The converted copy follows from the name by the rule.
+    EXPECT_EQ(data[QStringLiteral("conv")].toInt(), 1);
+    EXPECT_EQ(picture[QStringLiteral("n")].toString(), QStringLiteral("a.jpg"));
+    EXPECT_FALSE(picture.contains(QStringLiteral("s")));
     EXPECT_EQ(picture[QStringLiteral("w")].toInt(), 8);
     EXPECT_EQ(picture[QStringLiteral("h")].toInt(), 6);
-    EXPECT_FALSE(picture.contains(QStringLiteral("original")));
+    EXPECT_FALSE(data.contains(QStringLiteral("original")));
     EXPECT_EQ(data[QStringLiteral("labels")][QStringLiteral("close")].toString(), QStringLiteral("Fermer"));
 
     f.input.settings.chkLinkWeb = 1;
@@ -228,11 +242,38 @@ TEST(Viewer, AWebAddressOfTheUsersOwnIsTheOriginalConvertedCopiesHaveNone)
     f.input.settings.chkMetaRef = 1;
     f.input.settings.txtMetaRef = QStringLiteral("3");
     ASSERT_EQ(f.run().outcome, GenerationReport::Outcome::Completed);
-    data = viewerData(page(f, QStringLiteral("index.html")));
-    picture = data[QStringLiteral("pictures")][0].toObject();
-    EXPECT_EQ(picture[QStringLiteral("original")].toString(),
+    data = viewerData(f);
+    EXPECT_EQ(data[QStringLiteral("original")].toString(),
               QStringLiteral("https://example.org/fotos/grosse%20bilder?a=1&b=2"));
     EXPECT_EQ(data[QStringLiteral("seconds")].toInt(), 3);
+}
+
+// A picture whose files do not follow the rules says so: an original that browsers do not show
+// becomes a JPEG where the others are copied, a renamed picture keeps its caption, a format that
+// could not be written is left out.
+TEST(Viewer, WhatDoesNotFollowTheRulesIsWrittenOut)
+{
+    GalleryFixture f;
+    viewerGallery(f);
+    f.input.settings.optExtraFormats = 1;
+    f.addPicture(QStringLiteral("a.jpg"), 16, 12);
+    QDir().mkpath(f.path(QStringLiteral("zwei")));
+    f.addPicture(QStringLiteral("a.jpg"), 16, 12, QStringLiteral("zwei")); // the same name again
+    test::writePicture(f.src() + QStringLiteral("/b.tif"), 16, 12, "TIFF");
+    f.input.pictures.append({f.src(), QStringLiteral("b.tif"), QStringLiteral("b.tif"), QString()});
+    ASSERT_TRUE(QDir().mkpath(f.outFile(QStringLiteral("index_img/b.tif.avif"))));
+    ASSERT_EQ(f.run().outcome, GenerationReport::Outcome::Completed);
+    const QJsonObject data = viewerData(f);
+    EXPECT_FALSE(data.contains(QStringLiteral("formats"))) << "originals are copied as they are";
+    const QJsonArray pictures = data[QStringLiteral("pictures")].toArray();
+    ASSERT_EQ(pictures.size(), 3);
+    const QJsonObject renamed = pictures[1].toObject();
+    EXPECT_EQ(renamed[QStringLiteral("n")].toString(), QStringLiteral("a-2.jpg"));
+    EXPECT_EQ(renamed[QStringLiteral("c")].toString(), QStringLiteral("a"));
+    const QJsonObject tiff = pictures[2].toObject();
+    EXPECT_EQ(tiff[QStringLiteral("s")].toString(), QStringLiteral("index_img/b.tif.jpg"));
+    EXPECT_EQ(tiff[QStringLiteral("f")].toArray(), QJsonArray()) << "its AVIF could not be written";
+    EXPECT_FALSE(tiff.contains(QStringLiteral("t"))) << "its title is its name";
 }
 
 TEST(Viewer, ThePicturesNameLeavesItsExtension)

@@ -94,6 +94,7 @@ QList<std::pair<C, QWidget *>> MainWindow::ruleControls() const
             {C::ChkRelativity, p->chkRelativity},
             {C::ChkRelativityH2B, p->chkRelativityH2B},
             {C::ChkORelativity, p->chkORelativity},
+            {C::ChkORelativity, p->chkScreenCopies},
             {C::LblOPicQuality, p->lblOPicQuality},
             {C::TxtOPicQuality, p->txtOPicQuality},
             {C::ScrOPicQuality, p->scrOPicQuality},

@@ -68,6 +68,7 @@ PresentationTab::PresentationTab(QWidget *parent) : QWidget(parent)
               txtSize[3],
               chkORelativity,
               txtOPicQuality,
+              chkScreenCopies,
               optExtraFormats->button(0),
               optExtraFormats->button(1),
               optExtraFormats->button(2),
@@ -176,6 +177,9 @@ QWidget *PresentationTab::buildOriginals()
     txtOPicQuality = readOnlyEdit(box, widgetName(&PS::OPicQuality), 3);
     scrOPicQuality = qualityBar(box, txtOPicQuality);
     lblOPicQuality = label(box, labelName(&PS::OPicQuality), QStringLiteral("Bildqualität (0-100):"));
+    chkScreenCopies =
+        new QCheckBox(QStringLiteral("Kopien für jede Bildschirmgrösse (1,5- und 2,5-fach)"), box);
+    chkScreenCopies->setObjectName(widgetName(&PS::chkScreenCopies));
 
     auto *grid = new QGridLayout(box);
     grid->setColumnMinimumWidth(0, 16);
@@ -191,6 +195,7 @@ QWidget *PresentationTab::buildOriginals()
     quality->addWidget(scrOPicQuality);
     grid->addWidget(lblOPicQuality, 3, 1, 1, 3);
     grid->addLayout(quality, 3, 4, 1, 2, Qt::AlignLeft);
+    grid->addWidget(chkScreenCopies, 4, 1, 1, 5);
     grid->setColumnStretch(5, 1);
     return box;
 }

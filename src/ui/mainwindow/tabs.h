@@ -43,6 +43,7 @@ public:
     QLabel *lblOPicQuality = nullptr; // lblChoose(23)
     QLineEdit *txtOPicQuality = nullptr;
     QScrollBar *scrOPicQuality = nullptr;
+    QCheckBox *chkScreenCopies = nullptr;
     // ids 0 "Keine", 1 "AVIF", 2 "WebP", 3 "AVIF und WebP"
     QButtonGroup *optExtraFormats = nullptr;
     TriStateCheckBox *chkLinkWeb = nullptr;
