@@ -97,7 +97,9 @@ OfferedFormats offeredFormats(const GalleryPlan &plan, const QString &outputName
         offered.thumbnail = layout.extraFormats;
     if (layout.originalConverted(outputName) && !layout.thumbnailsOnly)
         offered.copy = layout.extraFormats;
-    offered.screenFactors = screenFactorsFor(plan, original);
+    // A clip's copy is its web video, in one size.
+    if (!OutputLayout::isClip(outputName))
+        offered.screenFactors = screenFactorsFor(plan, original);
     return offered;
 }
 
