@@ -69,9 +69,9 @@
     if (data || waiting === false) { then(!!data); return; }
     if (waiting) { waiting.push(then); return; }
     waiting = [then];
-    var element = document.createElement('script');
-    element.src = new URL(file, base).href;
-    element.onload = element.onerror = function () {
+    var tag = document.createElement('script');
+    tag.src = new URL(file, base).href;
+    tag.onload = tag.onerror = function () {
       var d = window.vtmBilder, done = waiting;
       try {
         pictures = picturesOf(d);
@@ -82,7 +82,7 @@
       waiting = data ? null : false;
       done.forEach(function (f) { f(!!data); });
     };
-    document.head.appendChild(element);
+    document.head.appendChild(tag);
   }
   ['pointerover', 'pointerdown', 'touchstart', 'focusin', 'keydown'].forEach(function (type) {
     document.addEventListener(type, function () { load(function () {}); }, { once: true, passive: true });
