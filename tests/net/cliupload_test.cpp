@@ -388,8 +388,9 @@ TEST(CliUpload, TurningAvifOnSendsOnlyTheNewFiles)
     const QStringList avif = sent.filter(QRegularExpression(QStringLiteral("\\.avif$")));
     EXPECT_GE(avif.size(), 4) << qPrintable(second.out); // at least each thumbnail and copy
     for (const QString &path : sent) {
+        // The pages offer the new files, and so does the viewer's data.
         EXPECT_TRUE(path.endsWith(QLatin1String(".avif")) || path.endsWith(QLatin1String(".html")) ||
-                    path.endsWith(QLatin1String(".json")))
+                    path.endsWith(QLatin1String("/vtm-bilder.js")))
             << "sent again: " << qPrintable(path);
         const QString relative = QDir(dir.filePath(QStringLiteral("g"))).relativeFilePath(path);
         EXPECT_TRUE(vtm::test::readFile(server.root() + QStringLiteral("/web/") + relative) ==
