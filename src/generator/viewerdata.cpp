@@ -84,8 +84,8 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.page = l.picturePages ? l.folderPrefix + OutputLayout::pageName(outputName) : v.file;
     if (l.thumbnails)
         v.thumbnail = l.folderPrefix + (l.thumbnails2x && OutputLayout::isClip(outputName)
-                                             ? l.thumbnail2xName(outputName)
-                                             : l.thumbnailName(outputName));
+                                            ? l.thumbnail2xName(outputName)
+                                            : l.thumbnailName(outputName));
     v.video = OutputLayout::isClip(outputName);
     for (const ExtraFormat format : formats)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
