@@ -275,6 +275,7 @@ bool GenerationRun::pagePass(RunState &state)
             if (state.viewer)
                 viewerPictures << viewerPictureOf(state, i, original);
             setProgress(roundHalfEven(20.0 + (m_pagesEnd - 20.0) * i / count));
+            noteClipEncoding(); // made beside the pages
             if (cancelRequested())
                 return false;
         }
@@ -407,21 +408,23 @@ bool GenerationRun::finishOutputs(RunState &state)
 {
     if (!m_converter->finish(state, m_cancel) || !m_copier->finish(state, m_cancel))
         return false;
-    // The clips' web videos, each on the bar by its length; the status names the clip at work.
-    int shown = -1;
-    const auto report = [&] {
-        if (const int current = m_webVideos->current(); current != shown && m_observer)
-            m_observer->clipEncoding(shown = current);
-        setProgress(roundHalfEven(m_pagesEnd + (100.0 - m_pagesEnd) * m_webVideos->progress()));
-    };
+    // The clips' web videos, each on the bar by its length.
     while (m_webVideos->encoding() && !m_webVideos->waitForAll(100)) {
         if (cancelRequested())
             break;
-        report();
+        noteClipEncoding();
+        setProgress(roundHalfEven(m_pagesEnd + (100.0 - m_pagesEnd) * m_webVideos->progress()));
     }
-    if (m_webVideos->encoding() && shown != -1 && m_observer)
-        m_observer->clipEncoding(-1);
+    noteClipEncoding();
     return m_webVideos->finish(state, m_cancel);
+}
+
+void GenerationRun::noteClipEncoding()
+{
+    const int current = m_webVideos->current();
+    if (current != m_clipShown && m_observer)
+        m_observer->clipEncoding(current);
+    m_clipShown = current;
 }
 
 QSize GenerationRun::openedSize(const RunState &state, int i, QSize original) const

@@ -106,7 +106,8 @@ public:
 
     // Asks the run to stop at its next checkpoint (after each thumbnail, after the thumbnail
     // pass, after each picture of the page pass; also while it waits for external conversions
-    // at the end). Safe from any thread.
+    // and clips' web videos at the end, a web video being made ending within a second).
+    // Safe from any thread.
     void requestCancel() { m_cancel.store(true); }
     bool cancelRequested() const { return m_cancel.load(); }
 
@@ -127,6 +128,8 @@ private:
     OutputProducer &producerFor(const RunState &state, int index, OutputKind kind) const;
     void deliver(RunState &state, int index, OutputKind kind);
     void writePicturePage(RunState &state, int index, QSize original);
+    // Tells the observer when another clip's web video is being made, or none any more.
+    void noteClipEncoding();
     // The size of what the pages open: the copy, or a clip's web video.
     QSize openedSize(const RunState &state, int index, QSize original) const;
     struct IndexPage;
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<OutputProducer> m_posters;
     std::unique_ptr<WebVideoProducer> m_webVideos;
     int m_pagesEnd = 100; // where the page pass ends on the bar; the web videos take the rest
+    int m_clipShown = -1; // the clip the observer was last told is being made
     std::atomic<bool> m_cancel{false};
 };
 

@@ -85,8 +85,8 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.file = l.folderPrefix + l.originalName(outputName);
     if (l.thumbnails)
         v.thumbnail = l.folderPrefix + (l.thumbnails2x && OutputLayout::isClip(outputName)
-                                             ? l.thumbnail2xName(outputName)
-                                             : l.thumbnailName(outputName));
+                                            ? l.thumbnail2xName(outputName)
+                                            : l.thumbnailName(outputName));
     v.video = OutputLayout::isClip(outputName);
     for (const ExtraFormat format : offered.copy)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});

@@ -33,11 +33,11 @@ bool viewerWanted(const GalleryPlan &plan, const QString &designText);
 
 // One picture as the viewer shows it. Paths are from the target folder, where the index pages lie.
 struct ViewerPicture {
-    QString name;      // its output name
-    QString file;      // the picture the viewer shows
-    QString thumbnail; // shown while `file` loads; empty without thumbnails
+    QString name;       // its output name
+    QString file;       // the picture the viewer shows
+    QString thumbnail;  // shown while `file` loads; empty without thumbnails
     bool video = false; // `file` is a clip's web video, `thumbnail` its poster
-    QSize size;        // of `file`, empty when unknown
+    QSize size;         // of `file`, empty when unknown
     QString alt;
     QString caption;     // plain text, empty unless file names are shown
     QString description; // HTML, as the picture page shows it

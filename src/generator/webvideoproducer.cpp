@@ -81,10 +81,10 @@ void WebVideoProducer::work()
             job->result = std::move(result);
             job->stamp = std::move(stamp);
             job->done = true;
+            m_current.store(-1);
         }
         m_changed.notify_all();
     }
-    m_current.store(-1);
     {
         std::lock_guard lock(m_mutex);
         // What never began counts as done, so that nobody waits for it.

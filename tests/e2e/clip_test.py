@@ -4,7 +4,8 @@
 Makes phone-like clips with the ffmpeg program (H.264 in MP4, HEVC in MOV held upright, HEVC
 10-bit HLG), turns a folder of them into a gallery with the real vignettarium-cli and one shipped
 design, and opens each clip's page in headless Chromium: the player must get far enough to show
-a frame (readyState 2 or more), at the clip's upright size.
+a frame (readyState 2 or more), at the clip's upright size; the index page marks clips, and its
+viewer plays them.
 
     python3 clip_test.py --cli build/bin/vignettarium-cli --source . --design Standard
 """
@@ -34,6 +35,13 @@ return video ? {ready: video.readyState, width: video.videoWidth, height: video.
 """
 
 
+VIEWER = """
+const video = document.querySelector('dialog video');
+return video && video.readyState >= 1 ? {width: video.videoWidth, height: video.videoHeight,
+                                         poster: video.poster} : null;
+"""
+
+
 def ffmpeg(arguments, path):
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-threads", "2"]
                    + arguments + [path], check=True)
@@ -41,7 +49,8 @@ def ffmpeg(arguments, path):
 
 def turn_clockwise(path):
     """The track header's matrix as phones write it for a clip held upright."""
-    data = bytearray(open(path, "rb").read())
+    with open(path, "rb") as file:
+        data = bytearray(file.read())
     at = data.find(b"tkhd")
     while at >= 0:
         matrix = at + 44
@@ -51,7 +60,8 @@ def turn_clockwise(path):
             values = [0, one, 0, (-one) & 0xFFFFFFFF, 0, 0, height, 0, 0x40000000]
             data[matrix:matrix + 36] = struct.pack(">9I", *values)
         at = data.find(b"tkhd", at + 4)
-    open(path, "wb").write(bytes(data))
+    with open(path, "wb") as file:
+        file.write(bytes(data))
 
 
 class ClipsInChromium(unittest.TestCase):
@@ -90,6 +100,16 @@ class ClipsInChromium(unittest.TestCase):
                         self.assertEqual(state["error"], 0)
                         self.assertGreaterEqual(state["ready"], 2)
                         self.assertEqual((state["width"], state["height"]), size)
+
+                # The index marks clips with a play symbol of its CSS, and the viewer plays them.
+                browser.get("file://" + os.path.join(work, "g", "index.html"))
+                symbol = browser.run(
+                    "return getComputedStyle(document.querySelector('li.video > a'), '::after').content;")
+                self.assertEqual(symbol, '"\u25b6"')
+                browser.click('a[href="index_img/gedreht.mov.html"]')
+                played = webdriver.wait_until(lambda: browser.run(VIEWER), "the viewer's player")
+                self.assertTrue(played["poster"].endswith("tn_gedreht@2x.jpg"), played)
+                self.assertEqual((played["width"], played["height"]), (240, 320))
 
 
 def main():

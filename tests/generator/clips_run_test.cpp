@@ -293,8 +293,12 @@ TEST(ClipsRun, ACancelWhileAClipIsEncodedLeavesNoPartOfIt)
             << file.toStdString();
 
     // The next run makes it, the bar rising through the encoding.
-    test::RecordingObserver progress;
+    struct Progress : test::RecordingObserver {
+        std::vector<int> encoding;
+        void clipEncoding(int index) override { encoding.push_back(index); }
+    } progress;
     ASSERT_EQ(f.run(&progress).outcome, Outcome::Completed);
+    EXPECT_EQ(progress.encoding, std::vector<int>({0, -1})) << "named while made, then no more";
     EXPECT_EQ(uprightVideoSize(f.outFile(QStringLiteral("index_img/lang.mp4"))), QSize(640, 480));
     EXPECT_TRUE(std::is_sorted(progress.progress.begin(), progress.progress.end()));
     EXPECT_TRUE(std::any_of(progress.progress.begin(), progress.progress.end(),

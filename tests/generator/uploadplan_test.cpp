@@ -2,6 +2,7 @@
 #include "generator/uploadplan.h"
 #include "generator/viewerdata.h"
 #include "generatorfixture.h"
+#include "heiffixtures.h"
 
 #include <QDir>
 
@@ -58,6 +59,27 @@ TEST(PlannedUploadList, IsTheListACompletedRunGives)
         ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed) << c.name;
         EXPECT_EQ(planned, report.uploadList) << c.name;
     }
+}
+
+// An original that browsers do not show is published as a JPEG, and that JPEG has its AVIF beside
+// it also when the originals are copied as they are: the list without a run names it too.
+TEST(PlannedUploadList, KnowsTheFormatsBesideAHeicOriginalsJpeg)
+{
+    test::GalleryFixture f;
+    f.addPictures({"a.jpg"});
+    ASSERT_TRUE(
+        test::writeFile(f.src() + QStringLiteral("/e.heic"), test::heifEncoded(test::gradientImage(40, 30))));
+    f.input.pictures.append({f.src(), QStringLiteral("e.heic"), QStringLiteral("e.heic"), QString()});
+    f.input.settings.chkGenThumbnails = 1;
+    f.input.settings.chkConvertOPics = 0;
+    f.input.settings.optExtraFormats = 1;
+    const QStringList planned =
+        plannedUploadList(makeGalleryPlan(f.input.settings, int(f.input.pictures.size())), f.input.pictures,
+                          f.input.programFolder);
+    const GenerationReport report = f.run();
+    ASSERT_EQ(report.outcome, GenerationReport::Outcome::Completed);
+    EXPECT_TRUE(report.uploadList.contains(f.outFile(QStringLiteral("index_img/e.heic.avif"))));
+    EXPECT_EQ(planned, report.uploadList);
 }
 
 // A design with the viewer adds its script and the entry page, and moves the index pages last.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "clipfixtures.h"
 #include "fakes.h"
 #include "project/filestamp.h"
 #include "project/presentationcheck.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -224,6 +226,33 @@ TEST_F(GenerationButtonTest, SecondClickCancelsDuringThePagePass)
     // The button starts the next run as usual.
     parts.generation->setPictureHook({});
     EXPECT_EQ(runToTheEnd(), Outcome::Completed);
+}
+
+// A clip's web video takes longest: the status line names it while it is made, and the button
+// stops it there without leaving a piece of it behind.
+TEST_F(GenerationButtonTest, TheStatusNamesTheClipBeingMadeAndTheButtonStopsIt)
+{
+    const QString clip = folder.file(QStringLiteral("fotos/lang.mkv"));
+    QDir().mkpath(folder.file(QStringLiteral("fotos")));
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x480:r=30:d=20", "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-threads", "2", clip}));
+    addPictures(1);
+    QList<PictureEntry> pictures = window.project().Pictures;
+    pictures << newPictureEntry(folder.file(QStringLiteral("fotos")), QStringLiteral("lang.mkv"));
+    parts.pictures->placeValues(window.project().Settings.chkGFX, pictures);
+
+    QSignalSpy finished(parts.generation, &GenerationController::runFinished);
+    QTest::mouseClick(button(), Qt::LeftButton);
+    const QString encoding = QStringLiteral("Video wird umgewandelt: lang.mkv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == encoding; }, 30000))
+        << window.statusBar()->currentMessage().toStdString();
+    QTest::mouseClick(button(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.first().first().value<Outcome>(), Outcome::Cancelled);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    const QDir made(window.project().Settings.SaveDir + QStringLiteral("/index_img"));
+    EXPECT_EQ(made.entryList({QStringLiteral("*.mp4*"), QStringLiteral("*.part*")}, QDir::Files),
+              QStringList());
 }
 
 TEST_F(GenerationButtonTest, WindowKeepsAnsweringDuringALongRun)
