@@ -270,7 +270,8 @@ bool GenerationRun::pagePass(RunState &state)
             const QSize opened = openedSize(state, i, original);
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
-                                      PageKind::Index, offeredFormats(state, i, original), clipSeconds(state, i));
+                                      PageKind::Index, offeredFormats(state, i, original),
+                                      clipSeconds(state, i));
             titles << m_input.pictures[i].FileTitle;
             if (state.viewer)
                 viewerPictures << viewerPictureOf(state, i, original);

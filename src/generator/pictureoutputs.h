@@ -35,11 +35,11 @@ enum class OutputKind {
     CopyXLargeWebp,
 };
 inline constexpr std::array kOutputKinds{
-    OutputKind::Thumbnail,       OutputKind::Thumbnail2x,    OutputKind::Copy,
-    OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp,  OutputKind::Thumbnail2xAvif,
-    OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,       OutputKind::CopyWebp,
-    OutputKind::WebVideo,        OutputKind::CopyLarge,      OutputKind::CopyLargeAvif,
-    OutputKind::CopyLargeWebp,   OutputKind::CopyXLarge,     OutputKind::CopyXLargeAvif,
+    OutputKind::Thumbnail,       OutputKind::Thumbnail2x,   OutputKind::Copy,
+    OutputKind::ThumbnailAvif,   OutputKind::ThumbnailWebp, OutputKind::Thumbnail2xAvif,
+    OutputKind::Thumbnail2xWebp, OutputKind::CopyAvif,      OutputKind::CopyWebp,
+    OutputKind::WebVideo,        OutputKind::CopyLarge,     OutputKind::CopyLargeAvif,
+    OutputKind::CopyLargeWebp,   OutputKind::CopyXLarge,    OutputKind::CopyXLargeAvif,
     OutputKind::CopyXLargeWebp,
 };
 // The copies for larger screens, in the order of OutputLayout::kScreenFactors.
