@@ -339,7 +339,8 @@ private:
             // A file that arrived as the stop came still counts: it lies there whole.
             if (m_stop && code != CURLE_OK) {
                 Task &task = m_tasks[size_t(slot.task)];
-                if (slot.step == Step::Send && slot.read > 0 && !renames(task, m_files.at(slot.task).remote))
+                // The server may have made the file at STOR, before a byte came.
+                if (slot.step == Step::Send && !renames(task, m_files.at(slot.task).remote))
                     task.finalWritten = true;
                 slot.task = -1;
                 slot.progress = nullptr;
