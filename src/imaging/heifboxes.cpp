@@ -376,7 +376,8 @@ bool hasAlpha(const Meta &meta, quint32 id)
         QByteArray kind = auxC ? auxC->payload.mid(4) : QByteArray();
         if (const qsizetype end = kind.indexOf('\0'); end >= 0)
             kind.truncate(end);
-        if (kind == "urn:mpeg:hevc:2015:auxid:1" || kind == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")
+        if (kind == "urn:mpeg:hevc:2015:auxid:1" || kind == "urn:mpeg:avc:2015:auxid:1" ||
+            kind == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")
             return true;
     }
     return false;
