@@ -364,6 +364,10 @@ std::optional<PrimaryPicture> PrimaryPicture::open(const QString &path, QString 
         *detail = QStringLiteral("grid tiles of different sizes");
         return std::nullopt;
     }
+    if (facts.sizeUntold) {
+        *detail = QStringLiteral("the picture is larger than its size box says");
+        return std::nullopt;
+    }
     PrimaryPicture picture;
     picture.m_path = path;
     picture.m_context.reset(heif_context_alloc());

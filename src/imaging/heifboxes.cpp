@@ -383,6 +383,66 @@ bool hasAlpha(const Meta &meta, quint32 id)
     return false;
 }
 
+// The size a grid's description gives.
+QSize gridSize(const QByteArray &grid)
+{
+    Fields f(grid);
+    f.next(1);
+    const int wide = (f.next(1) & 1) ? 4 : 2;
+    f.next(2);
+    const int width = int(f.next(wide) & 0x7FFFFFFF);
+    const QSize size(width, int(f.next(wide) & 0x7FFFFFFF));
+    return f.ok() ? size : QSize();
+}
+
+// The size an 'hvcC' names in its sequence parameter sets; empty without one.
+QSize codedSize(const QByteArray &hvcC)
+{
+    const auto *p = reinterpret_cast<const uchar *>(hvcC.constData());
+    qsizetype at = 23;
+    for (int array = 0; hvcC.size() >= 23 && array < p[22]; ++array) {
+        if (at + 3 > hvcC.size())
+            return {};
+        const int count = qFromBigEndian<quint16>(p + at + 1);
+        at += 3;
+        for (int i = 0; i < count; ++i) {
+            if (at + 2 > hvcC.size())
+                return {};
+            const int length = qFromBigEndian<quint16>(p + at);
+            at += 2;
+            if (at + length > hvcC.size())
+                return {};
+            if (const auto s = hevcSequence(hvcC.mid(at, length)))
+                return s->size;
+            at += length;
+        }
+    }
+    return {};
+}
+
+// Whether the primary picture, or a coded picture it is made of, is larger than its 'ispe' says.
+bool sizeUntold(const Meta &meta, QFile &file)
+{
+    std::vector<quint32> items{meta.primary};
+    const auto type = meta.types.find(meta.primary);
+    if (type != meta.types.end() && type->second == "grid") {
+        const QSize told = ispeOf(meta.items, meta.primary);
+        const QSize grid = gridSize(itemData(meta, meta.primary, file));
+        if (grid.isEmpty() || qint64(grid.width()) * grid.height() > qint64(told.width()) * told.height())
+            return true;
+        if (const auto tiles = meta.tiles.find(meta.primary); tiles != meta.tiles.end())
+            items = tiles->second;
+    }
+    for (const quint32 id : items) {
+        const Box *hvcC = property(meta.items, id, "hvcC");
+        const QSize told = ispeOf(meta.items, id);
+        const QSize coded = hvcC ? codedSize(hvcC->payload) : QSize();
+        if (!coded.isEmpty() && qint64(coded.width()) * coded.height() > qint64(told.width()) * told.height())
+            return true;
+    }
+    return false;
+}
+
 std::optional<HevcLayout> hevcLayout(const Meta &meta, QFile &file)
 {
     const quint32 primary = meta.primary;
@@ -562,7 +622,8 @@ MetaFacts metaFacts(const QString &path)
         facts.crops = property(meta.items, meta.primary, "clap");
         facts.turning = turningOf(primary->second);
     }
-    if (!facts.referenceLoop && !facts.unevenTiles)
+    facts.sizeUntold = sizeUntold(meta, file);
+    if (!facts.referenceLoop && !facts.unevenTiles && !facts.sizeUntold)
         facts.hevc = hevcLayout(meta, file);
     return facts;
 }

@@ -275,6 +275,15 @@ TEST(Heif, DamagedFilesAreNamedAndTheNextGoesOn)
         {"riesige-ispe.heic",
          grid([](test::HeifLayout &l) { l.primarySizeClaim = QSize(1 << 30, 1 << 30); })},
         {"zirkelbezug.heic", grid([](test::HeifLayout &l) { l.gridNamesItself = true; })},
+        // 0.5 KB that made libheif take gigabytes: the grid is larger than its size box says.
+        {"raster-groesser-als-angegeben.heic", grid([](test::HeifLayout &l) {
+             l.gridSize = QSize(12000, 12000);
+             l.primarySizeClaim = QSize(128, 128);
+         })},
+        {"kachel-groesser-als-angegeben.heic", grid([&](test::HeifLayout &l) {
+             l.tiles[3] = otherTile;
+             l.tiles[3].size = tile;
+         })},
     };
     const QString good = dir.filePath(QStringLiteral("gut.heic"));
     ASSERT_TRUE(test::writeFile(good, sound));
