@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "heifboxes.h"
 
+#include "hevc.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -412,7 +414,7 @@ QSize codedSize(const QByteArray &hvcC)
             at += 2;
             if (at + length > hvcC.size())
                 return {};
-            if (const auto s = hevcSequence(hvcC.mid(at, length)))
+            if (const auto s = hevc::sequenceOf(hvcC.mid(at, length)))
                 return s->size;
             at += length;
         }
@@ -494,94 +496,7 @@ std::optional<HevcLayout> hevcLayout(const Meta &meta, QFile &file)
     return layout;
 }
 
-// The bits of a NAL unit's payload, emulation prevention bytes taken out.
-class Bits {
-public:
-    explicit Bits(const QByteArray &nal)
-    {
-        for (qsizetype i = 2; i < nal.size(); ++i) {
-            if (i >= 4 && nal[i] == 3 && nal[i - 1] == 0 && nal[i - 2] == 0)
-                continue;
-            m_bytes.push_back(uchar(nal[i]));
-        }
-    }
-    quint32 bits(int n)
-    {
-        quint32 v = 0;
-        for (int i = 0; i < n; ++i, ++m_at) {
-            if (m_at / 8 >= m_bytes.size()) {
-                m_ok = false;
-                return 0;
-            }
-            v = v << 1 | ((m_bytes[m_at / 8] >> (7 - m_at % 8)) & 1);
-        }
-        return v;
-    }
-    // ue(v)
-    quint32 golomb()
-    {
-        int zeros = 0;
-        while (bits(1) == 0 && m_ok)
-            if (++zeros > 31) {
-                m_ok = false;
-                return 0;
-            }
-        return (quint32(1) << zeros) - 1 + bits(zeros);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::vector<uchar> m_bytes;
-    std::size_t m_at = 0;
-    bool m_ok = true;
-};
-
 } // namespace
-
-std::optional<HevcSequence> hevcSequence(const QByteArray &spsNal)
-{
-    if (spsNal.size() < 4 || ((uchar(spsNal[0]) >> 1) & 63) != 33)
-        return std::nullopt;
-    Bits b(spsNal);
-    b.bits(4);
-    const int subLayers = int(b.bits(3));
-    b.bits(1);
-    b.bits(96); // general profile, tier and level
-    std::vector<std::pair<bool, bool>> present;
-    for (int i = 0; i < subLayers; ++i) {
-        const bool profile = b.bits(1), level = b.bits(1);
-        present.emplace_back(profile, level);
-    }
-    if (subLayers > 0)
-        for (int i = subLayers; i < 8; ++i)
-            b.bits(2);
-    for (const auto &[profile, level] : present) {
-        if (profile)
-            b.bits(88);
-        if (level)
-            b.bits(8);
-    }
-    b.golomb(); // sps_seq_parameter_set_id
-    HevcSequence s;
-    s.chroma = int(b.golomb());
-    if (s.chroma > 3)
-        return std::nullopt;
-    const bool separatePlanes = s.chroma == 3 && b.bits(1);
-    const qint64 width = b.golomb(), height = b.golomb();
-    qint64 left = 0, right = 0, top = 0, bottom = 0;
-    if (b.bits(1)) {
-        left = b.golomb(), right = b.golomb(), top = b.golomb(), bottom = b.golomb();
-    }
-    const int subX = !separatePlanes && (s.chroma == 1 || s.chroma == 2) ? 2 : 1;
-    const int subY = !separatePlanes && s.chroma == 1 ? 2 : 1;
-    const qint64 w = width - subX * (left + right), h = height - subY * (top + bottom);
-    s.lumaBits = int(b.golomb()) + 8;
-    s.chromaBits = int(b.golomb()) + 8;
-    if (!b.ok() || w < 1 || h < 1 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
-        return std::nullopt;
-    s.size = QSize(int(w), int(h));
-    return s;
-}
 
 MetaFacts metaFacts(const QString &path)
 {

@@ -50,13 +50,4 @@ struct MetaFacts {
 
 MetaFacts metaFacts(const QString &path);
 
-// What an HEVC parameter set ('hvcC' array or coded data) describes, read from a sequence
-// parameter set: the picture size after its conformance window, chroma format and bit depths.
-struct HevcSequence {
-    QSize size;
-    int chroma = 1; // chroma_format_idc: 0 grey, 1 4:2:0, 2 4:2:2, 3 4:4:4
-    int lumaBits = 8, chromaBits = 8;
-};
-std::optional<HevcSequence> hevcSequence(const QByteArray &spsNal);
-
 } // namespace vtm::heif

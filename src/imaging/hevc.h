@@ -18,6 +18,15 @@ namespace vtm::hevc {
 // Starts libde265 for the process, once.
 void startLibrary();
 
+// What an HEVC sequence parameter set (a NAL unit) describes: the picture size after its
+// conformance window, chroma format and bit depths.
+struct Sequence {
+    QSize size;
+    int chroma = 1; // chroma_format_idc: 0 grey, 1 4:2:0, 2 4:2:2, 3 4:4:4
+    int lumaBits = 8, chromaBits = 8;
+};
+std::optional<Sequence> sequenceOf(const QByteArray &spsNal);
+
 struct DecoderFree {
     void operator()(de265_decoder_context *c) const { de265_free_decoder(c); }
 };
