@@ -6,9 +6,10 @@
 #   floor = heif-convert of the same files to Y4M (decoding alone, no colour conversion, no
 #           compression; this libheif's tools write no PPM), two processes
 # Prints the medians of RUNS rounds (default 3) and the ratio ours/floor. Then the memory of one
-# 48-MP HEIC converted alone (peak RSS of the process against the picture's decoded RGB size), and
-# what colour management costs: the same gallery with Display P3 pictures (nclx) against sRGB ones.
-#   usage: heic-vs-floor.sh PATH/TO/vignettarium-cli
+# 48-MP HEIC converted alone, single and as a grid (peak RSS of the process against the picture's
+# decoded RGB size), and what colour management costs: the same gallery with Display P3 pictures
+# (nclx) against sRGB ones.
+#   usage: heic-vs-floor.sh PATH/TO/vignettarium-cli      (COLOUR=0 leaves out the colour round)
 # The pictures are made once from the JPEG corpus with heif-enc and kept in BENCHDATA/heic.
 set -euo pipefail
 cli=$(realpath "${1:?usage: heic-vs-floor.sh PATH/TO/vignettarium-cli}")
@@ -65,23 +66,38 @@ if [[ -n $thumbs ]]; then
   echo "mean size of the small JPEGs we wrote: $(cat $thumbs | wc -c | awk -v n="$(echo "$thumbs" | wc -l)" '{printf "%d", $1 / n}') bytes"
 fi
 
-# Memory: one 48-MP picture (8000 x 6000), converted alone.
-big=$heic/48mp.heic
-if [[ ! -s $big ]]; then
+# Memory: one 48-MP picture (8000 x 6000) converted alone, as one coded picture (what heif-enc
+# writes) and as a grid of 512-pixel tiles (what phones write; made by vtm_heif_grid beside the
+# program, where the tests are built). Peak RSS of the whole process (/usr/bin/time %M) against the
+# picture's decoded size as RGB of 8 bits; then the same without the process's own baseline, the
+# peak RSS of the same run over a 64 x 48 HEIC.
+big=$heic/48mp.heic grid=$heic/48mp-grid.heic
+if [[ ! -s $big || ! -s $grid ]]; then
   convert "${sources[0]}" -resize '8000x6000!' -quality 95 "$t/in.jpg"
-  heif-enc -q 80 -p preset=ultrafast -o "$big" "$t/in.jpg" >/dev/null
+  [[ -s $big ]] || heif-enc -q 80 -p preset=ultrafast -o "$big" "$t/in.jpg" >/dev/null
+  maker=$(dirname "$cli")/vtm_heif_grid
+  [[ -s $grid || ! -x $maker ]] || "$maker" "$t/in.jpg" "$grid" -q 80 -p preset=ultrafast
 fi
-project "$t/big.vtmini" "$big"
-rm -rf "$t/out"; mkdir -p "$t/out"
-/usr/bin/time -f %M -o "$t/rss" "$cli" generate "$t/big.vtmini" >/dev/null
-rss=$(cat "$t/rss")
+peak() { # peak RSS in KiB of generate over one picture
+  project "$t/one.vtmini" "$1"
+  rm -rf "$t/out"; mkdir -p "$t/out"
+  /usr/bin/time -f %M -o "$t/rss" "$cli" generate "$t/one.vtmini" >/dev/null
+  cat "$t/rss"
+}
+convert -size 64x48 gradient:red-blue "$t/tiny.png" && heif-enc -q 80 -o "$t/tiny.heic" "$t/tiny.png" >/dev/null
+base=$(peak "$t/tiny.heic")
 decoded=$((8000 * 6000 * 3 / 1024))
-echo "48 MP: peak RSS ${rss} KiB, decoded RGB ${decoded} KiB, ratio $(echo "scale=2; $rss / $decoded" | bc)"
+for f in "$big" "$grid"; do
+  [[ -s $f ]] || continue
+  rss=$(peak "$f")
+  echo "48 MP $(basename "$f"): peak RSS ${rss} KiB, decoded RGB ${decoded} KiB, ratio $(echo "scale=2; $rss / $decoded" | bc);" \
+    "without the baseline of ${base} KiB $(echo "scale=2; ($rss - $base) / $decoded" | bc)"
+done
 
 # What colour costs: the JPEG corpus as it is (sRGB, nothing to convert) against the same files
 # carrying an Adobe RGB profile (every result converted), same sitting.
 profile=${VTM_COLOUR_PROFILE:-/usr/share/color/icc/colord/AdobeRGB1998.icc}
-if command -v exiftool >/dev/null && [[ -f $profile ]]; then
+if [[ ${COLOUR:-1} != 0 ]] && command -v exiftool >/dev/null && [[ -f $profile ]]; then
   mkdir -p "$t/tagged"
   mapfile -t jpegs < <(ls "$corpus"/*.jpg | head -"$count")
   for f in "${jpegs[@]}"; do

@@ -353,10 +353,10 @@ ConversionEstimate estimateConversion(const PictureHeader &header, qint64 fileBy
     ConversionEstimate estimate;
     const qint64 pixels = qint64(header.storedSize.width()) * header.storedSize.height();
     // JPEG rows go to the targets as they are decoded; other readers hold the picture whole.
-    // HEIF and AVIF hold their decoded planes (4:2:0 to 4:4:4) and make RGB a row at a time.
+    // What HEIF and AVIF decoders hold is told by the boxes.
     const bool heif = header.format == "heif" || header.format == "avif";
     if (heif)
-        estimate.memory += pixels * 3;
+        estimate.memory += header.decoderBytes;
     else if (header.format != "jpeg")
         estimate.memory += pixels * 8; // up to 16 bits a channel
     else if (header.progressive)

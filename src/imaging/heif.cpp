@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "heif.h"
 
+#include "heifboxes.h"
+#include "hevc.h"
 #include "jpegheader.h"
+#include "ycbcrrows.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -22,214 +25,6 @@ constexpr int kMaxSide = 100'000;
 QString reason(const heif_error &e)
 {
     return QString::fromUtf8(e.message ? e.message : "");
-}
-
-// The children of an ISO BMFF box payload, by type; `skip` bytes of version and flags first.
-struct Box {
-    QByteArray type;
-    QByteArray payload;
-};
-std::vector<Box> childrenOf(const QByteArray &data, qsizetype skip)
-{
-    std::vector<Box> boxes;
-    for (qsizetype at = skip; at + 8 <= data.size();) {
-        const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
-        qint64 size = qFromBigEndian<quint32>(p);
-        qsizetype header = 8;
-        if (size == 1 && at + 16 <= data.size()) {
-            size = qint64(qFromBigEndian<quint64>(p + 8));
-            header = 16;
-        } else if (size == 0) {
-            size = data.size() - at;
-        }
-        if (size < header || size > data.size() - at)
-            break;
-        boxes.push_back({data.mid(at + 4, 4), data.mid(at + header, qsizetype(size) - header)});
-        at += qsizetype(size);
-    }
-    return boxes;
-}
-
-const Box *find(const std::vector<Box> &boxes, const char *type)
-{
-    const auto it = std::find_if(boxes.begin(), boxes.end(), [type](const Box &b) { return b.type == type; });
-    return it == boxes.end() ? nullptr : &*it;
-}
-
-// The file's 'meta' box, read from the top-level boxes without their media data.
-QByteArray metaBox(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (qint64 at = 0; at + 8 <= file.size();) {
-        uchar head[16];
-        if (!file.seek(at) || file.read(reinterpret_cast<char *>(head), 16) < 8)
-            return {};
-        qint64 size = qFromBigEndian<quint32>(head);
-        qint64 header = 8;
-        if (size == 1) {
-            size = qint64(qFromBigEndian<quint64>(head + 8));
-            header = 16;
-        } else if (size == 0) {
-            size = file.size() - at;
-        }
-        if (size < header || size > file.size() - at)
-            return {};
-        if (std::memcmp(head + 4, "meta", 4) == 0) {
-            if (size > 64 * 1024 * 1024) // no real meta box comes near
-                return {};
-            file.seek(at + header);
-            return file.read(size - header);
-        }
-        at += size;
-    }
-    return {};
-}
-
-// What the boxes say before libheif decodes anything.
-struct MetaFacts {
-    bool turnsItself = false;   // 'irot' or 'imir' present
-    bool referenceLoop = false; // an item is built from itself, over any number of steps
-    bool unevenTiles = false;   // the tiles of a grid differ in size
-};
-
-using References = std::map<quint32, std::vector<quint32>>;
-
-// One kind of item references ('dimg': the tiles of a grid) of an 'iref' box.
-References referencesOf(const Box &iref, const char *kind = nullptr)
-{
-    References edges;
-    if (iref.payload.size() < 4)
-        return edges;
-    const int idBytes = iref.payload[0] == 0 ? 2 : 4;
-    for (const Box &ref : childrenOf(iref.payload, 4)) {
-        if (kind && ref.type != kind)
-            continue;
-        const auto *p = reinterpret_cast<const uchar *>(ref.payload.constData());
-        const qsizetype n = ref.payload.size();
-        const auto id = [&](qsizetype at) {
-            return idBytes == 2 ? quint32(qFromBigEndian<quint16>(p + at)) : qFromBigEndian<quint32>(p + at);
-        };
-        if (n < idBytes + 2)
-            continue;
-        const quint32 from = id(0);
-        const int count = qFromBigEndian<quint16>(p + idBytes);
-        for (int i = 0; i < count && idBytes + 2 + qsizetype(i + 1) * idBytes <= n; ++i)
-            edges[from].push_back(id(idBytes + 2 + qsizetype(i) * idBytes));
-    }
-    return edges;
-}
-
-// Item references ('dimg' tiles, 'auxl' alpha and so on) as a graph; a loop in it would make a
-// reader build a picture from itself without end.
-bool hasReferenceLoop(References edges)
-{
-    // Depth-first, with the items on the current path marked; iterative, so a long chain cannot
-    // exhaust the stack.
-    std::map<quint32, int> state; // 1 on the path, 2 done
-    for (const auto &start : edges) {
-        if (state[start.first])
-            continue;
-        std::vector<std::pair<quint32, std::size_t>> path{{start.first, 0}};
-        state[start.first] = 1;
-        while (!path.empty()) {
-            auto &[item, next] = path.back();
-            const std::vector<quint32> &to = edges[item];
-            if (next == to.size()) {
-                state[item] = 2;
-                path.pop_back();
-                continue;
-            }
-            const quint32 target = to[next++];
-            if (state[target] == 1)
-                return true;
-            if (state[target] == 0) {
-                state[target] = 1;
-                path.push_back({target, 0});
-            }
-        }
-    }
-    return false;
-}
-
-// The 'ispe' size of each item, from the property associations ('ipma').
-std::map<quint32, QSize> itemSizes(const std::vector<Box> &properties, const Box *ipma)
-{
-    std::map<quint32, QSize> sizes;
-    if (!ipma || ipma->payload.size() < 8)
-        return sizes;
-    const auto *p = reinterpret_cast<const uchar *>(ipma->payload.constData());
-    const qsizetype n = ipma->payload.size();
-    const int version = p[0];
-    const bool wideIndex = p[3] & 1;
-    const quint32 entries = qFromBigEndian<quint32>(p + 4);
-    qsizetype at = 8;
-    for (quint32 e = 0; e < entries; ++e) {
-        const int idBytes = version < 1 ? 2 : 4;
-        if (at + idBytes + 1 > n)
-            break;
-        const quint32 item = idBytes == 2 ? qFromBigEndian<quint16>(p + at) : qFromBigEndian<quint32>(p + at);
-        at += idBytes;
-        const int count = p[at++];
-        for (int a = 0; a < count; ++a) {
-            if (at + (wideIndex ? 2 : 1) > n)
-                return sizes;
-            const int index = wideIndex ? qFromBigEndian<quint16>(p + at) & 0x7FFF : p[at] & 0x7F;
-            at += wideIndex ? 2 : 1;
-            if (index < 1 || std::size_t(index) > properties.size())
-                continue;
-            const Box &property = properties[std::size_t(index - 1)];
-            if (property.type == "ispe" && property.payload.size() >= 12) {
-                const auto *v = reinterpret_cast<const uchar *>(property.payload.constData());
-                sizes[item] = QSize(int(qFromBigEndian<quint32>(v + 4) & 0x7FFFFFFF),
-                                    int(qFromBigEndian<quint32>(v + 8) & 0x7FFFFFFF));
-            }
-        }
-    }
-    return sizes;
-}
-
-// A grid whose tiles differ in size is pasted wrongly by the reader, not refused: tiles of one
-// size only.
-bool tilesDiffer(const References &tiles, const std::map<quint32, QSize> &sizes)
-{
-    for (const auto &[grid, list] : tiles) {
-        std::optional<QSize> first;
-        for (const quint32 tile : list) {
-            const auto it = sizes.find(tile);
-            const QSize size = it == sizes.end() ? QSize() : it->second;
-            if (!first)
-                first = size;
-            else if (size != *first)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A file that turns or mirrors its pictures itself ('irot', 'imir') keeps the EXIF orientation
-// only as a note of the same turn: it must not be applied again.
-MetaFacts metaFacts(const QString &path)
-{
-    MetaFacts facts;
-    const std::vector<Box> meta = childrenOf(metaBox(path), 4);
-    const Box *iref = find(meta, "iref");
-    if (iref)
-        facts.referenceLoop = hasReferenceLoop(referencesOf(*iref));
-    const Box *iprp = find(meta, "iprp");
-    if (!iprp)
-        return facts;
-    const std::vector<Box> iprpChildren = childrenOf(iprp->payload, 0);
-    const Box *ipco = find(iprpChildren, "ipco");
-    if (!ipco)
-        return facts;
-    const std::vector<Box> properties = childrenOf(ipco->payload, 0);
-    facts.turnsItself = find(properties, "irot") || find(properties, "imir");
-    if (iref)
-        facts.unevenTiles =
-            tilesDiffer(referencesOf(*iref, "dimg"), itemSizes(properties, find(iprpChildren, "ipma")));
-    return facts;
 }
 
 // The EXIF block of the picture as an APP1 payload ("Exif\0\0" and the TIFF block).
@@ -278,93 +73,25 @@ bool isHdr(const PictureColour &colour)
     return colour.coded && (colour.coded->transfer == 16 || colour.coded->transfer == 18);
 }
 
-// YCbCr to RGB in fixed point, for 8-bit planes as the codec gives them.
-struct YcbcrMatrix {
-    int crToR = 0, cbToG = 0, crToG = 0, cbToB = 0; // times 65536
-    int yScale = 65536, yOffset = 0, cScale = 65536;
-    bool identity = false; // planes hold G, B, R
-};
-
-std::optional<YcbcrMatrix> matrixFor(const heif_image *image)
+SamplePlane planeOf(const heif_image *image, heif_channel channel)
 {
-    int code = 6;
-    bool full = true;
-    heif_color_profile_nclx *raw = nullptr;
-    if (heif_image_get_nclx_color_profile(image, &raw).code == heif_error_Ok && raw) {
-        const Nclx nclx(raw);
-        code = int(nclx->matrix_coefficients);
-        full = nclx->full_range_flag != 0;
-    }
-    double kr = 0, kb = 0;
-    YcbcrMatrix m;
-    switch (code) {
-    case 0:
-        m.identity = true;
-        break;
-    case 1:
-        kr = 0.2126, kb = 0.0722;
-        break;
-    case 2:
-    case 5:
-    case 6:
-        kr = 0.299, kb = 0.114;
-        break;
-    case 9:
-    case 10:
-        kr = 0.2627, kb = 0.0593;
-        break;
-    default:
-        return std::nullopt; // left to libheif
-    }
-    if (!full) {
-        m.yScale = int(65536.0 * 255 / 219 + 0.5);
-        m.yOffset = 16;
-        m.cScale = int(65536.0 * 255 / 224 + 0.5);
-    }
-    const double kg = 1 - kr - kb;
-    m.crToR = int(65536 * 2 * (1 - kr) + 0.5);
-    m.cbToB = int(65536 * 2 * (1 - kb) + 0.5);
-    m.cbToG = int(65536 * 2 * kb * (1 - kb) / kg + 0.5);
-    m.crToG = int(65536 * 2 * kr * (1 - kr) / kg + 0.5);
-    return m;
-}
-
-uchar clamp8(int v)
-{
-    return uchar(std::clamp(v, 0, 255));
-}
-
-struct Plane {
-    const uint8_t *data = nullptr;
-    int stride = 0, width = 0, height = 0;
-};
-
-Plane planeOf(const heif_image *image, heif_channel channel)
-{
-    Plane p;
+    SamplePlane p;
     p.data = heif_image_get_plane_readonly(image, channel, &p.stride);
     p.width = heif_image_get_width(image, channel);
     p.height = heif_image_get_height(image, channel);
     return p;
 }
 
-// Lays a colour with coverage `a` on white; premultiplied colours carry their coverage already.
-uchar onWhite(int c, int a, bool premultiplied)
-{
-    if (premultiplied)
-        return clamp8(c + 255 - a);
-    return uchar((c * a + 255 * (255 - a) + 127) / 255);
-}
-
-// The rows of an 8-bit YCbCr, monochrome or planar RGB picture, converted one row at a time: the
-// decoded planes (1.5 bytes a pixel for 4:2:0) are all the picture ever costs in memory.
+// The rows of an 8-bit YCbCr, monochrome or planar RGB picture libheif decoded; false, with
+// nothing handed on, when it is none of these.
 bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
 {
     const heif_chroma chroma = heif_image_get_chroma_format(image);
     const heif_colorspace space = heif_image_get_colorspace(image);
-    const bool grey = chroma == heif_chroma_monochrome;
-    // Planar RGB (what libheif hands out for a picture without colour description) is the
-    // identity matrix's G, B, R planes under other names.
+    PlanarPicture p;
+    p.grey = chroma == heif_chroma_monochrome;
+    // Planar RGB (what this libheif makes of every YCbCr picture) is the identity matrix's
+    // G, B, R planes under other names.
     const bool rgb = space == heif_colorspace_RGB;
     if (rgb ? chroma != heif_chroma_444
             : space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome)
@@ -373,68 +100,190 @@ bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
     for (const heif_channel channel : rgb ? std::span(planes, 3) : std::span(planes + 3, 1))
         if (heif_image_get_bits_per_pixel_range(image, channel) != 8)
             return false;
-    const std::optional<YcbcrMatrix> matrix = grey  ? YcbcrMatrix{}
-                                              : rgb ? YcbcrMatrix{.identity = true}
-                                                    : matrixFor(image);
+    std::optional<YcbcrMatrix> matrix = YcbcrMatrix{.identity = rgb};
+    if (!p.grey && !rgb) {
+        int code = 6;
+        bool full = true;
+        heif_color_profile_nclx *raw = nullptr;
+        if (heif_image_get_nclx_color_profile(image, &raw).code == heif_error_Ok && raw) {
+            const Nclx nclx(raw);
+            code = int(nclx->matrix_coefficients);
+            full = nclx->full_range_flag != 0;
+        }
+        matrix = ycbcrMatrix(code, full);
+    }
     if (!matrix)
         return false;
-    const Plane y = planeOf(image, rgb ? heif_channel_G : heif_channel_Y);
-    const Plane cb = grey ? Plane{} : planeOf(image, rgb ? heif_channel_B : heif_channel_Cb);
-    const Plane cr = grey ? Plane{} : planeOf(image, rgb ? heif_channel_R : heif_channel_Cr);
-    const bool alpha = heif_image_has_channel(image, heif_channel_Alpha) &&
-                       heif_image_get_bits_per_pixel_range(image, heif_channel_Alpha) == 8;
-    const Plane a = alpha ? planeOf(image, heif_channel_Alpha) : Plane{};
-    const bool premultiplied = heif_image_is_premultiplied_alpha(image) != 0;
-    const int sx = chroma == heif_chroma_444 || grey ? 0 : 1;
-    const int sy = chroma == heif_chroma_420 ? 1 : 0;
-    if (!y.data || y.width < 1 || y.height < 1 ||
-        (!grey && (!cb.data || !cr.data || cb.width < 1 || cr.width < 1 || cb.height < 1 || cr.height < 1)) ||
-        (alpha && (!a.data || a.width != y.width || a.height != y.height))) {
+    p.matrix = *matrix;
+    p.y = planeOf(image, rgb ? heif_channel_G : heif_channel_Y);
+    if (!p.grey) {
+        p.cb = planeOf(image, rgb ? heif_channel_B : heif_channel_Cb);
+        p.cr = planeOf(image, rgb ? heif_channel_R : heif_channel_Cr);
+    }
+    if (heif_image_has_channel(image, heif_channel_Alpha) &&
+        heif_image_get_bits_per_pixel_range(image, heif_channel_Alpha) == 8)
+        p.alpha = planeOf(image, heif_channel_Alpha);
+    p.premultiplied = heif_image_is_premultiplied_alpha(image) != 0;
+    p.shiftX = chroma == heif_chroma_444 || p.grey ? 0 : 1;
+    p.shiftY = chroma == heif_chroma_420 ? 1 : 0;
+    if (!planesComplete(p)) {
         *detail = QStringLiteral("incomplete planes");
         return true; // handled, and failed
     }
-    if (!rows.begin(QSize(y.width, y.height))) {
+    if (!rows.begin(QSize(p.y.width, p.y.height))) {
         *detail = QStringLiteral("out of memory");
         return true;
     }
-    const YcbcrMatrix &m = *matrix;
-    for (int row = 0; row < y.height; ++row) {
-        uchar *d = rows.nextRow();
-        const uint8_t *ys = y.data + std::ptrdiff_t(row) * y.stride;
-        const uint8_t *as = alpha ? a.data + std::ptrdiff_t(row) * a.stride : nullptr;
-        if (grey) {
-            for (int x = 0; x < y.width; ++x, d += 3) {
-                const int v = as ? onWhite(ys[x], as[x], premultiplied) : ys[x];
-                d[0] = d[1] = d[2] = uchar(v);
+    emitRgbRows(p, p.y.height, rows);
+    return true;
+}
+
+QByteArray readExtents(QFile &file, const std::vector<Extent> &extents)
+{
+    QByteArray data;
+    for (const Extent &e : extents) {
+        if (!file.seek(e.offset))
+            return {};
+        const QByteArray part = file.read(e.length);
+        if (part.size() != e.length)
+            return {};
+        data += part;
+    }
+    return data;
+}
+
+SamplePlane planeOf(const hevc::Picture &picture, int channel)
+{
+    const hevc::Plane p = picture.plane(channel);
+    return {p.data, p.stride, p.width, p.height};
+}
+
+// The planes of one decoded HEVC picture, in the colours the file or else the coded data names.
+std::optional<PlanarPicture> planesOf(const hevc::Picture &picture, const PictureColour &colour)
+{
+    PlanarPicture p;
+    p.grey = picture.chroma() == 0;
+    std::optional<YcbcrMatrix> matrix = YcbcrMatrix{};
+    if (!p.grey)
+        matrix = colour.coded ? ycbcrMatrix(colour.coded->matrix, colour.coded->fullRange)
+                              : ycbcrMatrix(picture.matrix(), picture.fullRange());
+    if (!matrix)
+        return std::nullopt;
+    p.matrix = *matrix;
+    p.y = planeOf(picture, 0);
+    if (!p.grey) {
+        p.cb = planeOf(picture, 1);
+        p.cr = planeOf(picture, 2);
+    }
+    p.shiftX = picture.chroma() == 1 || picture.chroma() == 2 ? 1 : 0;
+    p.shiftY = picture.chroma() == 1 ? 1 : 0;
+    return p;
+}
+
+// One row of tiles, copied out of their decoders one after another.
+class TileStripe {
+public:
+    void start(const PlanarPicture &first, QSize size, QSize tile)
+    {
+        m_p = first;
+        m_p.y = plane(m_y, size.width(), tile.height());
+        if (!m_p.grey) {
+            const int w = (size.width() + (1 << m_p.shiftX) - 1) >> m_p.shiftX;
+            m_p.cb = plane(m_cb, w, tile.height() >> m_p.shiftY);
+            m_p.cr = plane(m_cr, w, tile.height() >> m_p.shiftY);
+        }
+    }
+    // Pastes a tile at column x of the picture, cut at its right edge.
+    bool paste(const PlanarPicture &tile, int x)
+    {
+        if (tile.grey != m_p.grey || tile.shiftX != m_p.shiftX || tile.shiftY != m_p.shiftY ||
+            !planesComplete(tile))
+            return false;
+        copy(tile.y, m_p.y, x);
+        if (!m_p.grey) {
+            copy(tile.cb, m_p.cb, x >> m_p.shiftX);
+            copy(tile.cr, m_p.cr, x >> m_p.shiftX);
+        }
+        return true;
+    }
+    const PlanarPicture &planes() const { return m_p; }
+
+private:
+    static SamplePlane plane(std::vector<uint8_t> &memory, int width, int height)
+    {
+        memory.assign(std::size_t(width) * std::size_t(height), 0);
+        return {memory.data(), width, width, height};
+    }
+    static void copy(const SamplePlane &from, const SamplePlane &to, int x)
+    {
+        const int width = std::min(from.width, to.width - x);
+        const int height = std::min(from.height, to.height);
+        if (width <= 0)
+            return;
+        auto *out = const_cast<uint8_t *>(to.data);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(out + std::ptrdiff_t(row) * to.stride + x,
+                        from.data + std::ptrdiff_t(row) * from.stride, std::size_t(width));
+    }
+
+    PlanarPicture m_p;
+    std::vector<uint8_t> m_y, m_cb, m_cr;
+};
+
+// The rows of a picture of HEVC-coded tiles decoded here, a row of tiles at a time. False with
+// `handled` cleared, and nothing handed on, where the colours are of a kind left to libheif.
+bool rowsFromHevc(const HevcLayout &layout, const PictureColour &colour, const QString &path,
+                  PictureRows &rows, QString *detail, bool *handled)
+{
+    *handled = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *detail = file.errorString();
+        return false;
+    }
+    const auto decodeTile = [&](const HevcItem &tile) {
+        const QByteArray data = readExtents(file, tile.extents);
+        if (data.isEmpty()) {
+            *detail = QStringLiteral("the coded picture lies past the end of the file");
+            return std::optional<hevc::Picture>();
+        }
+        return hevc::Picture::decode(tile.hvcC, data, tile.size, detail);
+    };
+    TileStripe stripe;
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int c = 0; c < layout.columns; ++c) {
+            const std::optional<hevc::Picture> tile =
+                decodeTile(layout.tiles[std::size_t(r) * std::size_t(layout.columns) + std::size_t(c)]);
+            if (!tile)
+                return false;
+            const std::optional<PlanarPicture> planes = planesOf(*tile, colour);
+            if (r == 0 && c == 0) {
+                if (!planes) {
+                    *handled = false;
+                    return false;
+                }
+                if (!rows.begin(layout.size)) {
+                    *detail = QStringLiteral("out of memory");
+                    return false;
+                }
+                if (layout.tiles.size() == 1) {
+                    // One picture: its rows straight from the codec's planes.
+                    if (!planesComplete(*planes) || planes->y.width != layout.size.width()) {
+                        *detail = QStringLiteral("incomplete planes");
+                        return false;
+                    }
+                    emitRgbRows(*planes, layout.size.height(), rows);
+                    return true;
+                }
+                stripe.start(*planes, layout.size, layout.tileSize);
             }
-        } else {
-            const int cy = std::min(row >> sy, std::min(cb.height, cr.height) - 1);
-            const uint8_t *bs = cb.data + std::ptrdiff_t(cy) * cb.stride;
-            const uint8_t *rs = cr.data + std::ptrdiff_t(cy) * cr.stride;
-            const int lastC = std::min(cb.width, cr.width) - 1;
-            for (int x = 0; x < y.width; ++x, d += 3) {
-                const int cx = std::min(x >> sx, lastC);
-                int r, g, b;
-                if (m.identity) {
-                    g = ys[x], b = bs[cx], r = rs[cx];
-                } else {
-                    const int lum = (ys[x] - m.yOffset) * m.yScale;
-                    const int u = (bs[cx] - 128) * m.cScale >> 16;
-                    const int v = (rs[cx] - 128) * m.cScale >> 16;
-                    r = (lum + v * m.crToR + 32768) >> 16;
-                    g = (lum - u * m.cbToG - v * m.crToG + 32768) >> 16;
-                    b = (lum + u * m.cbToB + 32768) >> 16;
-                }
-                if (as) {
-                    d[0] = onWhite(clamp8(r), as[x], premultiplied);
-                    d[1] = onWhite(clamp8(g), as[x], premultiplied);
-                    d[2] = onWhite(clamp8(b), as[x], premultiplied);
-                } else {
-                    d[0] = clamp8(r), d[1] = clamp8(g), d[2] = clamp8(b);
-                }
+            if (!planes || !stripe.paste(*planes, c * layout.tileSize.width())) {
+                *detail = QStringLiteral("a tile unlike the others");
+                return false;
             }
         }
-        rows.rowDone();
+        const int top = r * layout.tileSize.height();
+        emitRgbRows(stripe.planes(), std::min(layout.tileSize.height(), layout.size.height() - top), rows);
     }
     return true;
 }
@@ -444,7 +293,7 @@ bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
 bool rowsFromInterleaved(heif_image *image, int bits, bool alpha, bool premultiplied, PictureRows &rows,
                          const ColourTransform *colour, QString *detail)
 {
-    const Plane p = planeOf(image, heif_channel_interleaved);
+    const SamplePlane p = planeOf(image, heif_channel_interleaved);
     if (!p.data || p.width < 1 || p.height < 1) {
         *detail = QStringLiteral("no pixels");
         return false;
@@ -492,6 +341,7 @@ void startLibrary()
     static std::once_flag once;
     // Never undone: the plugins stay loaded for the process.
     std::call_once(once, [] { heif_init(nullptr); });
+    hevc::startLibrary();
 }
 
 bool looksLikeHeif(const QByteArray &head)
@@ -505,7 +355,7 @@ bool looksLikeHeif(const QByteArray &head)
 std::optional<PrimaryPicture> PrimaryPicture::open(const QString &path, QString *detail)
 {
     startLibrary();
-    const MetaFacts facts = metaFacts(path);
+    MetaFacts facts = metaFacts(path);
     if (facts.referenceLoop) {
         *detail = QStringLiteral("an item is made from itself");
         return std::nullopt;
@@ -514,7 +364,12 @@ std::optional<PrimaryPicture> PrimaryPicture::open(const QString &path, QString 
         *detail = QStringLiteral("grid tiles of different sizes");
         return std::nullopt;
     }
+    if (facts.sizeUntold) {
+        *detail = QStringLiteral("the picture is larger than its size box says");
+        return std::nullopt;
+    }
     PrimaryPicture picture;
+    picture.m_path = path;
     picture.m_context.reset(heif_context_alloc());
     if (!picture.m_context) {
         *detail = QStringLiteral("out of memory");
@@ -547,14 +402,49 @@ std::optional<PrimaryPicture> PrimaryPicture::open(const QString &path, QString 
                          heif_main_brand(reinterpret_cast<const uint8_t *>(head.constData()),
                                          int(head.size())) == heif_avis;
     }
+    // The file's own turning and mirroring become the orientation, applied to the small results
+    // rather than to the whole picture; where it crops too, libheif does all of it.
+    const QSize ispe(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
+    picture.m_turnedHere = !facts.crops && !ispe.isEmpty();
+    if (picture.m_turnedHere) {
+        picture.m_size = ispe;
+        if (facts.hevc && facts.hevc->size == ispe)
+            picture.m_hevc = std::move(facts.hevc);
+    }
     picture.m_exif = exifPayload(handle);
     const QByteArray &exif = picture.m_exif;
-    if (!exif.isEmpty() && !facts.turnsItself)
+    if (picture.m_turnedHere && facts.turnsItself)
+        picture.m_orientation = facts.turning;
+    else if (!exif.isEmpty() && !facts.turnsItself)
         picture.m_orientation = exifOrientation(exif.constData(), exif.size());
     picture.m_colour = colourOf(handle);
     if (picture.m_colour.iccProfile.isEmpty() && !exif.isEmpty())
         picture.m_colour.exifAdobeRgb = exifNamesAdobeRgb(exif.constData(), exif.size());
     return picture;
+}
+
+qint64 PrimaryPicture::decodingBytes() const
+{
+    if (m_hevc) {
+        // The codec's picture: its planes and its records per block of 4 pixels, about 2.5 bytes
+        // a pixel in all, and the coded data; a grid holds one tile so, and a row of tiles.
+        const HevcLayout &l = *m_hevc;
+        qint64 coded = 0;
+        for (const HevcItem &tile : l.tiles) {
+            qint64 bytes = 0;
+            for (const Extent &e : tile.extents)
+                bytes += e.length;
+            coded = std::max(coded, bytes);
+        }
+        const qint64 tile = qint64(l.tileSize.width()) * l.tileSize.height() * 5 / 2 + 2 * coded;
+        return l.tiles.size() == 1 ? tile : tile + qint64(l.size.width()) * l.tileSize.height() * 3;
+    }
+    // libheif holds the codec's picture and its copy of it, then turns that into RGB planes
+    // (16 bits a sample beyond 8 bits), then interleaves them where there is alpha.
+    const qint64 pixels = qint64(m_size.width()) * m_size.height();
+    if (heif_image_handle_get_luma_bits_per_pixel(m_handle.get()) > 8)
+        return pixels * 11;
+    return heif_image_handle_has_alpha_channel(m_handle.get()) ? pixels * 8 : pixels * 9 / 2;
 }
 
 QByteArray PrimaryPicture::xmp() const
@@ -584,6 +474,16 @@ bool PrimaryPicture::decode(PictureRows &rows, SharedColourTransform *colour, QS
         *detail = QStringLiteral("out of memory");
         return false;
     }
+    if (m_hevc) {
+        bool handled = true;
+        if (rowsFromHevc(*m_hevc, m_colour, m_path, rows, detail, &handled)) {
+            *colour = transformToSrgb(m_colour, PixelForm::Rgb8);
+            return true;
+        }
+        if (handled)
+            return false;
+    }
+    options->ignore_transformations = m_turnedHere ? 1 : 0;
     const bool alpha = heif_image_handle_has_alpha_channel(m_handle.get()) != 0;
     const bool hdr = isHdr(m_colour);
     const int bits = heif_image_handle_get_luma_bits_per_pixel(m_handle.get());

@@ -4,6 +4,7 @@
 // The one place that owns libheif handles, and the reading of a HEIF or AVIF file's primary
 // picture through them.
 #include "colourtransform.h"
+#include "heifboxes.h"
 #include "scratch.h"
 
 #include <QByteArray>
@@ -50,26 +51,33 @@ public:
     // Empty with libheif's (English) reason in `detail` when the file cannot be parsed.
     static std::optional<PrimaryPicture> open(const QString &path, QString *detail);
 
-    // After the file's own turning, mirroring and cropping.
+    // As decode() hands it on: before the file's own turning and mirroring, which orientation()
+    // tells, unless the file crops the picture too: then after all of them.
     QSize size() const { return m_size; }
     bool isAvif() const { return m_avif; }
-    // The EXIF orientation, unless the file turns or mirrors the picture itself: then its EXIF
-    // orientation only describes that and must not turn the picture again.
+    // What turns the decoded picture upright: the file's own turning and mirroring where it has
+    // them (its EXIF orientation then only describes the same and must not turn it again), else
+    // the EXIF orientation.
     int orientation() const { return m_orientation; }
+    // What decoding holds at most beside the rows handed on, in bytes.
+    qint64 decodingBytes() const;
     const PictureColour &colour() const { return m_colour; }
     // The metadata blocks of the picture: EXIF as an APP1 payload ("Exif\0\0" and the TIFF
     // block) and the XMP packet; empty when absent.
     const QByteArray &exif() const { return m_exif; }
     QByteArray xmp() const;
 
-    // Decodes the picture (with its grid, turning, mirroring and cropping) and hands its rows on
+    // Decodes the picture (with its grid, and its cropping where it has one) and hands its rows on
     // as RGB888, transparency laid on white. Rows that still need converting to sRGB are told
     // by `colour` (null when they are sRGB already). False with a technical reason in `detail`.
     bool decode(PictureRows &rows, SharedColourTransform *colour, QString *detail) const;
 
 private:
+    QString m_path;
     Context m_context;
     Handle m_handle;
+    std::optional<HevcLayout> m_hevc; // decoded here, not by libheif
+    bool m_turnedHere = false;        // libheif leaves the turning and mirroring to orientation()
     QSize m_size;
     bool m_avif = false;
     int m_orientation = 1;

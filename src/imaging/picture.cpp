@@ -109,8 +109,7 @@ std::optional<PictureHeader> readPngHeader(QFile &file, const QByteArray &head, 
     return PictureHeader{"png", QSize(int(width), int(height)), 1};
 }
 
-// The boxes only: the size after the file's own turning and cropping, and the EXIF orientation
-// where the file does not turn the picture itself.
+// The boxes only: the size as decoded, and what turns the picture upright.
 std::optional<PictureHeader> readHeifHeader(const QString &path, QString *error)
 {
     QString detail;
@@ -121,7 +120,9 @@ std::optional<PictureHeader> readHeifHeader(const QString &path, QString *error)
                      .arg(path, detail));
         return std::nullopt;
     }
-    return PictureHeader{picture->isAvif() ? "avif" : "heif", picture->size(), picture->orientation()};
+    PictureHeader header{picture->isAvif() ? "avif" : "heif", picture->size(), picture->orientation()};
+    header.decoderBytes = picture->decodingBytes();
+    return header;
 }
 
 std::optional<PictureHeader> readOtherHeader(QFile &file, const QString &path, QString *error)

@@ -16,11 +16,13 @@ inline constexpr qint64 kMaxPicturePixels = 300'000'000;
 struct PictureHeader {
     QByteArray format;   // "jpeg", "png", "heif", "avif", "bmp", "gif", "tiff" or another format Qt reads
     QSize storedSize;    // as stored in the file, before the orientation is applied (HEIF: after
-                         // the file's own turning and cropping)
+                         // the file's own cropping)
     int orientation = 1; // EXIF orientation 1..8
     // JPEG only: progressive files are decoded with every coefficient held in memory.
     bool progressive = false;
     qint64 coefficientBlocks = 0;
+    // HEIF and AVIF: what the decoder holds at most beside the rows it hands on, in bytes.
+    qint64 decoderBytes = 0;
     // True for the orientations that turn the picture by 90 degrees (5 to 8).
     bool swapsAxes() const { return orientation >= 5; }
     QSize uprightSize() const { return swapsAxes() ? storedSize.transposed() : storedSize; }

@@ -9,8 +9,10 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -273,6 +275,15 @@ TEST(Heif, DamagedFilesAreNamedAndTheNextGoesOn)
         {"riesige-ispe.heic",
          grid([](test::HeifLayout &l) { l.primarySizeClaim = QSize(1 << 30, 1 << 30); })},
         {"zirkelbezug.heic", grid([](test::HeifLayout &l) { l.gridNamesItself = true; })},
+        // 0.5 KB that made libheif take gigabytes: the grid is larger than its size box says.
+        {"raster-groesser-als-angegeben.heic", grid([](test::HeifLayout &l) {
+             l.gridSize = QSize(12000, 12000);
+             l.primarySizeClaim = QSize(128, 128);
+         })},
+        {"kachel-groesser-als-angegeben.heic", grid([&](test::HeifLayout &l) {
+             l.tiles[3] = otherTile;
+             l.tiles[3].size = tile;
+         })},
     };
     const QString good = dir.filePath(QStringLiteral("gut.heic"));
     ASSERT_TRUE(test::writeFile(good, sound));
@@ -332,6 +343,111 @@ TEST(Heif, PqPicturesAreMappedToSdr)
     EXPECT_GE(white, 230);
     EXPECT_GT(grey, black + 40);
     EXPECT_LT(grey, white - 40);
+}
+
+// libheif's own decoding, through its tool, as the reference for the pictures read here without
+// it. Empty when the tool failed.
+QImage libheifDecoded(const QString &path)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("ref.png"));
+    QProcess tool;
+    tool.start(QStringLiteral("heif-convert"), {path, png});
+    if (!tool.waitForFinished(60'000) || tool.exitCode() != 0)
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB888);
+}
+
+// The largest and the mean difference of any channel between two pictures of one size.
+std::pair<int, double> difference(const QImage &a, const QImage &b)
+{
+    int most = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y), *q = b.constScanLine(y);
+        for (int x = 0; x < a.width() * 3; ++x) {
+            const int d = std::abs(int(p[x]) - int(q[x]));
+            most = std::max(most, d);
+            sum += d;
+        }
+    }
+    return {most, sum / (double(a.width()) * a.height() * 3)};
+}
+
+// HEVC pictures of 8 bits, single or in grids, are decoded here without libheif (which keeps two
+// more copies of the picture): every chroma form, matrix and range comes out as libheif gives it.
+TEST(Heif, DecodedWithoutLibheifAsLibheifDecodesThem)
+{
+    QTemporaryDir dir;
+    const QImage source = test::gradientImage(160, 96);
+    QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+    const struct {
+        const char *name;
+        QImage image;
+        QStringList options;
+        bool grid;
+    } cases[] = {
+        {"4:2:0, BT.601, voll", source, {}, false},
+        {"4:2:0, BT.709, begrenzt",
+         source,
+         {QStringLiteral("--matrix_coefficients=1"), QStringLiteral("--full_range_flag=0")},
+         false},
+        {"4:2:2, BT.2020",
+         source,
+         {QStringLiteral("-p"), QStringLiteral("chroma=422"), QStringLiteral("--matrix_coefficients=9")},
+         false},
+        {"4:4:4", source, {QStringLiteral("-p"), QStringLiteral("chroma=444")}, false},
+        {"grau", grey, {}, false},
+        {"Raster 4:2:0", source, {}, true},
+        {"Raster 4:2:0, begrenzt", source, {QStringLiteral("--full_range_flag=0")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList options = QStringList{QStringLiteral("-q"), QStringLiteral("90")} + c.options;
+        QByteArray bytes;
+        if (c.grid) {
+            // Six tiles of 64 pixels, the last column and row reaching past the picture.
+            test::HeifLayout layout;
+            layout.gridRows = 2;
+            layout.gridColumns = 3;
+            layout.gridSize = QSize(160, 96);
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 3; ++col) {
+                    const QImage tile = c.image.copy(col * 64, r * 64, 64, 64);
+                    const std::optional<test::CodedPicture> coded =
+                        test::codedPictureOf(test::heifEncoded(tile, options));
+                    ASSERT_TRUE(coded);
+                    layout.tiles.push_back(*coded);
+                }
+            bytes = test::heifAssembled(layout);
+        } else {
+            QString log;
+            bytes = test::heifEncoded(c.image, options, &log);
+            ASSERT_FALSE(bytes.isEmpty()) << log.toStdString();
+        }
+        const QString path = dir.filePath(QStringLiteral("bild.heic"));
+        ASSERT_TRUE(test::writeFile(path, bytes));
+        const QImage reference = libheifDecoded(path);
+        ASSERT_EQ(reference.size(), QSize(160, 96));
+        const std::optional<PictureHeader> header = readPictureHeader(path);
+        ASSERT_TRUE(header);
+        ScratchBuffer memory;
+        QString error;
+        const std::optional<DecodedPicture> decoded =
+            decodePicture(path, *header, header->storedSize, memory, &error);
+        ASSERT_TRUE(decoded) << error.toStdString();
+        ASSERT_EQ(decoded->image.size(), reference.size());
+        // Both round; libheif's fixed point is coarser than ours.
+        const auto [most, mean] = difference(decoded->image, reference);
+        std::printf("%s: max %d, mean %.3f, decoder %lld bytes\n", c.name, most, mean,
+                    static_cast<long long>(header->decoderBytes));
+        EXPECT_LE(most, 3);
+        EXPECT_LE(mean, 0.75);
+        // What the decoder holds, as the work queue reckons it: the codec's picture for one
+        // picture, a row of tiles for a grid; libheif would hold 4.5 bytes a pixel.
+        EXPECT_GT(header->decoderBytes, 160 * 96);
+        EXPECT_LT(header->decoderBytes, 160 * 96 * 4);
+    }
 }
 
 // The work queue's memory budget knows a HEIF's cost from its boxes alone.

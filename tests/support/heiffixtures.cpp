@@ -225,10 +225,12 @@ QByteArray heifAssembled(const HeifLayout &layout)
     }
     QByteArray ipma;
     int entries = 0;
+    // Past 127 properties (grids of many tiles), their indexes take two bytes.
+    const bool wide = index > 127;
     const auto associate = [&](int id, const std::vector<int> &props) {
         ipma += be16(id) + QByteArray(1, char(props.size()));
         for (int p : props)
-            ipma += QByteArray(1, char(p < 0 ? 0x80 | -p : p));
+            ipma += wide ? be16(p < 0 ? 0x8000 | -p : p) : QByteArray(1, char(p < 0 ? 0x80 | -p : p));
         ++entries;
     };
     for (int i = 0; i < tiles; ++i) {
@@ -239,7 +241,8 @@ QByteArray heifAssembled(const HeifLayout &layout)
     }
     if (grid)
         associate(gridId, primaryProps);
-    const QByteArray iprp = box("iprp", box("ipco", ipco) + fullBox("ipma", 0, 0, be32(entries) + ipma));
+    const QByteArray iprp =
+        box("iprp", box("ipco", ipco) + fullBox("ipma", 0, wide ? 1 : 0, be32(entries) + ipma));
 
     QByteArray iinf;
     int items = 0;
