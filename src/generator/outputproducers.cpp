@@ -304,16 +304,9 @@ public:
             return;
         }
         task.removeGps = state.plan.removeGps;
-        const QByteArray shaping = task.removeGps ? "copy without GPS" : "copy";
-        if (sourceStamp && state.manifest.upToDate(slot.target, task.source, shaping)) {
-            state.manifest.confirm(slot.target);
-            return;
-        }
-        GalleryManifest::Recipe recipe;
-        if (sourceStamp)
-            recipe = {task.source, *sourceStamp, shaping};
-        slot.pending = Pending{partialPath(slot.target, i), recipe};
-        task.copyTarget = slot.pending->partial;
+        if (keepOrPend(state, i, slot, task.source, sourceStamp,
+                       task.removeGps ? "copy without GPS" : "copy"))
+            task.copyTarget = slot.pending->partial;
     }
 
     bool needsWorker(const RunState &state, int i, OutputKind kind) const override
@@ -358,6 +351,20 @@ private:
 };
 
 } // namespace
+
+bool keepOrPend(RunState &state, int i, OutputSlot &slot, const QString &source,
+                const std::optional<FileStamp> &sourceStamp, const QByteArray &shaping)
+{
+    if (sourceStamp && state.manifest.upToDate(slot.target, source, shaping)) {
+        state.manifest.confirm(slot.target);
+        return false;
+    }
+    GalleryManifest::Recipe recipe;
+    if (sourceStamp)
+        recipe = {source, *sourceStamp, shaping};
+    slot.pending = Pending{partialPath(slot.target, i), recipe};
+    return true;
+}
 
 std::unique_ptr<OutputProducer> makeConverterProducer(const GalleryPlan &plan)
 {

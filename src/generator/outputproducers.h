@@ -51,6 +51,11 @@ public:
 };
 
 // The producer of the plan's converter, for thumbnails and converted copies.
+// A file made whole from the source by one recipe: kept where the manifest says it is what
+// `shaping` makes of the source now, else given its partial file. True when it is to be made.
+bool keepOrPend(RunState &state, int i, OutputSlot &slot, const QString &source,
+                const std::optional<FileStamp> &sourceStamp, const QByteArray &shaping);
+
 std::unique_ptr<OutputProducer> makeConverterProducer(const GalleryPlan &plan);
 // Our own converter over clips' poster frames, whatever the plan's converter.
 std::unique_ptr<OutputProducer> makePosterProducer();

@@ -39,16 +39,8 @@ void WebVideoProducer::plan(RunState &state, int i, PictureTask &task,
                        .arg(task.source));
         return;
     }
-    const QByteArray shaping = webVideoShaping(m_settings);
-    if (sourceStamp && state.manifest.upToDate(slot.target, task.source, shaping)) {
-        state.manifest.confirm(slot.target);
-        return;
-    }
-    GalleryManifest::Recipe recipe;
-    if (sourceStamp)
-        recipe = {task.source, *sourceStamp, shaping};
-    slot.pending = Pending{partialPath(slot.target, i), recipe};
-    m_jobs.push_back({i, task.source, slot.pending->partial, *clip, std::max(1.0, clip->seconds)});
+    if (keepOrPend(state, i, slot, task.source, sourceStamp, webVideoShaping(m_settings)))
+        m_jobs.push_back({i, task.source, slot.pending->partial, *clip, std::max(1.0, clip->seconds)});
 }
 
 void WebVideoProducer::start()
