@@ -90,30 +90,24 @@ public:
                      QByteArray(width - filled, '-').constData(), percent);
         std::fflush(stderr);
     }
-    void pictureStarting(int index) override
-    {
-        if (!m_lines)
-            return;
-        printLine(stderr, QStringLiteral("[%1 %] Bild %2/%3: %4")
-                              .arg(qMax(m_last, 0), 3)
-                              .arg(index + 1)
-                              .arg(m_pictures.size())
-                              .arg(m_pictures.value(index).FileName));
-        std::fflush(stderr);
-    }
+    void pictureStarting(int index) override { announce(QStringLiteral("Bild %1/%2: %3"), index); }
     void clipEncoding(int index) override
     {
-        if (!m_lines || index < 0)
-            return;
-        printLine(stderr, QStringLiteral("[%1 %] Video %2/%3 wird umgewandelt: %4")
-                              .arg(qMax(m_last, 0), 3)
-                              .arg(index + 1)
-                              .arg(m_pictures.size())
-                              .arg(m_pictures.value(index).FileName));
-        std::fflush(stderr);
+        announce(QStringLiteral("Video %1/%2 wird umgewandelt: %3"), index);
     }
 
 private:
+    // One line per picture or clip: `what` takes its number, the count and its file name.
+    void announce(const QString &what, int index)
+    {
+        if (!m_lines || index < 0)
+            return;
+        printLine(stderr,
+                  QStringLiteral("[%1 %] ").arg(qMax(m_last, 0), 3) +
+                      what.arg(index + 1).arg(m_pictures.size()).arg(m_pictures.value(index).FileName));
+        std::fflush(stderr);
+    }
+
     bool m_terminal;
     bool m_lines;
     const QList<PictureEntry> &m_pictures;

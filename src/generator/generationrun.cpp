@@ -267,7 +267,7 @@ bool GenerationRun::pagePass(RunState &state)
                 if (original.isEmpty() && !l.thumbnails && result.conversion.error.isEmpty())
                     state.fail(state.source(i), result.readError);
             }
-            const QSize opened = openedSize(state, i, original);
+            const QSize opened = openedSize(state.plan, state.names[i], original);
             state.table->completeCell(i, m_input.pictures[i], state.names[i], original, opened);
             pictures << pictureValues(state.plan, m_input.pictures[i], state.names[i], i, i - first, original,
                                       PageKind::Index, offeredFormats(state, i, original),
@@ -426,13 +426,6 @@ void GenerationRun::noteClipEncoding()
     if (current != m_clipShown && m_observer)
         m_observer->clipEncoding(current);
     m_clipShown = current;
-}
-
-QSize GenerationRun::openedSize(const RunState &state, int i, QSize original) const
-{
-    if (OutputLayout::isClip(state.names[i]))
-        return original.isEmpty() ? original : webVideoSize(original, webVideoSettings(state.plan).bound);
-    return state.layout.convertedOriginals ? state.plan.copy.sizeFor(original) : original;
 }
 
 void GenerationRun::finish(RunState &state, bool finished)

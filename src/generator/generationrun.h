@@ -130,8 +130,6 @@ private:
     void writePicturePage(RunState &state, int index, QSize original);
     // Tells the observer when another clip's web video is being made, or none any more.
     void noteClipEncoding();
-    // The size of what the pages open: the copy, or a clip's web video.
-    QSize openedSize(const RunState &state, int index, QSize original) const;
     struct IndexPage;
     IndexPage indexPage(RunState &state, int page, QList<PictureValues> pictures, const QStringList &titles);
     void writeIndexPage(RunState &state, const IndexPage &index);

@@ -89,6 +89,13 @@ std::pair<QString, QString> formatSources(const QList<ExtraFormat> &formats, Src
 
 } // namespace
 
+QSize openedSize(const GalleryPlan &plan, const QString &outputName, QSize original)
+{
+    if (OutputLayout::isClip(outputName))
+        return original.isEmpty() ? original : webVideoSize(original, webVideoSettings(plan).bound);
+    return plan.layout.convertedOriginals ? plan.copy.sizeFor(original) : original;
+}
+
 OfferedFormats offeredFormats(const GalleryPlan &plan, const QString &outputName, QSize original)
 {
     const OutputLayout &layout = plan.layout;
@@ -171,10 +178,7 @@ PictureValues pictureValues(const GalleryPlan &plan, const PictureEntry &picture
     const bool known = original.width() > 0 && original.height() > 0;
     const QSize thumb = known ? plan.thumbnail.sizeFor(original) : QSize();
     const bool clip = OutputLayout::isClip(outputName);
-    const QSize shown = !known                 ? QSize()
-                        : clip                 ? webVideoSize(original, webVideoSettings(plan).bound)
-                        : l.convertedOriginals ? plan.copy.sizeFor(original)
-                                               : original;
+    const QSize shown = known ? openedSize(plan, outputName, original) : QSize();
     v.pictureAddress = address(l.originalName(outputName));
     v.pictureWidth = sizeText(shown.width());
     v.pictureHeight = sizeText(shown.height());

@@ -35,6 +35,10 @@ struct OfferedFormats {
     QList<ExtraFormat> copy;      // beside the converted copy
     QList<int> screenFactors;     // the larger copies, each with the copy's formats
 };
+// The size of what a picture's link opens: a clip's web video, the converted copy, or the
+// original as it is.
+QSize openedSize(const GalleryPlan &plan, const QString &outputName, QSize original);
+
 // By default: every format of the layout, and the larger copies that a picture of the upright
 // size `original` gets.
 OfferedFormats offeredFormats(const GalleryPlan &plan, const QString &outputName, QSize original);

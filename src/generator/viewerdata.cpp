@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewerdata.h"
 
-#include "clipsource.h"
 #include "filehelpers.h"
 #include "picturevalues.h"
 
@@ -90,10 +89,7 @@ ViewerPicture viewerPicture(const GalleryPlan &plan, const PictureEntry &picture
     v.video = OutputLayout::isClip(outputName);
     for (const ExtraFormat format : offered.copy)
         v.formats.append({extraFormatType(format), OutputLayout::extraName(v.file, format)});
-    if (v.video)
-        v.size = original.isEmpty() ? original : webVideoSize(original, webVideoSettings(plan).bound);
-    else
-        v.size = l.convertedOriginals ? plan.copy.sizeFor(original) : original;
+    v.size = openedSize(plan, outputName, original);
     if (!original.isEmpty()) {
         for (const ScreenCopy &copy : screenCopies(plan, outputName, original, offered.screenFactors))
             v.largerWidths << copy.size.width();

@@ -185,10 +185,23 @@ bool shrink(const QImage &from, QImage &out, TargetMemory &memory)
     return rows.complete();
 }
 
+// Adds the thread's CPU time since the last lap to a stage's figure.
+class CpuLap {
+public:
+    void operator()(qint64 &into) const
+    {
+        const qint64 now = threadCpuNs();
+        into += now - m_clock;
+        m_clock = now;
+    }
+
+private:
+    mutable qint64 m_clock = threadCpuNs();
+};
+
 // Turns the planned targets upright, into sRGB, and writes them with their extras.
-template <typename Lap>
 void writeTargets(Plan &plan, const std::vector<ConversionTarget> &targets, const ColourTransform *colour,
-                  int orientation, ConversionMemory &memory, ConversionReport &report, const Lap &lap)
+                  int orientation, ConversionMemory &memory, ConversionReport &report, const CpuLap &lap)
 {
     std::vector<QString> &errors = plan.errors;
     std::vector<bool> encoded(targets.size()); // had pixels to encode
@@ -265,12 +278,7 @@ ConversionReport convertPicture(const QString &source, const std::vector<Convers
                                 ConversionMemory &memory, JpegDecoder jpegDecoder)
 {
     ConversionReport report;
-    qint64 clock = threadCpuNs();
-    const auto lap = [&clock](qint64 &into) {
-        const qint64 now = threadCpuNs();
-        into += now - clock;
-        clock = now;
-    };
+    const CpuLap lap;
     const std::optional<PictureHeader> header = readPictureHeader(source, &report.error);
     if (!header)
         return report;
@@ -305,12 +313,7 @@ ConversionReport convertDecodedPicture(const QImage &picture, const std::vector<
                                        ConversionMemory &memory)
 {
     ConversionReport report;
-    qint64 clock = threadCpuNs();
-    const auto lap = [&clock](qint64 &into) {
-        const qint64 now = threadCpuNs();
-        into += now - clock;
-        clock = now;
-    };
+    const CpuLap lap;
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     PictureHeader header{"decoded", rgb.size()};
     Plan plan = planTargets(header, targets);
