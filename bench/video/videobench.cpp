@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One clip job per call, so that the bench script can time each and read its peak memory:
 //   vtm_video_bench webvideo SOURCE TARGET [--height H] [--threads N] [--preset P] [--quality Q]
-//   vtm_video_bench poster SOURCE...     (prints the milliseconds of probe + poster per clip)
+//   vtm_video_bench poster SOURCE...     (prints the milliseconds of probe + poster per clip, and each)
 #include "video/clip.h"
 #include "video/poster.h"
 #include "video/webvideo.h"
@@ -61,10 +61,13 @@ static int posters(const QStringList &files)
         QElapsedTimer timer;
         timer.start();
         const std::optional<ClipInfo> info = probe(file);
+        const qint64 probed = timer.nsecsElapsed();
         ClipError error;
         if (!info || !makePoster(file, *info, &error))
             return 2;
-        std::printf("%.1f\n", double(timer.nsecsElapsed()) / 1e6);
+        const qint64 all = timer.nsecsElapsed();
+        std::printf("%.1f (probe %.1f, poster %.1f)\n", double(all) / 1e6, double(probed) / 1e6,
+                    double(all - probed) / 1e6);
     }
     return 0;
 }

@@ -57,6 +57,9 @@ private:
     }
     bool open(ClipError *error);
     bool openFilter(ClipError *error);
+    // Decodes the keyframes of the first second alone; true once one is bright enough.
+    bool keyframes(ClipError *error, const std::function<bool()> &cancelled);
+    bool rewind(ClipError *error);
     // Filters each decoded frame; true once a frame bright enough has been found.
     bool take(AVFrame *decoded, ClipError *error);
     bool drain(ClipError *error);
@@ -137,9 +140,66 @@ bool PosterSearch::take(AVFrame *decoded, ClipError *error)
     return false;
 }
 
+// Each keyframe is sent alone and drained, so that a decoder that holds frames back for
+// reordering hands it over at once, and no frame between keyframes is decoded. Most clips end
+// here with their first frame.
+bool PosterSearch::keyframes(ClipError *error, const std::function<bool()> &cancelled)
+{
+    constexpr int kMostPackets = 4000; // a clip whose times say nothing still ends the search
+    const AVStream *stream = input_->streams[stream_];
+    const av::Packet packet = av::makePacket();
+    const av::Frame frame = av::makeFrame();
+    for (int n = 0; n < kMostPackets && !(cancelled && cancelled()); ++n) {
+        if (av_read_frame(input_.get(), packet.get()) < 0)
+            break;
+        const bool key = packet->stream_index == stream_ && (packet->flags & AV_PKT_FLAG_KEY);
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const double seconds = time == AV_NOPTS_VALUE ? 0 : double(time) * av_q2d(stream->time_base) - start_;
+        if (packet->stream_index == stream_ && seconds >= kPosterWindow && best_) {
+            av_packet_unref(packet.get());
+            break;
+        }
+        if (!key) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        avcodec_send_packet(decoder_.get(), packet.get()); // a damaged packet is skipped
+        av_packet_unref(packet.get());
+        avcodec_send_packet(decoder_.get(), nullptr);
+        bool bright = false;
+        while (avcodec_receive_frame(decoder_.get(), frame.get()) >= 0) {
+            bright = bright || (take(frame.get(), error) && !pastWindow_ && bestBrightness_ >= kNearlyBlack);
+            av_frame_unref(frame.get());
+        }
+        avcodec_flush_buffers(decoder_.get());
+        if (bright || !error->reason.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Back to the clip's start for the search through every frame of the first second.
+bool PosterSearch::rewind(ClipError *error)
+{
+    const AVStream *stream = input_->streams[stream_];
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    pastWindow_ = false;
+    if (av_seek_frame(input_.get(), stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+        avcodec_flush_buffers(decoder_.get());
+        return true;
+    }
+    decoder_.reset();
+    input_.reset();
+    return open(error);
+}
+
 std::optional<PosterFrame> PosterSearch::run(ClipError *error, const std::function<bool()> &cancelled)
 {
     if (!open(error))
+        return std::nullopt;
+    if (keyframes(error, cancelled))
+        return error->reason.isEmpty() ? best_ : std::nullopt;
+    if (!rewind(error))
         return std::nullopt;
     const av::Packet packet = av::makePacket();
     const av::Frame frame = av::makeFrame();
