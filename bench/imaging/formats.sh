@@ -4,7 +4,8 @@
 # thumbnails 200 px high and copies 1024 px high at quality 85 over the photo corpus, judged
 # against the reference of quality.sh. With --sweep: the figures behind the quality table in
 # src/imaging/extraformats.cpp. Other options go to the bench (--avif-speed, --avif-encoder
-# aom|svt, --webp-method, --quality, --threads).
+# aom|svt, --avif-option KEY=VALUE for aom's own options, --avif-shift DQ to move the table's
+# quantizer, --webp-method, --quality, --threads).
 #
 #   bench/imaging/formats.sh [PATH/TO/vtm_formats_bench] [--sweep] [OPTIONS]
 #   CORPUS=dir   the photos (default: the corpus made by the corpus script)

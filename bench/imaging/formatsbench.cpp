@@ -3,7 +3,7 @@
 // pixels, judged against the reference of the quality bench (judge.h).
 //
 //   vtm_formats_bench [--quality Q] [--threads N] [--avif-speed S] [--avif-encoder aom|svt]
-//                     [--webp-method M] SOURCE_DIR
+//                     [--avif-option KEY=VALUE]... [--avif-shift DQ] [--webp-method M] SOURCE_DIR
 //       thumbnails 200 px high and copies 1024 px high at JPEG quality Q (85) with the AVIF and
 //       WebP settings that quality maps to: bytes, SSIM, PSNR and encoding time per format.
 //   vtm_formats_bench --sweep [--threads N] ... SOURCE_DIR
@@ -26,7 +26,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -43,6 +45,8 @@ struct Options {
     int avifSpeed = -1; // -1: the program's
     AvifEncoder avifEncoder = AvifEncoder::Aom;
     int webpMethod = -1;
+    std::vector<std::pair<QByteArray, QByteArray>> avifOptions; // added to the program's
+    std::optional<double> avifQuantizerShift;                   // added to the table's quantizer
     QString sources;
 };
 
@@ -93,6 +97,10 @@ AvifSettings avifFor(const Options &o, QSize size, std::optional<int> quantizer 
     s.encoder = o.avifEncoder;
     if (o.avifSpeed >= 0)
         s.speed = o.avifSpeed;
+    if (o.avifQuantizerShift && !quantizer)
+        s.quantizer = std::clamp(int(std::lround(s.quantizer + *o.avifQuantizerShift)), 0, 63);
+    for (const auto &option : o.avifOptions)
+        s.codecOptions.push_back(option);
     return s;
 }
 
@@ -352,13 +360,20 @@ int main(int argc, char **argv)
             o.avifEncoder = args[++i] == QLatin1String("svt") ? AvifEncoder::Svt : AvifEncoder::Aom;
         else if (a == QLatin1String("--webp-method") && more)
             o.webpMethod = args[++i].toInt();
+        else if (a == QLatin1String("--avif-option") && more) {
+            const QByteArray option = args[++i].toUtf8();
+            const qsizetype eq = option.indexOf('=');
+            o.avifOptions.emplace_back(option.left(eq), eq < 0 ? QByteArray() : option.mid(eq + 1));
+        } else if (a == QLatin1String("--avif-shift") && more)
+            o.avifQuantizerShift = args[++i].toDouble();
         else
             o.sources = a;
     }
     if (o.sources.isEmpty()) {
         std::fprintf(stderr,
                      "usage: vtm_formats_bench [--sweep] [--quality Q] [--threads N] [--avif-speed S] "
-                     "[--avif-encoder aom|svt] [--webp-method M] SOURCE_DIR\n");
+                     "[--avif-encoder aom|svt] [--avif-option KEY=VALUE] [--avif-shift DQ] [--webp-method M] "
+                     "SOURCE_DIR\n");
         return 2;
     }
     QImageReader::setAllocationLimit(0);

@@ -94,6 +94,8 @@ QByteArray encodeAvif(const QImage &image, const AvifSettings &settings, const E
     encoder->maxThreads = settings.threads;
     encoder->speed = settings.speed;
     encoder->minQuantizer = encoder->maxQuantizer = settings.quantizer;
+    for (const auto &[key, value] : settings.codecOptions)
+        avifEncoderSetCodecSpecificOption(encoder.get(), key.constData(), value.constData());
     OutputData out;
     if (const avifResult r = avifEncoderWrite(encoder.get(), avif.get(), &out.data); r != AVIF_RESULT_OK)
         return fail(reasonOf(r, encoder->diag));

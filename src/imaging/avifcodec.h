@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vtm {
 
@@ -19,6 +21,8 @@ struct AvifSettings {
     int speed = 8;      // 0 (slowest) .. 10
     AvifEncoder encoder = AvifEncoder::Aom;
     int threads = 1; // one picture per worker already keeps every core busy
+    // aom's own options ("enable-qm", "1"), for benchmarks to try.
+    std::vector<std::pair<QByteArray, QByteArray>> codecOptions;
 };
 
 // Encodes an RGB888 or RGB32 sRGB image as an 8-bit 4:2:0 AVIF with its metadata. Empty with a

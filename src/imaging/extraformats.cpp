@@ -50,6 +50,12 @@ constexpr double kLargePixels = 683.0 * 1024;
 // 9 takes a third of the time of speed 8 for the same bytes on copies (0.628x the JPEG's at equal
 // SSIM), which is most of the run's extra time; on thumbnails speed 9 costs a quarter more bytes
 // (0.68x against 0.55x) and saves little time, so they keep speed 8.
+// Tried and left (formats.sh --avif-option, --avif-speed): below speed 8 aom leaves its fast
+// mode decision; speed 7 or 6 give 0.58x on copies and about 0.48x on thumbnails at equal SSIM
+// but take 9 to 13 times as long (speed 6 on thumbnails alone puts the AVIF gallery at 2.06x the
+// JPEG one). At speeds 8 and 9 tune=ssim, deltaq-mode, aq-mode, enable-restoration and
+// enable-cdef change nothing; enable-qm and sharpness trade bytes for SSIM at no gain;
+// enable-chroma-deltaq saves 0.2 %. SVT-AV1 1.4 refuses odd widths in 4:2:0.
 constexpr int kAvifSpeedSmall = 8;
 constexpr int kAvifSpeedLarge = 9;
 constexpr double kAvifSpeedSwitchPixels = 2.0e5; // about halfway between the two sizes
