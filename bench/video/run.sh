@@ -96,5 +96,7 @@ for ((i = 0; i < PAIRS; i++)); do
 done
 
 echo
-echo "posters, probe + frame, ms (goal <= 80 each):"
+# The probe is the run's planning step for every clip (size, turn, length, copy or encode); the
+# poster opens the clip again, finds its frame and makes it upright RGB.
+echo "posters: probe + poster (poster alone, goal <= 80 each), ms:"
 "$bench" poster "${used[@]}" | paste <(printf '%s\n' "${used[@]}" | xargs -n1 basename) - | column -t

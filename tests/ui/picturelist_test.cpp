@@ -682,6 +682,46 @@ TEST_F(PictureListTest, AClipShowsItsPosterFrame)
     EXPECT_EQ(preview->pixmap().size(), QSize(164, 219)) << "upright, as 240 x 320 in the box";
 }
 
+// Every kind of clip the run takes shows its poster upright; one that cannot be read shows none,
+// and the list goes on.
+TEST_F(PictureListTest, EveryClipShowsItsPosterOrNothing)
+{
+    test::TempProgramFolder folder;
+    struct Case {
+        QString source, name;
+        QSize shown; // empty: no poster
+    };
+    const test::Clips &c = test::clips();
+    const Case cases[] = {
+        {c.h264(), "h264.mp4", {211, 158}},    {c.hevcRotated(), "gedreht.mov", {164, 219}},
+        {c.hlg(), "hlg.mov", {211, 158}},      {c.pq(), "pq.mov", {211, 158}},
+        {c.vfr(), "vfr.mkv", {211, 158}},      {c.vp9NoAudio(), "vp9.webm", {211, 158}},
+        {c.pcmSound(), "pcm.mov", {211, 158}}, {c.blackStart(), "schwarz.mp4", {211, 158}},
+        {c.located(), "ort.mov", {211, 158}},  {c.audioOnly(), "ton.mp4", {}},
+        {c.truncatedEnd(), "halb.mp4", {}},    {c.truncatedFaststart(), "kurz.mp4", {}},
+        {c.zeroDuration(), "null.mp4", {}},    {c.notAClip(), "text.mp4", {}},
+        {c.absurd(), "streifen.mkv", {}},
+    };
+    QList<PictureEntry> entries;
+    for (const Case &k : cases) {
+        ASSERT_TRUE(QFile::copy(k.source, folder.file(k.name))) << k.name.toStdString();
+        entries << newPictureEntry(folder.path(), k.name);
+    }
+    panel.placeValues(0, entries);
+    auto *preview = panel.findChild<QLabel *>(QStringLiteral("imgPreview"));
+    QSignalSpy finished(&panel, &PictureListPanel::previewFinished);
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].name.toStdString());
+        finished.clear();
+        setCurrentRow(row);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.first().first().toBool(), !cases[row].shown.isEmpty());
+        if (!cases[row].shown.isEmpty()) {
+            EXPECT_EQ(preview->pixmap().size(), cases[row].shown);
+        }
+    }
+}
+
 TEST_F(PictureListTest, PreviewSizes)
 {
     test::TempProgramFolder folder;
