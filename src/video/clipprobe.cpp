@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip.h"
 #include "ffmpeg.h"
+#include "h264sps.h"
 #include "videolog.h"
 
 extern "C" {
@@ -91,6 +92,28 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
     return 0;
 }
 
+// The H.264 sequence of a MOV or MP4 clip in plain 8-bit 4:2:0, read from its avcC record. FFmpeg
+// would decode the first frame to learn the same, which for a phone clip's keyframe takes longer
+// than making its poster. Anything else goes through FFmpeg's stream probe.
+std::optional<H264Sequence> plainAvcSequence(const AVFormatContext *format)
+{
+    if (!QByteArray(format->iformat->name).startsWith("mov,mp4"))
+        return std::nullopt;
+    const int best =
+        av_find_best_stream(const_cast<AVFormatContext *>(format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (best < 0)
+        return std::nullopt;
+    const AVCodecParameters *video = format->streams[best]->codecpar;
+    if (video->codec_id != AV_CODEC_ID_H264 || video->extradata_size <= 0 || video->width <= 0 ||
+        video->height <= 0)
+        return std::nullopt;
+    std::optional<H264Sequence> sequence =
+        readAvcSequence(QByteArray(reinterpret_cast<const char *>(video->extradata), video->extradata_size));
+    if (!sequence || sequence->chromaFormat > 1 || sequence->bitDepth != 8)
+        return std::nullopt;
+    return sequence;
+}
+
 HdrTransfer transferOf(AVColorTransferCharacteristic transfer)
 {
     switch (transfer) {
@@ -118,7 +141,10 @@ std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
         return std::nullopt;
     }
     int code = 0;
-    const av::Input input = av::openInput(path, &code);
+    av::Input input = av::openInputUnprobed(path, &code);
+    std::optional<H264Sequence> sequence;
+    if (input && !(sequence = plainAvcSequence(input.get())) && (code = av::findStreamInfo(input.get())) < 0)
+        input.reset();
     if (!input) {
         // A container we know by its first bytes that still cannot be opened was cut off or
         // damaged (an MP4 without its index at the end); anything else is no clip at all.
@@ -158,6 +184,16 @@ std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
     info.rotation = streamRotation(video);
     info.seconds = durationOf(input.get(), video);
     info.hdr = transferOf(parameters->color_trc);
+    if (sequence) {
+        // As FFmpeg's decoder would set them: the stream's own statements before the container's.
+        const bool full =
+            sequence->signalType ? sequence->fullRange : parameters->color_range == AVCOL_RANGE_JPEG;
+        info.pixelFormat = full ? "yuvj420p" : "yuv420p";
+        info.bitDepth = 8;
+        info.profile = sequence->profile;
+        if (sequence->colourDescription)
+            info.hdr = transferOf(AVColorTransferCharacteristic(sequence->transfer));
+    }
     info.creationTime = creationTimeOf(input->metadata);
     info.hasLocation = namesLocation(input->metadata);
     for (unsigned i = 0; i < input->nb_streams; ++i)

@@ -108,15 +108,25 @@ Input openInput(const QString &path, int *code, const Interrupt *interrupt)
     return input;
 }
 
-Input openInputLight(const QString &path, int *code)
+Input openInputLight(const QString &path, int *code, const Interrupt *interrupt)
 {
-    Input input = openWithoutStreamInfo(path, code, nullptr);
+    Input input = openWithoutStreamInfo(path, code, interrupt);
     if (!input || describesItsVideo(input.get()))
         return input;
     *code = avformat_find_stream_info(input.get(), nullptr);
     if (*code < 0)
         return nullptr;
     return input;
+}
+
+Input openInputUnprobed(const QString &path, int *code, const Interrupt *interrupt)
+{
+    return openWithoutStreamInfo(path, code, interrupt);
+}
+
+int findStreamInfo(AVFormatContext *input)
+{
+    return avformat_find_stream_info(input, nullptr);
 }
 
 const AVInputFormat *guessFormat(const QString &path)

@@ -9,7 +9,8 @@ namespace vtm::detail {
 bool remuxClip(VideoJob &job, const QString &path, ClipError *error)
 {
     int code = 0;
-    const av::Input input = av::openInput(job.source(), &code, &job.interrupt());
+    // Packets are copied, not decoded: the container's description of the streams is enough.
+    const av::Input input = av::openInputLight(job.source(), &code, &job.interrupt());
     if (!input)
         return job.failRead(error, av::errorText(code));
     av::Output output = openWebVideoOutput(job, input.get(), path, error);

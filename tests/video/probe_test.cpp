@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipfixtures.h"
 #include "video/clip.h"
+#include "video/h264sps.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,100 @@ TEST(ClipProbe, RotationFromTheDisplayMatrix)
     };
     for (const auto &row : rows)
         EXPECT_EQ(rotationFromMatrix(row.matrix), row.rotation);
+}
+
+} // namespace
+} // namespace vtm
+
+namespace vtm {
+namespace {
+
+QByteArray avcRecordOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("avcC");
+    if (at < 4)
+        return {};
+    const auto byte = [&](qsizetype i) { return quint32(uchar(bytes[i])); };
+    const quint32 size = byte(at - 4) << 24 | byte(at - 3) << 16 | byte(at - 2) << 8 | byte(at - 1);
+    return size < 8 ? QByteArray() : bytes.mid(at + 4, size - 8);
+}
+
+// A plain 8-bit 4:2:0 H.264 clip in MOV or MP4 is probed from its avcC record without decoding a
+// frame; the rest goes through FFmpeg's stream probe. Either way the probe says what FFmpeg's
+// decoder says, checked against ffprobe over the forms x264 writes.
+TEST(ClipProbe, H264HeaderTellsWhatDecodingWould)
+{
+    QTemporaryDir dir;
+    struct Row {
+        const char *name;
+        QStringList options;
+        int profile;
+        bool fromTheRecord;
+    };
+    const Row rows[] = {
+        {"high", {}, 100, true},
+        {"constrained-baseline", {"-profile:v", "baseline"}, 66 | 1 << 9, true},
+        {"main-no-b-frames", {"-profile:v", "main", "-bf", "0"}, 77, true},
+        {"full-range", {"-pix_fmt", "yuvj420p"}, 100, true},
+        {"hlg",
+         {"-color_trc", "arib-std-b67", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"},
+         100,
+         true},
+        {"scaling-matrices", {"-x264-params", "cqm=jvt"}, 100, true},
+        {"interlaced", {"-flags", "+ildct+ilme"}, 100, true},
+        {"cropped-odd-aspect", {"-vf", "scale=100:60,setsar=7/5"}, 100, true},
+        {"high-10", {"-pix_fmt", "yuv420p10le"}, 110, false},
+        {"high-422", {"-pix_fmt", "yuv422p"}, 122, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mov"));
+        ASSERT_TRUE(test::runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.4"} +
+                                    row.options + QStringList{"-c:v", "libx264", path}));
+        const std::optional<H264Sequence> sequence = readAvcSequence(avcRecordOf(path));
+        ASSERT_TRUE(sequence);
+        EXPECT_EQ(sequence->profile, row.profile);
+        EXPECT_EQ(sequence->chromaFormat <= 1 && sequence->bitDepth == 8, row.fromTheRecord);
+
+        ClipError error;
+        const std::optional<ClipInfo> info = probeClip(path, &error);
+        ASSERT_TRUE(info) << error.reason.toStdString();
+        EXPECT_EQ(QString::fromLatin1(info->pixelFormat), test::probeEntry(path, "pix_fmt"));
+        EXPECT_EQ(info->profile, row.profile);
+        EXPECT_EQ(info->hdr, test::probeEntry(path, "color_transfer") == "arib-std-b67" ? HdrTransfer::Hlg
+                                                                                        : HdrTransfer::None);
+        EXPECT_EQ(info->bitDepth, QByteArray(row.name).startsWith("high-10") ? 10 : 8);
+    }
+}
+
+TEST(ClipProbe, BrokenAvcRecordsAreRefusedNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.mp4"));
+    ASSERT_TRUE(
+        test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.2", "-c:v", "libx264", path}));
+    const QByteArray record = avcRecordOf(path);
+    ASSERT_TRUE(readAvcSequence(record));
+    // Cut anywhere inside the parameter set (its length field then points past the end), or with
+    // a wrong version or no set at all: nothing is read.
+    for (qsizetype n = 0; n < 8 + ((qsizetype(uchar(record[6])) << 8) | uchar(record[7])); ++n)
+        EXPECT_FALSE(readAvcSequence(record.left(n))) << n;
+    QByteArray wrongVersion = record;
+    wrongVersion[0] = 2;
+    EXPECT_FALSE(readAvcSequence(wrongVersion));
+    QByteArray noSet = record;
+    noSet[5] = char(0xe0);
+    EXPECT_FALSE(readAvcSequence(noSet));
+    // A set whose exp-Golomb codes never end.
+    QByteArray zeros = record.left(9);
+    zeros[6] = 0;
+    zeros[7] = 40;
+    zeros += QByteArray(39, '\0');
+    EXPECT_FALSE(readAvcSequence(zeros));
 }
 
 } // namespace
