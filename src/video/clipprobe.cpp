@@ -114,16 +114,14 @@ std::optional<H264Sequence> plainAvcSequence(const AVFormatContext *format)
     return sequence;
 }
 
-HdrTransfer transferOf(AVColorTransferCharacteristic transfer)
+// An int, not FFmpeg's enum: a stream may state any number there.
+HdrTransfer transferOf(int transfer)
 {
-    switch (transfer) {
-    case AVCOL_TRC_ARIB_STD_B67:
+    if (transfer == AVCOL_TRC_ARIB_STD_B67)
         return HdrTransfer::Hlg;
-    case AVCOL_TRC_SMPTE2084:
+    if (transfer == AVCOL_TRC_SMPTE2084)
         return HdrTransfer::Pq;
-    default:
-        return HdrTransfer::None;
-    }
+    return HdrTransfer::None;
 }
 
 } // namespace
@@ -191,8 +189,9 @@ std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
         info.pixelFormat = full ? "yuvj420p" : "yuv420p";
         info.bitDepth = 8;
         info.profile = sequence->profile;
+        info.storedSize = QSize(sequence->width, sequence->height);
         if (sequence->colourDescription)
-            info.hdr = transferOf(AVColorTransferCharacteristic(sequence->transfer));
+            info.hdr = transferOf(sequence->transfer);
     }
     info.creationTime = creationTimeOf(input->metadata);
     info.hasLocation = namesLocation(input->metadata);
@@ -200,13 +199,12 @@ std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
         if (int(i) != videoIndex && int(i) != audioIndex)
             info.hasOtherStreams = true;
 
-    const qint64 pixels = qint64(parameters->width) * parameters->height;
-    if (parameters->width < 2 || parameters->height < 2 || parameters->width > kMaxClipSide ||
-        parameters->height > kMaxClipSide || pixels > kMaxClipPixels) {
-        *error = failure(QStringLiteral("Das Video hat unmögliche Abmessungen (%1 × %2 Pixel).")
-                             .arg(parameters->width)
-                             .arg(parameters->height),
-                         path, QStringLiteral("size %1x%2").arg(parameters->width).arg(parameters->height));
+    const int width = info.storedSize.width(), height = info.storedSize.height();
+    if (width < 2 || height < 2 || width > kMaxClipSide || height > kMaxClipSide ||
+        qint64(width) * height > kMaxClipPixels) {
+        *error = failure(
+            QStringLiteral("Das Video hat unmögliche Abmessungen (%1 × %2 Pixel).").arg(width).arg(height),
+            path, QStringLiteral("size %1x%2").arg(width).arg(height));
         return std::nullopt;
     }
     if (!(info.seconds > 0)) {

@@ -153,17 +153,28 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
         for (uint32_t i = 0; i < cycle; ++i)
             b.se();
     }
-    b.ue();        // max_num_ref_frames
-    b.bit();       // gaps_in_frame_num_value_allowed_flag
-    b.ue();        // pic_width_in_mbs_minus1
-    b.ue();        // pic_height_in_map_units_minus1
-    if (!b.bit())  // frame_mbs_only_flag
-        b.bit();   // mb_adaptive_frame_field_flag
-    b.bit();       // direct_8x8_inference_flag
-    if (b.bit()) { // frame_cropping_flag
-        for (int i = 0; i < 4; ++i)
-            b.ue();
+    b.ue();  // max_num_ref_frames
+    b.bit(); // gaps_in_frame_num_value_allowed_flag
+    const qint64 widthInBlocks = qint64(b.ue()) + 1;
+    const qint64 heightInUnits = qint64(b.ue()) + 1;
+    const bool framesOnly = b.bit();
+    if (!framesOnly)
+        b.bit(); // mb_adaptive_frame_field_flag
+    b.bit();     // direct_8x8_inference_flag
+    qint64 crop[4] = {};
+    if (b.bit()) { // frame_cropping_flag: left, right, top, bottom
+        for (qint64 &c : crop)
+            c = b.ue();
     }
+    // Cropping counts in chroma samples, and in field lines where the pictures are fields.
+    const qint64 cropX = s.chromaFormat == 1 || s.chromaFormat == 2 ? 2 : 1;
+    const qint64 cropY = (s.chromaFormat == 1 ? 2 : 1) * (framesOnly ? 1 : 2);
+    const qint64 width = widthInBlocks * 16 - cropX * (crop[0] + crop[1]);
+    const qint64 height = heightInUnits * 16 * (framesOnly ? 1 : 2) - cropY * (crop[2] + crop[3]);
+    if (width <= 0 || height <= 0 || width > 1 << 16 || height > 1 << 16)
+        return std::nullopt;
+    s.width = int(width);
+    s.height = int(height);
     if (b.bit()) {                         // vui_parameters_present_flag
         if (b.bit() && b.bits(8) == 255) { // aspect ratio, given as a number pair
             b.bits(16);

@@ -118,6 +118,10 @@ bool PosterSearch::take(AVFrame *decoded, ClipError *error)
         pastWindow_ = true;
     if (pastWindow_)
         return true;
+    // A stream may change its picture size midway; the poster is made at the size the clip was
+    // probed with, which the pages and thumbnails are planned for.
+    if (QSize(decoded->width, decoded->height) != clip_.storedSize)
+        return false;
     if (!filterOpen_ && !openFilter(error))
         return true;
     int code = filter_.push(decoded);

@@ -170,6 +170,10 @@ TEST(ClipProbe, H264HeaderTellsWhatDecodingWould)
         EXPECT_EQ(info->hdr, test::probeEntry(path, "color_transfer") == "arib-std-b67" ? HdrTransfer::Hlg
                                                                                         : HdrTransfer::None);
         EXPECT_EQ(info->bitDepth, QByteArray(row.name).startsWith("high-10") ? 10 : 8);
+        const QSize decoded(test::probeEntry(path, "width").toInt(),
+                            test::probeEntry(path, "height").toInt());
+        EXPECT_EQ(info->storedSize, decoded);
+        EXPECT_EQ(QSize(sequence->width, sequence->height), decoded);
     }
 }
 
