@@ -169,7 +169,7 @@ Output openOutput(const QString &path, int *code, const Interrupt *interrupt)
     return output;
 }
 
-Codec openDecoder(const AVStream *stream, int threads, int *code)
+Codec openDecoder(const AVStream *stream, int threads, int *code, bool sliceOnly)
 {
     const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {
@@ -184,6 +184,8 @@ Codec openDecoder(const AVStream *stream, int threads, int *code)
         return nullptr;
     codec->pkt_timebase = stream->time_base;
     codec->thread_count = threads;
+    if (sliceOnly)
+        codec->thread_type = FF_THREAD_SLICE;
     *code = avcodec_open2(codec.get(), decoder, nullptr);
     if (*code < 0)
         return nullptr;

@@ -72,8 +72,9 @@ const AVInputFormat *guessFormat(const QString &path);
 // An MP4 file at `path` with its write handle open; streams are added by the caller.
 Output openOutput(const QString &path, int *code, const Interrupt *interrupt = nullptr);
 
-// A decoder for the stream, opened with `threads` (0: FFmpeg's choice).
-Codec openDecoder(const AVStream *stream, int threads, int *code);
+// A decoder for the stream, opened with `threads` (0: FFmpeg's choice), with `sliceOnly` only
+// within each picture.
+Codec openDecoder(const AVStream *stream, int threads, int *code, bool sliceOnly = false);
 
 // FFmpeg writes warnings about damaged input to stderr by default; they belong in our log.
 void routeLogging();

@@ -90,7 +90,9 @@ bool PosterSearch::open(ClipError *error)
         if (int(i) != stream_)
             input_->streams[i]->discard = AVDISCARD_ALL;
     const AVStream *stream = input_->streams[stream_];
-    decoder_ = av::openDecoder(stream, 1, &code);
+    // Threads within a picture only (HEVC's wavefronts and tiles, slices): the poster is one
+    // picture, for which threads across pictures would only add delay.
+    decoder_ = av::openDecoder(stream, 0, &code, true);
     if (!decoder_)
         return fail(error, av::errorText(code));
     start_ =
