@@ -9,6 +9,16 @@
 #include <QImage>
 
 namespace vtm {
+namespace {
+
+// The poster's rows seen as an image; they stay the poster's.
+QImage viewOf(const PosterFrame &poster)
+{
+    return QImage(reinterpret_cast<const uchar *>(poster.rgb.constData()), poster.size.width(),
+                  poster.size.height(), poster.bytesPerLine, QImage::Format_RGB888);
+}
+
+} // namespace
 
 QString clipReason(const QString &path, const ClipError &error)
 {
@@ -25,10 +35,7 @@ ConversionReport convertClipPoster(const QString &source, const ClipInfo &clip,
         report.error = clipReason(source, error);
         return report;
     }
-    // The frame's rows stay the poster's; the converter reads them once.
-    const QImage frame(reinterpret_cast<const uchar *>(poster->rgb.constData()), poster->size.width(),
-                       poster->size.height(), poster->bytesPerLine, QImage::Format_RGB888);
-    report = convertDecodedPicture(frame, targets, memory);
+    report = convertDecodedPicture(viewOf(*poster), targets, memory); // reads the rows once
     if (!report.decoded)
         report.error = QStringLiteral("Für das Standbild des Videos \"%1\" reicht der Arbeitsspeicher nicht.")
                            .arg(source);
@@ -44,9 +51,7 @@ QImage clipPosterImage(const QString &path)
         poster = makePoster(path, *clip, &error);
     if (!poster)
         return {};
-    return QImage(reinterpret_cast<const uchar *>(poster->rgb.constData()), poster->size.width(),
-                  poster->size.height(), poster->bytesPerLine, QImage::Format_RGB888)
-        .copy();
+    return viewOf(*poster).copy();
 }
 
 std::optional<ClipInfo> probeClipNamed(const QString &source, QString *error)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hevc.h"
 
+#include "project/nalbits.h"
+
 #include <QtEndian>
 
 #include <mutex>
@@ -66,55 +68,13 @@ bool dataNals(const QByteArray &data, int lengthSize, std::vector<Nal> &nals)
     return true;
 }
 
-// The bits of a NAL unit's payload, emulation prevention bytes taken out.
-class Bits {
-public:
-    explicit Bits(const QByteArray &nal)
-    {
-        for (qsizetype i = 2; i < nal.size(); ++i) {
-            if (i >= 4 && nal[i] == 3 && nal[i - 1] == 0 && nal[i - 2] == 0)
-                continue;
-            m_bytes.push_back(uchar(nal[i]));
-        }
-    }
-    quint32 bits(int n)
-    {
-        quint32 v = 0;
-        for (int i = 0; i < n; ++i, ++m_at) {
-            if (m_at / 8 >= m_bytes.size()) {
-                m_ok = false;
-                return 0;
-            }
-            v = v << 1 | ((m_bytes[m_at / 8] >> (7 - m_at % 8)) & 1);
-        }
-        return v;
-    }
-    // ue(v)
-    quint32 golomb()
-    {
-        int zeros = 0;
-        while (bits(1) == 0 && m_ok)
-            if (++zeros > 31) {
-                m_ok = false;
-                return 0;
-            }
-        return (quint32(1) << zeros) - 1 + bits(zeros);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::vector<uchar> m_bytes;
-    std::size_t m_at = 0;
-    bool m_ok = true;
-};
-
 } // namespace
 
 std::optional<Sequence> sequenceOf(const QByteArray &spsNal)
 {
     if (spsNal.size() < 4 || ((uchar(spsNal[0]) >> 1) & 63) != 33)
         return std::nullopt;
-    Bits b(spsNal);
+    NalBits b(spsNal.mid(2)); // after the two-byte header
     b.bits(4);
     const int subLayers = int(b.bits(3));
     b.bits(1);
@@ -133,22 +93,22 @@ std::optional<Sequence> sequenceOf(const QByteArray &spsNal)
         if (level)
             b.bits(8);
     }
-    b.golomb(); // sps_seq_parameter_set_id
+    b.ue(); // sps_seq_parameter_set_id
     Sequence s;
-    s.chroma = int(b.golomb());
+    s.chroma = int(b.ue());
     if (s.chroma > 3)
         return std::nullopt;
     const bool separatePlanes = s.chroma == 3 && b.bits(1);
-    const qint64 width = b.golomb(), height = b.golomb();
+    const qint64 width = b.ue(), height = b.ue();
     qint64 left = 0, right = 0, top = 0, bottom = 0;
     if (b.bits(1)) {
-        left = b.golomb(), right = b.golomb(), top = b.golomb(), bottom = b.golomb();
+        left = b.ue(), right = b.ue(), top = b.ue(), bottom = b.ue();
     }
     const int subX = !separatePlanes && (s.chroma == 1 || s.chroma == 2) ? 2 : 1;
     const int subY = !separatePlanes && s.chroma == 1 ? 2 : 1;
     const qint64 w = width - subX * (left + right), h = height - subY * (top + bottom);
-    s.lumaBits = int(b.golomb()) + 8;
-    s.chromaBits = int(b.golomb()) + 8;
+    s.lumaBits = int(b.ue()) + 8;
+    s.chromaBits = int(b.ue()) + 8;
     if (!b.ok() || w < 1 || h < 1 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         return std::nullopt;
     s.size = QSize(int(w), int(h));

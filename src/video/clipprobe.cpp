@@ -104,8 +104,7 @@ std::optional<H264Sequence> plainAvcSequence(const AVFormatContext *format)
     if (best < 0)
         return std::nullopt;
     const AVCodecParameters *video = format->streams[best]->codecpar;
-    if (video->codec_id != AV_CODEC_ID_H264 || video->extradata_size <= 0 || video->width <= 0 ||
-        video->height <= 0)
+    if (video->codec_id != AV_CODEC_ID_H264 || video->extradata_size <= 0)
         return std::nullopt;
     std::optional<H264Sequence> sequence =
         readAvcSequence(QByteArray(reinterpret_cast<const char *>(video->extradata), video->extradata_size));
@@ -141,7 +140,8 @@ std::optional<ClipInfo> probeClip(const QString &path, ClipError *error)
     int code = 0;
     av::Input input = av::openInputUnprobed(path, &code);
     std::optional<H264Sequence> sequence;
-    if (input && !(sequence = plainAvcSequence(input.get())) && (code = av::findStreamInfo(input.get())) < 0)
+    if (input && !(sequence = plainAvcSequence(input.get())) &&
+        (code = avformat_find_stream_info(input.get(), nullptr)) < 0)
         input.reset();
     if (!input) {
         // A container we know by its first bytes that still cannot be opened was cut off or

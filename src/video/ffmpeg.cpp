@@ -124,11 +124,6 @@ Input openInputUnprobed(const QString &path, int *code, const Interrupt *interru
     return openWithoutStreamInfo(path, code, interrupt);
 }
 
-int findStreamInfo(AVFormatContext *input)
-{
-    return avformat_find_stream_info(input, nullptr);
-}
-
 const AVInputFormat *guessFormat(const QString &path)
 {
     QFile file(path);

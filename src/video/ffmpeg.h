@@ -60,11 +60,9 @@ Input openInput(const QString &path, int *code, const Interrupt *interrupt = nul
 // decoding frames to learn about the streams wherever the container describes the video itself
 // (MP4, MOV, Matroska do), which is most of the time a poster takes.
 Input openInputLight(const QString &path, int *code, const Interrupt *interrupt = nullptr);
-// Opens without FFmpeg's stream probe: the caller judges whether the container's description
-// is enough, and calls findStreamInfo() where it is not.
+// Opens without FFmpeg's stream probe (avformat_find_stream_info, which decodes the first
+// frames): the caller judges whether the container's description is enough.
 Input openInputUnprobed(const QString &path, int *code, const Interrupt *interrupt = nullptr);
-// FFmpeg's stream probe, which decodes the first frames; its code (negative: failed).
-int findStreamInfo(AVFormatContext *input);
 
 // The demuxer that would read these bytes, judged from the first bytes alone (nullptr: none).
 const AVInputFormat *guessFormat(const QString &path);

@@ -1,80 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "h264sps.h"
 
+#include "project/nalbits.h"
+
 #include <cstdint>
 
 namespace vtm {
 namespace {
 
-// Reads the bits of one NAL unit's payload, emulation prevention bytes already taken out. Past
-// the end every read fails and the reader stays failed.
-class Bits {
-public:
-    explicit Bits(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-
-    bool failed() const { return m_failed; }
-
-    uint32_t bit()
-    {
-        if (m_at >= qsizetype(m_bytes.size()) * 8) {
-            m_failed = true;
-            return 0;
-        }
-        const uint32_t b = (uint8_t(m_bytes[m_at / 8]) >> (7 - m_at % 8)) & 1;
-        ++m_at;
-        return b;
-    }
-    uint32_t bits(int n)
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = (v << 1) | bit();
-        return v;
-    }
-    // Exp-Golomb, as the standard's ue(v); more than 31 leading zeros is no valid stream.
-    uint32_t ue()
-    {
-        int zeros = 0;
-        while (!bit()) {
-            if (m_failed || ++zeros > 31) {
-                m_failed = true;
-                return 0;
-            }
-        }
-        return zeros ? ((1u << zeros) - 1 + bits(zeros)) : 0;
-    }
-    int32_t se()
-    {
-        const uint32_t k = ue();
-        return k & 1 ? int32_t((k + 1) / 2) : -int32_t(k / 2);
-    }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_at = 0;
-    bool m_failed = false;
-};
-
-QByteArray withoutEmulationPrevention(const QByteArray &nal)
-{
-    QByteArray out;
-    out.reserve(nal.size());
-    int zeros = 0;
-    for (const char c : nal) {
-        if (zeros >= 2 && c == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = c == 0 ? zeros + 1 : 0;
-        out += c;
-    }
-    return out;
-}
-
-void skipScalingList(Bits &b, int size)
+void skipScalingList(NalBits &b, int size)
 {
     int last = 8, next = 8;
-    for (int j = 0; j < size && !b.failed(); ++j) {
+    for (int j = 0; j < size && b.ok(); ++j) {
         if (next != 0)
             next = (last + b.se() + 256) % 256;
         last = next == 0 ? last : next;
@@ -114,7 +51,7 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
     const qsizetype length = (qsizetype(uint8_t(avcC[6])) << 8) | uint8_t(avcC[7]);
     if (length < 4 || 8 + length > avcC.size() || (uint8_t(avcC[8]) & 0x1f) != 7)
         return std::nullopt;
-    Bits b(withoutEmulationPrevention(avcC.mid(9, length - 1)));
+    NalBits b(avcC.mid(9, length - 1)); // after the one-byte header
 
     H264Sequence s;
     const uint32_t profileIdc = b.bits(8);
@@ -129,13 +66,13 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
     if (hasChromaFields(profileIdc)) {
         s.chromaFormat = int(b.ue());
         if (s.chromaFormat == 3)
-            b.bit(); // separate_colour_plane_flag
+            b.bits(1); // separate_colour_plane_flag
         s.bitDepth = int(b.ue()) + 8;
-        b.ue();        // bit_depth_chroma_minus8
-        b.bit();       // qpprime_y_zero_transform_bypass_flag
-        if (b.bit()) { // seq_scaling_matrix_present_flag
+        b.ue();          // bit_depth_chroma_minus8
+        b.bits(1);       // qpprime_y_zero_transform_bypass_flag
+        if (b.bits(1)) { // seq_scaling_matrix_present_flag
             for (int i = 0; i < (s.chromaFormat != 3 ? 8 : 12); ++i)
-                if (b.bit())
+                if (b.bits(1))
                     skipScalingList(b, i < 6 ? 16 : 64);
         }
     }
@@ -144,7 +81,7 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
     if (pocType == 0) {
         b.ue();
     } else if (pocType == 1) {
-        b.bit();
+        b.bits(1);
         b.se();
         b.se();
         const uint32_t cycle = b.ue();
@@ -153,16 +90,16 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
         for (uint32_t i = 0; i < cycle; ++i)
             b.se();
     }
-    b.ue();  // max_num_ref_frames
-    b.bit(); // gaps_in_frame_num_value_allowed_flag
+    b.ue();    // max_num_ref_frames
+    b.bits(1); // gaps_in_frame_num_value_allowed_flag
     const qint64 widthInBlocks = qint64(b.ue()) + 1;
     const qint64 heightInUnits = qint64(b.ue()) + 1;
-    const bool framesOnly = b.bit();
+    const bool framesOnly = b.bits(1);
     if (!framesOnly)
-        b.bit(); // mb_adaptive_frame_field_flag
-    b.bit();     // direct_8x8_inference_flag
+        b.bits(1); // mb_adaptive_frame_field_flag
+    b.bits(1);     // direct_8x8_inference_flag
     qint64 crop[4] = {};
-    if (b.bit()) { // frame_cropping_flag: left, right, top, bottom
+    if (b.bits(1)) { // frame_cropping_flag: left, right, top, bottom
         for (qint64 &c : crop)
             c = b.ue();
     }
@@ -175,18 +112,18 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
         return std::nullopt;
     s.width = int(width);
     s.height = int(height);
-    if (b.bit()) {                         // vui_parameters_present_flag
-        if (b.bit() && b.bits(8) == 255) { // aspect ratio, given as a number pair
+    if (b.bits(1)) {                         // vui_parameters_present_flag
+        if (b.bits(1) && b.bits(8) == 255) { // aspect ratio, given as a number pair
             b.bits(16);
             b.bits(16);
         }
-        if (b.bit()) // overscan_info_present_flag
-            b.bit();
-        s.signalType = b.bit();
+        if (b.bits(1)) // overscan_info_present_flag
+            b.bits(1);
+        s.signalType = b.bits(1);
         if (s.signalType) {
             b.bits(3); // video_format
-            s.fullRange = b.bit();
-            s.colourDescription = b.bit();
+            s.fullRange = b.bits(1);
+            s.colourDescription = b.bits(1);
             if (s.colourDescription) {
                 s.primaries = int(b.bits(8));
                 s.transfer = int(b.bits(8));
@@ -194,7 +131,7 @@ std::optional<H264Sequence> readAvcSequence(const QByteArray &avcC)
             }
         }
     }
-    if (b.failed() || s.chromaFormat > 3 || s.bitDepth > 14)
+    if (!b.ok() || s.chromaFormat > 3 || s.bitDepth > 14)
         return std::nullopt;
     return s;
 }

@@ -4,7 +4,6 @@
 #include "clirun.h"
 #include "project/projectfile.h"
 #include "testsupport.h"
-#include "video/clip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,13 +31,6 @@ std::map<QString, qint64> galleryTimes(const QString &folder)
             times[file.filePath()] = file.lastModified().toMSecsSinceEpoch();
     }
     return times;
-}
-
-QSize uprightSize(const QString &path)
-{
-    ClipError error;
-    const std::optional<ClipInfo> clip = probeClip(path, &error);
-    return clip ? clip->uprightSize() : QSize();
 }
 
 TEST(CliClips, AHolidayFolderWithClipsBecomesAGalleryThatPlaysThem)
@@ -95,7 +87,7 @@ TEST(CliClips, AHolidayFolderWithClipsBecomesAGalleryThatPlaysThem)
     for (const auto &o : outputs) {
         SCOPED_TRACE(o.base);
         const QString base = QLatin1String(o.base);
-        EXPECT_EQ(uprightSize(gallery + base + QStringLiteral(".mp4")), o.upright);
+        EXPECT_EQ(test::probedUprightSize(gallery + base + QStringLiteral(".mp4")), o.upright);
         const QSize thumb =
             QImageReader(gallery + QStringLiteral("tn_") + base + QStringLiteral(".jpg")).size();
         EXPECT_EQ(thumb.width() > thumb.height(), o.upright.width() > o.upright.height()) << "upright";

@@ -10,7 +10,6 @@ viewer plays them.
     python3 clip_test.py --cli build/bin/vignettarium-cli --source . --design Standard
 """
 
-import argparse
 import os
 import struct
 import subprocess
@@ -114,13 +113,8 @@ class ClipsInChromium(unittest.TestCase):
 
 def main():
     global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--design", default="Standard")
-    OPTIONS, rest = parser.parse_known_args()
-    OPTIONS.cli = os.path.abspath(OPTIONS.cli)
-    unittest.main(argv=[sys.argv[0]] + rest)
+    OPTIONS, argv = webdriver.design_test_options()
+    unittest.main(argv=argv)
 
 
 if __name__ == "__main__":

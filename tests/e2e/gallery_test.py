@@ -12,7 +12,6 @@ windows a click opens a window of the picture's size plus the fixed margins.
 The design "Hilfebeispiel" is the example template of the help's guide to own designs.
 """
 
-import argparse
 import html
 import os
 import re
@@ -518,14 +517,8 @@ class GalleryTest(unittest.TestCase):
 
 def main():
     global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--design", default="Standard")
-    OPTIONS, rest = parser.parse_known_args()
-    OPTIONS.cli = os.path.abspath(OPTIONS.cli)
-    OPTIONS.source = os.path.abspath(OPTIONS.source)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    OPTIONS, argv = webdriver.design_test_options()
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

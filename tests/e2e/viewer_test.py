@@ -19,7 +19,6 @@ busy machine could break.
 import argparse
 import functools
 import http.server
-import json
 import os
 import shutil
 import statistics
@@ -426,16 +425,11 @@ class ViewerTest(unittest.TestCase):
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--design", default="Standard")
     parser.add_argument("--axe-dir", required=True)
     parser.add_argument("--screenshots", help="folder for screenshots of the viewer and the picture pages")
-    OPTIONS, rest = parser.parse_known_args()
-    OPTIONS.cli = os.path.abspath(OPTIONS.cli)
-    OPTIONS.source = os.path.abspath(OPTIONS.source)
+    OPTIONS, argv = webdriver.design_test_options(parser)
     OPTIONS.axe_dir = os.path.abspath(OPTIONS.axe_dir)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

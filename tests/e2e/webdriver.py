@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A small W3C WebDriver client for ChromeDriver and Debian's headless Chromium (stdlib only)."""
 
+import argparse
 import base64
 import json
 import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -27,6 +29,19 @@ ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 class WebDriverError(RuntimeError):
     pass
+
+
+def design_test_options(parser=None):
+    """The options of a browser test over a shipped design (--cli, --source, --design, and what
+    `parser` adds), their paths made absolute, and the arguments left for unittest."""
+    parser = parser or argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--design", default="Standard")
+    options, rest = parser.parse_known_args()
+    options.cli = os.path.abspath(options.cli)
+    options.source = os.path.abspath(options.source)
+    return options, [sys.argv[0]] + rest
 
 
 def wait_until(condition, what, timeout=30.0):

@@ -6,7 +6,6 @@
 #include "generator/uploadplan.h"
 #include "generatorfixture.h"
 #include "imaging/picturetypes.h"
-#include "video/clip.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -66,13 +65,6 @@ QStringList changedFiles(const std::map<QString, FileStamp> &before,
     return changed;
 }
 
-QSize uprightVideoSize(const QString &path)
-{
-    ClipError error;
-    const std::optional<ClipInfo> clip = probeClip(path, &error);
-    return clip ? clip->uprightSize() : QSize();
-}
-
 TEST(ClipsRun, EveryOfferedClipTypeIsTakenAsAClip)
 {
     QTemporaryDir dir;
@@ -128,7 +120,7 @@ TEST(ClipsRun, EveryClipGivesUprightThumbnailsAndAWebVideoItsPagePlays)
         EXPECT_EQ(test::probeEntry(video, QStringLiteral("codec_name")), QStringLiteral("h264"));
         EXPECT_EQ(test::probeEntry(video, QStringLiteral("codec_name"), QStringLiteral("a:0")),
                   c.sound ? QStringLiteral("aac") : QString());
-        EXPECT_EQ(uprightVideoSize(video), c.upright);
+        EXPECT_EQ(test::probedUprightSize(video), c.upright);
         EXPECT_NE(test::probeEntry(video, QStringLiteral("color_transfer")), QStringLiteral("arib-std-b67"));
 
         const QSize thumb = QImageReader(f.outFile(QStringLiteral("index_img/tn_%1.jpg").arg(base))).size();
@@ -212,7 +204,7 @@ TEST(ClipsRun, AnH264ClipWithinTheSizeIsCopiedNotEncoded)
     f.input.settings.txtSize4 = QStringLiteral("120");
     const auto before = f.stamps();
     ASSERT_EQ(f.run().outcome, Outcome::Completed);
-    EXPECT_EQ(uprightVideoSize(video), QSize(160, 120));
+    EXPECT_EQ(test::probedUprightSize(video), QSize(160, 120));
     QStringList changed = changedFiles(before, f.stamps());
     changed.sort();
     EXPECT_EQ(changed, QStringList({"index_img/ort.mov.html", "index_img/ort.mp4"}))
@@ -256,7 +248,7 @@ TEST(ClipsRun, AClipThatCannotBeUsedIsNamedInGermanAndTheRunGoesOn)
             EXPECT_FALSE(report.uploadList.contains(path));
         }
     }
-    EXPECT_EQ(uprightVideoSize(f.outFile(QStringLiteral("index_img/gut.mp4"))), QSize(320, 240));
+    EXPECT_EQ(test::probedUprightSize(f.outFile(QStringLiteral("index_img/gut.mp4"))), QSize(320, 240));
     for (const QString &file : f.outputFiles())
         EXPECT_FALSE(file.contains(QLatin1String(".part"))) << file.toStdString();
 }
@@ -299,7 +291,7 @@ TEST(ClipsRun, ACancelWhileAClipIsEncodedLeavesNoPartOfIt)
     } progress;
     ASSERT_EQ(f.run(&progress).outcome, Outcome::Completed);
     EXPECT_EQ(progress.encoding, std::vector<int>({0, -1})) << "named while made, then no more";
-    EXPECT_EQ(uprightVideoSize(f.outFile(QStringLiteral("index_img/lang.mp4"))), QSize(640, 480));
+    EXPECT_EQ(test::probedUprightSize(f.outFile(QStringLiteral("index_img/lang.mp4"))), QSize(640, 480));
     EXPECT_TRUE(std::is_sorted(progress.progress.begin(), progress.progress.end()));
     EXPECT_TRUE(std::any_of(progress.progress.begin(), progress.progress.end(),
                             [](int p) { return p > 50 && p < 100; }));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipfixtures.h"
 
+#include "video/clip.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -32,6 +34,13 @@ static QString runProbe(const QStringList &arguments)
     process.start(QStringLiteral("ffprobe"), QStringList{"-hide_banner", "-loglevel", "error"} + arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QSize probedUprightSize(const QString &path)
+{
+    ClipError error;
+    const std::optional<ClipInfo> clip = probeClip(path, &error);
+    return clip ? clip->uprightSize() : QSize();
 }
 
 QList<double> frameTimes(const QString &path)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ const Clips &clips();
 
 // Runs the ffmpeg program (quiet, two threads); false when it fails.
 bool runFfmpeg(const QStringList &arguments);
+
+// A clip's size as shown (turned upright), as the program's own probe reads it; empty when it
+// cannot read the clip.
+QSize probedUprightSize(const QString &path);
 
 // Frame times in seconds of the first video stream, read by ffprobe.
 QList<double> frameTimes(const QString &path);
