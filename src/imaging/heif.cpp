@@ -46,6 +46,18 @@ QByteArray exifPayload(heif_image_handle *handle)
     return QByteArray("Exif\0\0", 6) + block.mid(4 + qsizetype(offset));
 }
 
+// The colour codes of a handle or image, empty where it has none. libheif 1.15 hands the profile
+// over even when it refuses a value in it, so it is owned whatever the answer.
+template <typename Source, typename Get> Nclx nclxOf(Source *source, Get get)
+{
+    heif_color_profile_nclx *raw = nullptr;
+    const bool read = get(source, &raw).code == heif_error_Ok;
+    Nclx nclx(raw);
+    if (!read)
+        nclx.reset();
+    return nclx;
+}
+
 PictureColour colourOf(heif_image_handle *handle)
 {
     PictureColour colour;
@@ -59,9 +71,7 @@ PictureColour colourOf(heif_image_handle *handle)
                 colour.iccProfile.clear();
         }
     }
-    heif_color_profile_nclx *raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok && raw) {
-        const Nclx nclx(raw);
+    if (const Nclx nclx = nclxOf(handle, heif_image_handle_get_nclx_color_profile)) {
         colour.coded = CodedColour{int(nclx->color_primaries), int(nclx->transfer_characteristics),
                                    int(nclx->matrix_coefficients), nclx->full_range_flag != 0};
     }
@@ -104,9 +114,7 @@ bool rowsFromPlanes(heif_image *image, PictureRows &rows, QString *detail)
     if (!p.grey && !rgb) {
         int code = 6;
         bool full = true;
-        heif_color_profile_nclx *raw = nullptr;
-        if (heif_image_get_nclx_color_profile(image, &raw).code == heif_error_Ok && raw) {
-            const Nclx nclx(raw);
+        if (const Nclx nclx = nclxOf(image, heif_image_get_nclx_color_profile)) {
             code = int(nclx->matrix_coefficients);
             full = nclx->full_range_flag != 0;
         }
