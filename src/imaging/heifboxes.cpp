@@ -397,6 +397,18 @@ QSize gridSize(const QByteArray &grid)
     return f.ok() ? size : QSize();
 }
 
+// The canvas size an overlay's description ('iovl') gives.
+QSize overlaySize(const QByteArray &overlay)
+{
+    Fields f(overlay);
+    f.next(1);
+    const int wide = (f.next(1) & 1) ? 4 : 2;
+    f.next(8); // the fill colour
+    const int width = int(f.next(wide) & 0x7FFFFFFF);
+    const QSize size(width, int(f.next(wide) & 0x7FFFFFFF));
+    return f.ok() ? size : QSize();
+}
+
 // The size an 'hvcC' names in its sequence parameter sets; empty without one.
 QSize codedSize(const QByteArray &hvcC)
 {
@@ -422,25 +434,33 @@ QSize codedSize(const QByteArray &hvcC)
     return {};
 }
 
-// Whether the primary picture, or a coded picture it is made of, is larger than its 'ispe' says.
+qint64 pixelsOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// Whether a picture of the file is larger than its 'ispe' says. The reader makes a grid's or an
+// overlay's canvas of the size its description gives, and decodes an overlay's pictures whole
+// before it lays them on the canvas, whatever the boxes around them say. Every item counts, not
+// only those the references lead to here: the reader follows references these boxes may not show.
 bool sizeUntold(const Meta &meta, QFile &file)
 {
-    std::vector<quint32> items{meta.primary};
-    const auto type = meta.types.find(meta.primary);
-    if (type != meta.types.end() && type->second == "grid") {
-        const QSize told = ispeOf(meta.items, meta.primary);
-        const QSize grid = gridSize(itemData(meta, meta.primary, file));
-        if (grid.isEmpty() || qint64(grid.width()) * grid.height() > qint64(told.width()) * told.height())
-            return true;
-        if (const auto tiles = meta.tiles.find(meta.primary); tiles != meta.tiles.end())
-            items = tiles->second;
-    }
-    for (const quint32 id : items) {
-        const Box *hvcC = property(meta.items, id, "hvcC");
-        const QSize told = ispeOf(meta.items, id);
-        const QSize coded = hvcC ? codedSize(hvcC->payload) : QSize();
-        if (!coded.isEmpty() && qint64(coded.width()) * coded.height() > qint64(told.width()) * told.height())
-            return true;
+    for (const auto &[id, kind] : meta.types) {
+        const qint64 told = pixelsOf(ispeOf(meta.items, id));
+        if (kind == "grid" || kind == "iovl") {
+            const QByteArray description = itemData(meta, id, file);
+            const QSize canvas = kind == "grid" ? gridSize(description) : overlaySize(description);
+            if (canvas.isEmpty() || pixelsOf(canvas) > told)
+                return true;
+            if (const auto parts = meta.tiles.find(id); kind == "iovl" && parts != meta.tiles.end())
+                for (const quint32 part : parts->second)
+                    if (pixelsOf(ispeOf(meta.items, part)) > pixelsOf(canvas))
+                        return true;
+        } else if (const Box *hvcC = property(meta.items, id, "hvcC")) {
+            const QSize coded = codedSize(hvcC->payload);
+            if (!coded.isEmpty() && pixelsOf(coded) > told)
+                return true;
+        }
     }
     return false;
 }

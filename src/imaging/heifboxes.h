@@ -42,8 +42,9 @@ struct MetaFacts {
     int turning = 1;            // the primary's 'irot' and 'imir' as an EXIF orientation
     bool referenceLoop = false; // an item is built from itself, over any number of steps
     bool unevenTiles = false;   // the tiles of a grid differ in size
-    // The primary grid, or a coded picture of it, is of another size than its box ('ispe')
-    // says: the size checks would count the one and libheif allocate the other.
+    // The primary grid or overlay, or a coded picture of it, is larger than its box ('ispe') says,
+    // or an overlay lays a picture larger than itself: the size checks would count the one and
+    // libheif allocate the other.
     bool sizeUntold = false;
     std::optional<HevcLayout> hevc;
 };
